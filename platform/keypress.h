@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+class QLineEdit;
+
+// The code of the character a key press types, as a classic key-press handler sees it:
+// none for keys that type no character (navigation, Delete, function keys), 1 to 26 for
+// Ctrl+A to Ctrl+Z, 13 for Return and Enter, else the first character typed.
+std::optional<int> typedCharacterCode(const QKeyEvent& event);
+
+// Judges each character typed into a box before the box sees it. The judge returns true
+// to let the character in; otherwise the character is swallowed (the judge beeps where a
+// refusal should be heard). Keys that type no character pass untouched. Text composed by
+// an input method is judged by its first character and never reaches the box.
+class KeyPressFilter final : public QObject {
+    Q_OBJECT
+public:
+    using Judge = std::function<bool(int code)>;
+    static void install(QLineEdit* box, Judge judge);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit KeyPressFilter(QLineEdit* box, Judge judge);
+    Judge m_judge;
+};

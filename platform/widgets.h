@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QStringList>
+
+class QTreeWidget;
+class QWidget;
+
+// Layouts are given in twips: 1440 to the inch, 15 to a pixel at 96 dots per inch.
+QRect twips(int left, int top, int width, int height);
+QSize twipsSize(int width, int height);
+
+// A font by face and size in points. Faces named for Chinese Windows systems are missing
+// on Linux, so a CJK face that exists follows as the fallback.
+QFont chineseFont(const QString& face, double points);
+
+// Puts a top-level window in the centre of the screen it is on.
+void centreOnScreen(QWidget* window);
+
+// A fixed-size top-level window with a close box and no minimise or maximise button.
+void makeFixedDialogWindow(QWidget* window, QSize clientSize);
+
+// A list in report view whose columns are addressed by key; each column's key is its caption.
+void setUpReportList(QTreeWidget* list, const QStringList& keys);
+// The position of the column with this key; -1 when there is none.
+int keyedColumn(const QTreeWidget* list, const QString& key);

@@ -1,0 +1,7 @@
+#pragma once
+
+class Launcher;
+
+// The 设置 command: opens Config.ini in the desktop's text editor without waiting.
+// Throws Failure when the editor cannot be started.
+void openSettingsFile(Launcher& launcher);

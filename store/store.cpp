@@ -1,0 +1,334 @@
+#include "store/store.h"
+
+#include "core/failure.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUuid>
+#include <QVariant>
+
+namespace {
+
+const auto pendingLinesSql = QStringLiteral(
+    "SELECT t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
+    "FROM 临时 t LEFT JOIN 商品 g "
+    "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = t.商品编号 LIMIT 1) "
+    "WHERE t.操作员 = ? ORDER BY t.rowid");
+const auto findArticleSql = QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品编号 = ? LIMIT 1");
+const auto findPendingLineSql = QStringLiteral("SELECT rowid FROM 临时 WHERE 商品编号 = ? LIMIT 1");
+const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, 1)");
+const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + 1 WHERE rowid = ?");
+
+// The schema of an empty shop; indexes serve the lookups by goods number, operator and day.
+const char* const schema[] = {
+    "CREATE TABLE 商品 (商品编号 REAL, 商品名 TEXT, 单价 REAL)",
+    "CREATE INDEX 商品_商品编号 ON 商品 (商品编号)",
+    "CREATE TABLE 临时 (商品编号 REAL, 操作员 TEXT, 数量 INTEGER)",
+    "CREATE INDEX 临时_商品编号 ON 临时 (商品编号)",
+    "CREATE INDEX 临时_操作员 ON 临时 (操作员)",
+    "CREATE TABLE 业绩 (日期 TEXT, 销售额 REAL)",
+    "CREATE INDEX 业绩_日期 ON 业绩 (日期)",
+};
+
+// What a shop database must have: the three tables with the columns the program uses.
+const char* const requiredColumns[] = {
+    "SELECT 商品编号, 商品名, 单价 FROM 商品 LIMIT 0",
+    "SELECT 商品编号, 操作员, 数量 FROM 临时 LIMIT 0",
+    "SELECT 日期, 销售额 FROM 业绩 LIMIT 0",
+};
+
+[[noreturn]] void fail(const QString& what, const QSqlError& error) {
+    throw Failure(QStringLiteral("数据库错误: ") + what + QStringLiteral("\n") + error.text());
+}
+
+void run(QSqlQuery& query, const QString& what) {
+    if (!query.exec())
+        fail(what, query.lastError());
+}
+
+void runText(QSqlDatabase db, const QString& sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        fail(sql, query.lastError());
+}
+
+// A column value as a number: empty counts as 0, a text must read as a number.
+double numberIn(const QVariant& value, const QString& column) {
+    if (value.isNull())
+        return 0;
+    if (value.typeId() == QMetaType::QString) {
+        QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return 0;
+        bool ok = false;
+        double number = QLocale::c().toDouble(text, &ok);
+        if (!ok)
+            throw Failure(QStringLiteral("数据库中的 ") + column + QStringLiteral(" 不是数值: ") + text);
+        return number;
+    }
+    bool ok = false;
+    double number = value.toDouble(&ok);
+    if (!ok)
+        throw Failure(QStringLiteral("数据库中的 ") + column + QStringLiteral(" 不是数值"));
+    return number;
+}
+
+Article articleFrom(const QSqlQuery& query) {
+    return {numberIn(query.value(0), QStringLiteral("商品编号")), query.value(1).toString(),
+            numberIn(query.value(2), QStringLiteral("单价"))};
+}
+
+} // namespace
+
+struct Store::Statements {
+    explicit Statements(const QSqlDatabase& db)
+        : pendingLines(db), findArticle(db), findPendingLine(db), insertPendingLine(db), countUpPendingLine(db) {}
+
+    QSqlQuery pendingLines;
+    QSqlQuery findArticle;
+    QSqlQuery findPendingLine;
+    QSqlQuery insertPendingLine;
+    QSqlQuery countUpPendingLine;
+};
+
+namespace {
+
+// A statement prepared once and run many times; prepared on first use.
+QSqlQuery& prepared(QSqlQuery& query, const QString& sql) {
+    if (query.lastQuery() != sql && !query.prepare(sql))
+        fail(sql, query.lastError());
+    return query;
+}
+
+} // namespace
+
+Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+Store::~Store() {
+    m_statements.reset();
+    if (QSqlDatabase::contains(m_connectionName)) {
+        QSqlDatabase::database(m_connectionName, false).close();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+void Store::open(const QString& path) {
+    QFileInfo file(path);
+    if (!file.exists())
+        throw Failure(QStringLiteral("无法打开数据库, 文件不存在: ") + path);
+    if (!file.isFile())
+        throw Failure(QStringLiteral("无法打开数据库, 这不是文件: ") + path);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    // mode=rw: a missing file is refused instead of being created empty.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                       QStringLiteral("?mode=rw"));
+    if (!db.open())
+        fail(QStringLiteral("无法打开数据库: ") + path, db.lastError());
+    for (const char* check : requiredColumns) {
+        QSqlQuery query(db);
+        if (!query.exec(QString::fromUtf8(check))) {
+            QString error = query.lastError().text();
+            query = QSqlQuery();
+            db.close();
+            throw Failure(QStringLiteral("无法打开数据库, 这不是本店的数据库: ") + path + QStringLiteral("\n") + error);
+        }
+    }
+    // Every commit reaches the disk before the statement returns: takings are never lost.
+    runText(db, QStringLiteral("PRAGMA synchronous = FULL"));
+    m_path = path;
+    m_statements = std::make_unique<Statements>(db);
+}
+
+bool Store::isOpen() const {
+    return m_statements != nullptr;
+}
+
+QString Store::path() const {
+    return m_path;
+}
+
+void Store::createEmpty(const QString& path) {
+    if (QFileInfo::exists(path))
+        throw Failure(QStringLiteral("数据库已经存在: ") + path);
+    const QString name = QStringLiteral("new-shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            fail(QStringLiteral("无法创建数据库: ") + path, db.lastError());
+        db.transaction();
+        for (const char* statement : schema)
+            runText(db, QString::fromUtf8(statement));
+        if (!db.commit())
+            fail(QStringLiteral("无法创建数据库: ") + path, db.lastError());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QList<PendingLine> Store::pendingLines(const QString& operatorName) {
+    QSqlQuery& query = prepared(m_statements->pendingLines, pendingLinesSql);
+    query.bindValue(0, operatorName);
+    run(query, QStringLiteral("读取待结算商品"));
+    QList<PendingLine> lines;
+    while (query.next()) {
+        PendingLine line;
+        line.number = numberIn(query.value(0), QStringLiteral("商品编号"));
+        line.quantity = numberIn(query.value(1), QStringLiteral("数量"));
+        if (query.value(4).toBool())
+            line.article = Article{line.number, query.value(2).toString(), numberIn(query.value(3), QStringLiteral("单价"))};
+        lines.append(line);
+    }
+    query.finish();
+    return lines;
+}
+
+int Store::pendingLineCount(const QString& operatorName) {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
+    query.bindValue(0, operatorName);
+    run(query, QStringLiteral("统计待结算商品"));
+    query.next();
+    return query.value(0).toInt();
+}
+
+void Store::deletePendingLines(const QString& operatorName) {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?"));
+    query.bindValue(0, operatorName);
+    run(query, QStringLiteral("删除待结算商品"));
+}
+
+std::optional<Store::RowId> Store::findPendingLine(double goodsNumber) {
+    QSqlQuery& query = prepared(m_statements->findPendingLine, findPendingLineSql);
+    query.bindValue(0, goodsNumber);
+    run(query, QStringLiteral("查找待结算商品"));
+    std::optional<RowId> line;
+    if (query.next())
+        line = query.value(0).toLongLong();
+    query.finish();
+    return line;
+}
+
+void Store::insertPendingLine(double goodsNumber, const QString& operatorName) {
+    QSqlQuery& query = prepared(m_statements->insertPendingLine, insertPendingLineSql);
+    query.bindValue(0, goodsNumber);
+    query.bindValue(1, operatorName);
+    run(query, QStringLiteral("加入待结算商品"));
+}
+
+void Store::countUpPendingLine(RowId line) {
+    QSqlQuery& query = prepared(m_statements->countUpPendingLine, countUpPendingLineSql);
+    query.bindValue(0, line);
+    run(query, QStringLiteral("增加商品数量"));
+}
+
+std::optional<Article> Store::findArticle(double goodsNumber) {
+    QSqlQuery& query = prepared(m_statements->findArticle, findArticleSql);
+    query.bindValue(0, goodsNumber);
+    run(query, QStringLiteral("查找商品"));
+    std::optional<Article> article;
+    if (query.next())
+        article = articleFrom(query);
+    query.finish();
+    return article;
+}
+
+void Store::insertArticle(const Article& article) {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
+    query.bindValue(0, article.number);
+    query.bindValue(1, article.name);
+    query.bindValue(2, article.price);
+    run(query, QStringLiteral("加入商品"));
+}
+
+bool Store::updateArticle(double goodsNumber, const QString& name, double price) {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
+                                 "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"));
+    query.bindValue(0, name);
+    query.bindValue(1, price);
+    query.bindValue(2, goodsNumber);
+    run(query, QStringLiteral("修改商品"));
+    return query.numRowsAffected() > 0;
+}
+
+void Store::deleteArticles(double goodsNumber) {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
+    query.bindValue(0, goodsNumber);
+    run(query, QStringLiteral("删除商品"));
+}
+
+QList<Article> Store::articlesNamedLike(const QString& pattern) {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ?"));
+    query.bindValue(0, pattern);
+    run(query, QStringLiteral("查找商品名称"));
+    QList<Article> articles;
+    while (query.next())
+        articles.append(articleFrom(query));
+    return articles;
+}
+
+void Store::addTakings(const QString& dayKey, double amount) {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery find(db);
+    find.prepare(QStringLiteral("SELECT rowid, 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1"));
+    find.bindValue(0, dayKey);
+    run(find, QStringLiteral("读取当日销售额"));
+    QSqlQuery write(db);
+    if (find.next()) {
+        double takings = numberIn(find.value(1), QStringLiteral("销售额"));
+        write.prepare(QStringLiteral("UPDATE 业绩 SET 销售额 = ? WHERE rowid = ?"));
+        write.bindValue(0, takings + amount);
+        write.bindValue(1, find.value(0).toLongLong());
+    } else {
+        write.prepare(QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)"));
+        write.bindValue(0, dayKey);
+        write.bindValue(1, amount);
+    }
+    find.finish();
+    run(write, QStringLiteral("记录当日销售额"));
+}
+
+double Store::takingsSumLike(const QString& pattern) {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ?"));
+    query.bindValue(0, pattern);
+    run(query, QStringLiteral("统计销售额"));
+    double sum = 0;
+    while (query.next())
+        sum += numberIn(query.value(0), QStringLiteral("销售额"));
+    return sum;
+}
+
+std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1"));
+    query.bindValue(0, dayKey);
+    run(query, QStringLiteral("读取当日销售额"));
+    if (!query.next())
+        return std::nullopt;
+    return numberIn(query.value(0), QStringLiteral("销售额"));
+}
+
+double Store::takingsSumAll() {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT 销售额 FROM 业绩"));
+    run(query, QStringLiteral("统计销售额"));
+    double sum = 0;
+    while (query.next())
+        sum += numberIn(query.value(0), QStringLiteral("销售额"));
+    return sum;
+}

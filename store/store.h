@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// One row of the goods table 商品.
+struct Article {
+    double number = 0;
+    QString name;
+    double price = 0;
+};
+
+// One pending line of 临时 with the article it names, when the article still exists.
+struct PendingLine {
+    double number = 0;
+    double quantity = 0;
+    std::optional<Article> article;
+};
+
+// The shop database, reached through one connection. Every operation throws Failure when
+// its statement fails; values are always passed as bound parameters.
+class Store {
+public:
+    using RowId = qint64;
+
+    Store();
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Opens the shop database at path. Refuses (Failure) a path that names no file, a
+    // folder, or a file without the three tables; creates and changes nothing.
+    void open(const QString& path);
+    bool isOpen() const;
+    QString path() const;
+
+    // Creates an empty shop database with its tables and indexes; refuses an existing path.
+    static void createEmpty(const QString& path);
+
+    // The pending sale: the lines of 临时 of one operator, in the table's order.
+    QList<PendingLine> pendingLines(const QString& operatorName);
+    int pendingLineCount(const QString& operatorName);
+    void deletePendingLines(const QString& operatorName);
+    // The first pending line of this goods number, whoever's it is.
+    std::optional<RowId> findPendingLine(double goodsNumber);
+    // A new pending line of quantity 1.
+    void insertPendingLine(double goodsNumber, const QString& operatorName);
+    void countUpPendingLine(RowId line);
+
+    // The goods catalogue. A number names the first article stored with it.
+    std::optional<Article> findArticle(double goodsNumber);
+    void insertArticle(const Article& article);
+    // False when no article has the number.
+    bool updateArticle(double goodsNumber, const QString& name, double price);
+    void deleteArticles(double goodsNumber);
+    // Articles whose name matches a LIKE pattern ("%" any run, "_" one character).
+    QList<Article> articlesNamedLike(const QString& pattern);
+
+    // Daily takings of 业绩, keyed by "yyyymmdd". addTakings adds to the day's first row,
+    // creating it when absent, and returns once the change is on disk.
+    void addTakings(const QString& dayKey, double amount);
+    // The takings of the rows whose day key matches a LIKE pattern, summed in table order.
+    double takingsSumLike(const QString& pattern);
+    // The takings of the first row with this day key.
+    std::optional<double> firstTakingsOf(const QString& dayKey);
+    double takingsSumAll();
+
+private:
+    struct Statements;
+    QString m_connectionName;
+    QString m_path;
+    std::unique_ptr<Statements> m_statements;
+};

@@ -1,0 +1,56 @@
+// Goods entry in Text1: digits and Backspace pass, Enter adds one unit of the article.
+#include "terminal/main.h"
+
+#include "core/failure.h"
+#include "core/numbers.h"
+#include "platform/failurerule.h"
+#include "platform/platform.h"
+
+#include <QLineEdit>
+
+bool Main::goodsNumberKey(int code) {
+    if (code == 13) {
+        runHandler(m_platform, [this] { enterGoodsNumber(); });
+        return false;
+    }
+    if (code == 8 || (code >= '0' && code <= '9'))
+        return true;
+    m_platform.dialogs.beep();
+    return false;
+}
+
+// The one handler that carries on after a failure: a failed step is skipped, and a failed
+// test counts as true. The number is read afresh from the box for every step that needs it.
+void Main::enterGoodsNumber() {
+    bool noArticle = true;
+    try {
+        noArticle = !conn.findArticle(leadingNumber(Text1->text())).has_value();
+    } catch (const Failure&) {
+    }
+    if (noArticle) {
+        m_platform.dialogs.showMessage(QStringLiteral("此商品不存在!"), QStringLiteral("提示"),
+                                       Dialogs::Icon::Critical);
+        Text1->clear();
+        return;
+    }
+    // The lookup has no operator condition: the first line of this number is counted up,
+    // whoever's it is.
+    std::optional<Store::RowId> line;
+    try {
+        line = conn.findPendingLine(leadingNumber(Text1->text()));
+    } catch (const Failure&) {
+    }
+    try {
+        if (line)
+            conn.countUpPendingLine(*line);
+        else
+            conn.insertPendingLine(leadingNumber(Text1->text()), Manager);
+    } catch (const Failure&) {
+    }
+    Text1->setSelection(0, int(Text1->text().size()));
+    Text1->setFocus();
+    try {
+        ReList();
+    } catch (const Failure&) {
+    }
+}

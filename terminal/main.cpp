@@ -1,0 +1,195 @@
+#include "terminal/main.h"
+
+#include "core/money.h"
+#include "core/numbers.h"
+#include "platform/failurerule.h"
+#include "platform/keypress.h"
+#include "platform/platform.h"
+#include "platform/widgets.h"
+#include "settings/programfolder.h"
+#include "settings/readini.h"
+#include "settings/settingscommand.h"
+#include "terminal/pendingsale.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QStringList listKeys = {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
+                              QStringLiteral("单价"), QStringLiteral("小计")};
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry, const QFont& font) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setFont(font);
+    return label;
+}
+
+QLineEdit* makeBox(QWidget* parent, const char* name, const QString& accessibleName, QRect geometry,
+                   const QFont& font) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(accessibleName);
+    box->setGeometry(geometry);
+    box->setFont(font);
+    return box;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                        const QFont& font) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+Main::Main(Platform& platform, QWidget* parent) : QMainWindow(parent), m_platform(platform) {
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("Corvane"));
+    setFont(chineseFont(QStringLiteral("华文琥珀"), 9));
+    createControls();
+    createMenus();
+    setTabOrder();
+}
+
+Main::~Main() = default;
+
+void Main::createControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(twipsSize(6975, 4215));
+    setCentralWidget(client);
+    const QFont song = chineseFont(QStringLiteral("宋体"), 9);
+
+    bg = new QTreeWidget(client);
+    bg->setObjectName(QStringLiteral("bg"));
+    bg->setAccessibleName(QStringLiteral("待结算商品"));
+    bg->setGeometry(twips(0, 0, 6975, 3135));
+    bg->setFont(song);
+
+    Label1 = makeLabel(client, "Label1", QStringLiteral("商品编号"), twips(120, 3240, 855, 255), song);
+    Text1 = makeBox(client, "Text1", QStringLiteral("商品编号"), twips(960, 3240, 1575, 360), song);
+    Label3 = makeLabel(client, "Label3", QStringLiteral("合计(元): "), twips(2640, 3240, 975, 255), song);
+    TotMoney = makeLabel(client, "TotMoney", QString(), twips(3480, 3240, 975, 255), song);
+    TotMoney->setAccessibleName(QStringLiteral("合计(元)"));
+    Command2 = makeButton(client, "Command2", QStringLiteral("取消"), twips(4440, 3240, 615, 375), song);
+    Command1 = makeButton(client, "Command1", QStringLiteral("结算"), twips(5160, 3240, 1695, 855),
+                          chineseFont(QStringLiteral("宋体"), 26.25));
+    Label2 = makeLabel(client, "Label2", QStringLiteral("现金 支票 刷卡"), twips(120, 3720, 1575, 255), song);
+    Text2 = makeBox(client, "Text2", QStringLiteral("现金"), twips(1440, 3720, 735, 360), song);
+    Text3 = makeBox(client, "Text3", QStringLiteral("支票"), twips(2280, 3720, 735, 360), song);
+    Text4 = makeBox(client, "Text4", QStringLiteral("刷卡"), twips(3120, 3720, 735, 360), song);
+    Label4 = makeLabel(client, "Label4", QStringLiteral("打印机字体"), twips(3960, 3720, 1095, 255),
+                       chineseFont(QStringLiteral("华文中宋"), 9));
+    Label1->setBuddy(Text1);
+
+    KeyPressFilter::install(Text1, [this](int code) { return goodsNumberKey(code); });
+    for (QLineEdit* box : {Text2, Text3, Text4})
+        KeyPressFilter::install(box, [this](int code) { return tenderKey(code); });
+    connect(Command1, &QPushButton::clicked, this, [this] { runHandler(m_platform, [this] { Settle(); }); });
+    connect(Command2, &QPushButton::clicked, this, [this] { runHandler(m_platform, [this] { Cancel(); }); });
+}
+
+void Main::createMenus() {
+    auto addMenu = [this](const QString& name) {
+        QMenu* menu = menuBar()->addMenu(name);
+        menu->setObjectName(name);
+        return menu;
+    };
+    auto addCommand = [](QMenu* menu, const QString& name) {
+        QAction* action = menu->addAction(name);
+        action->setObjectName(name);
+        return action;
+    };
+    QMenu* goods = addMenu(QStringLiteral("商品"));
+    addGoodsCommand = addCommand(goods, QStringLiteral("添加"));
+    searchGoodsCommand = addCommand(goods, QStringLiteral("查号"));
+    editGoodsCommand = addCommand(goods, QStringLiteral("编辑"));
+    QMenu* takings = addMenu(QStringLiteral("业绩"));
+    showTotalsCommand = addCommand(takings, QStringLiteral("显示"));
+    printReportCommand = addCommand(takings, QStringLiteral("打印"));
+    QMenu* system = addMenu(QStringLiteral("系统"));
+    settingsCommand = addCommand(system, QStringLiteral("设置"));
+    aboutCommand = addCommand(system, QStringLiteral("关于"));
+
+    connect(settingsCommand, &QAction::triggered, this,
+            [this] { runHandler(m_platform, [this] { openSettingsFile(m_platform.launcher); }); });
+    connect(aboutCommand, &QAction::triggered, this, [this] { runHandler(m_platform, [this] { about(); }); });
+}
+
+void Main::setTabOrder() {
+    QWidget::setTabOrder(bg, Text1);
+    QWidget::setTabOrder(Text1, Text2);
+    QWidget::setTabOrder(Text2, Text3);
+    QWidget::setTabOrder(Text3, Text4);
+    QWidget::setTabOrder(Text4, Command1);
+    QWidget::setTabOrder(Command1, Command2);
+}
+
+bool Main::startUp() {
+    return runHandler(m_platform, [this] { runStartUp(); });
+}
+
+void Main::runStartUp() {
+    Manager = QStringLiteral("Default");
+    m_platform.printer.setFontFace(Label4->font().family());
+    setUpReportList(bg, listKeys);
+    const QString path = ReadIni(QStringLiteral("系统设置"), QStringLiteral("数据库路径"),
+                                 programFolder() + QStringLiteral("/数据库.mdb"));
+    conn.open(path);
+    conn.deletePendingLines(Manager);
+    ReList();
+    adjustSize();
+    centreOnScreen(this);
+    bg->setFocus();
+}
+
+void Main::ReList() {
+    bg->clear();
+    const QList<PendingLine> lines = conn.pendingLines(Manager);
+    const int numberColumn = keyedColumn(bg, QStringLiteral("商品编号"));
+    const int nameColumn = keyedColumn(bg, QStringLiteral("商品名称"));
+    const int quantityColumn = keyedColumn(bg, QStringLiteral("数量"));
+    const int priceColumn = keyedColumn(bg, QStringLiteral("单价"));
+    const int subtotalColumn = keyedColumn(bg, QStringLiteral("小计"));
+    QList<QTreeWidgetItem*> items;
+    items.reserve(lines.size());
+    double total = 0;
+    for (const PendingLine& line : lines) {
+        const PendingRow row = pendingRow(line);
+        auto* item = new QTreeWidgetItem;
+        item->setText(numberColumn, signedNumberText(row.number));
+        item->setText(quantityColumn, goodsNumberText(row.quantity));
+        item->setText(nameColumn, row.name);
+        item->setText(priceColumn, moneyText(row.price));
+        item->setText(subtotalColumn, moneyText(row.subtotal()));
+        total += row.subtotal();
+        items.append(item);
+    }
+    bg->addTopLevelItems(items);
+    TotMoney->setText(moneyText(total));
+}
+
+void Main::closeEvent(QCloseEvent* event) {
+    runHandler(m_platform, [this] {
+        if (conn.isOpen())
+            conn.deletePendingLines(Manager);
+    });
+    event->accept();
+    emit closed();
+}
+
+void Main::about() {
+    m_platform.dialogs.showMessage(QStringLiteral("hello, world"), QStringLiteral("关于"), Dialogs::Icon::Information);
+}

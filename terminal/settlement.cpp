@@ -1,0 +1,54 @@
+// Settlement: the tender boxes Text2 to Text4, the settle and cancel buttons.
+#include "terminal/main.h"
+
+#include "core/datekeys.h"
+#include "core/money.h"
+#include "core/numbers.h"
+#include "platform/platform.h"
+#include "terminal/receipt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+bool Main::tenderKey(int code) {
+    if (code == '.' || code == 8 || (code >= '0' && code <= '9'))
+        return true;
+    m_platform.dialogs.beep();
+    return false;
+}
+
+void Main::Settle() {
+    const double cash = leadingNumber(Text2->text());
+    const double cheque = leadingNumber(Text3->text());
+    const double card = leadingNumber(Text4->text());
+    double tendered = 0;
+    for (double amount : {cash, cheque, card}) {
+        if (amount > 0)
+            tendered += amount;
+    }
+    if (leadingNumber(TotMoney->text()) > tendered)
+        return;
+    if (conn.pendingLineCount(Manager) == 0)
+        return;
+    const double goodsTotal =
+        PrintReceipt(conn, m_platform.printer, m_platform.clock, Manager, cash, cheque, card, tendered);
+    conn.addTakings(dayKey(m_platform.clock.now().date()), goodsTotal);
+    conn.deletePendingLines(Manager);
+    ReList();
+    Text1->setFocus();
+    Text2->clear();
+    Text3->clear();
+    Text4->clear();
+    const double change = tendered - goodsTotal;
+    // A change that rounds to 0.00 is none: floating sums such as 1.15 * 3 leave a trace.
+    if (change > 0 && moneyText(change) != QStringLiteral("0.00"))
+        m_platform.dialogs.showMessage(QStringLiteral("请找零") + moneyText(change) + QStringLiteral("元!"),
+                                       QStringLiteral("提示"), Dialogs::Icon::Information);
+}
+
+void Main::Cancel() {
+    if (!m_platform.dialogs.askYesNo(QStringLiteral("确定要取消吗?"), QStringLiteral("询问")))
+        return;
+    conn.deletePendingLines(Manager);
+    ReList();
+}

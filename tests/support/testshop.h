@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/platform.h"
+#include "store/store.h"
+#include "support/fakeclock.h"
+#include "support/recordingdialogs.h"
+#include "support/recordinglauncher.h"
+#include "support/recordingprinter.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+// A temporary program folder holding an empty shop database at the default path, the
+// recording seams, and a side connection for arranging and inspecting rows.
+class TestShop {
+public:
+    TestShop();
+    ~TestShop();
+
+    QString folder() const { return m_dir.path(); }
+    QString databasePath() const;
+    QString iniPath() const;
+
+    void addArticle(double number, const QString& name, double price);
+    void addPendingLine(double number, const QString& operatorName, double quantity);
+    void addTakings(const QString& dayKey, const QVariant& amount);
+    // Runs a statement on the side connection; fails the test when it fails.
+    void exec(const QString& sql, const QVariantList& values = {});
+    // The rows of a query, each as a list of its values.
+    QList<QVariantList> rows(const QString& sql, const QVariantList& values = {});
+    // One value of a query; an invalid QVariant when it has no row.
+    QVariant value(const QString& sql, const QVariantList& values = {});
+
+    RecordingDialogs dialogs;
+    RecordingPrinter printer;
+    FakeClock clock;
+    RecordingLauncher launcher;
+    RecordingExit exit;
+    Platform platform{dialogs, printer, clock, launcher, exit};
+
+private:
+    QTemporaryDir m_dir;
+    QString m_connection;
+};
