@@ -108,8 +108,8 @@ double decimalNumber(const std::string& s, const QString& text) {
                 exponent = -exponent;
         }
     }
-    std::string plain = (intDigits.empty() ? std::string("0") : intDigits) + "." + fracDigits + "e" +
-                        std::to_string(exponent);
+    std::string plain =
+        (intDigits.empty() ? std::string("0") : intDigits) + "." + fracDigits + "e" + std::to_string(exponent);
     double value = 0;
     auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     (void)end;

@@ -14,11 +14,10 @@
 
 namespace {
 
-const auto pendingLinesSql = QStringLiteral(
-    "SELECT t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
-    "FROM 临时 t LEFT JOIN 商品 g "
-    "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = t.商品编号 LIMIT 1) "
-    "WHERE t.操作员 = ? ORDER BY t.rowid");
+const auto pendingLinesSql = QStringLiteral("SELECT t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
+                                            "FROM 临时 t LEFT JOIN 商品 g "
+                                            "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = t.商品编号 LIMIT 1) "
+                                            "WHERE t.操作员 = ? ORDER BY t.rowid");
 const auto findArticleSql = QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品编号 = ? LIMIT 1");
 const auto findPendingLineSql = QStringLiteral("SELECT rowid FROM 临时 WHERE 商品编号 = ? LIMIT 1");
 const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, 1)");
@@ -182,7 +181,8 @@ QList<PendingLine> Store::pendingLines(const QString& operatorName) {
         line.number = numberIn(query.value(0), QStringLiteral("商品编号"));
         line.quantity = numberIn(query.value(1), QStringLiteral("数量"));
         if (query.value(4).toBool())
-            line.article = Article{line.number, query.value(2).toString(), numberIn(query.value(3), QStringLiteral("单价"))};
+            line.article =
+                Article{line.number, query.value(2).toString(), numberIn(query.value(3), QStringLiteral("单价"))};
         lines.append(line);
     }
     query.finish();

@@ -41,8 +41,7 @@ QLineEdit* makeBox(QWidget* parent, const char* name, const QString& accessibleN
     return box;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                        const QFont& font) {
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry, const QFont& font) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);

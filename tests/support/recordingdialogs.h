@@ -28,7 +28,7 @@ public:
 
     QList<Shown> shown;
     int beeps = 0;
-    QList<bool> yesNoAnswers;   // taken from the front; No when empty
-    QStringList textAnswers;    // taken from the front; cancelled (empty) when empty
+    QList<bool> yesNoAnswers;         // taken from the front; No when empty
+    QStringList textAnswers;          // taken from the front; cancelled (empty) when empty
     std::function<void()> whileShown; // runs while a box is "open", if set
 };

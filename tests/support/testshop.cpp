@@ -38,7 +38,8 @@ void TestShop::addArticle(double number, const QString& name, double price) {
 }
 
 void TestShop::addPendingLine(double number, const QString& operatorName, double quantity) {
-    exec(QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, ?)"), {number, operatorName, quantity});
+    exec(QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, ?)"),
+         {number, operatorName, quantity});
 }
 
 void TestShop::addTakings(const QString& dayKey, const QVariant& amount) {

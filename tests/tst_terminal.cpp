@@ -1,0 +1,261 @@
+#include "app/program.h"
+#include "support/testshop.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+QStringList rowTexts(const QTreeWidget* list, int row) {
+    QStringList texts;
+    for (int column = 0; column < list->columnCount(); ++column)
+        texts.append(list->topLevelItem(row)->text(column));
+    return texts;
+}
+
+} // namespace
+
+class TerminalTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpDeletesOnlyTheOperatorsPendingLines();
+    void windowOpensEmptyWithZeroTotal();
+    void reListShowsLinesWithSubtotalsAndTotal();
+    void totalIsTheRoundedUnroundedSum();
+    void reListShowsTheCurrentPrice();
+    void deletedArticleShowsAndCountsZero();
+    void missingDatabaseEndsStartUp_data();
+    void missingDatabaseEndsStartUp();
+    void closingDeletesThePendingLines();
+    void aboutSaysHelloWorld();
+    void controlsCarryTheirNamesLayoutAndTabOrder();
+    void resizingMovesNoControl();
+};
+
+void TerminalTest::startUpDeletesOnlyTheOperatorsPendingLines() {
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    shop.addPendingLine(7, QStringLiteral("Default"), 3);
+    shop.addPendingLine(7, QStringLiteral("Other"), 2);
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = 'Default'")).toInt(), 0);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = 'Other'")).toInt(), 1);
+    QCOMPARE(program.main().Manager, QStringLiteral("Default"));
+}
+
+void TerminalTest::windowOpensEmptyWithZeroTotal() {
+    TestShop shop;
+    shop.addPendingLine(7, QStringLiteral("Other"), 2);
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    Main& main = program.main();
+    QVERIFY(main.isVisible());
+    QCOMPARE(main.windowTitle(), QStringLiteral("Corvane"));
+    QCOMPARE(main.bg->topLevelItemCount(), 0);
+    QCOMPARE(main.TotMoney->text(), QStringLiteral("0.00"));
+    QCOMPARE(main.bg->headerItem()->text(0), QStringLiteral("商品编号"));
+    QStringList headers;
+    for (int c = 0; c < main.bg->columnCount(); ++c)
+        headers << main.bg->headerItem()->text(c);
+    QCOMPARE(headers, QStringList({QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
+                                   QStringLiteral("单价"), QStringLiteral("小计")}));
+    QCOMPARE(shop.printer.fontFace(), QStringLiteral("华文中宋"));
+    QVERIFY(shop.dialogs.shown.isEmpty());
+    QVERIFY(shop.exit.statuses.isEmpty());
+}
+
+void TerminalTest::reListShowsLinesWithSubtotalsAndTotal() {
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可口可乐 330ml"), 2.5);
+    shop.addArticle(12, QStringLiteral("面包"), 4);
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    shop.addPendingLine(7, QStringLiteral("Default"), 3);
+    shop.addPendingLine(12, QStringLiteral("Default"), 1);
+    shop.addPendingLine(12, QStringLiteral("Other"), 5);
+    program.main().ReList();
+    QTreeWidget* list = program.main().bg;
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(rowTexts(list, 0), QStringList({QStringLiteral(" 7"), QStringLiteral("可口可乐 330ml"),
+                                             QStringLiteral("3"), QStringLiteral("2.50"), QStringLiteral("7.50")}));
+    QCOMPARE(rowTexts(list, 1), QStringList({QStringLiteral(" 12"), QStringLiteral("面包"), QStringLiteral("1"),
+                                             QStringLiteral("4.00"), QStringLiteral("4.00")}));
+    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("11.50"));
+}
+
+// Two subtotals of 0.125 show as 0.13 each, but the total is 0.25, not 0.26.
+void TerminalTest::totalIsTheRoundedUnroundedSum() {
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("糖"), 0.125);
+    shop.addArticle(2, QStringLiteral("盐"), 0.0625);
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    shop.addPendingLine(1, QStringLiteral("Default"), 1);
+    shop.addPendingLine(2, QStringLiteral("Default"), 2);
+    program.main().ReList();
+    QCOMPARE(program.main().bg->topLevelItem(0)->text(4), QStringLiteral("0.13"));
+    QCOMPARE(program.main().bg->topLevelItem(1)->text(4), QStringLiteral("0.13"));
+    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("0.25"));
+}
+
+void TerminalTest::reListShowsTheCurrentPrice() {
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    shop.addPendingLine(7, QStringLiteral("Default"), 2);
+    program.main().ReList();
+    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("5.00"));
+    shop.exec(QStringLiteral("UPDATE 商品 SET 单价 = 3, 商品名 = '百事可乐' WHERE 商品编号 = 7"));
+    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("5.00"));
+    program.main().ReList();
+    QCOMPARE(rowTexts(program.main().bg, 0),
+             QStringList({QStringLiteral(" 7"), QStringLiteral("百事可乐"), QStringLiteral("2"), QStringLiteral("3.00"),
+                          QStringLiteral("6.00")}));
+    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("6.00"));
+}
+
+void TerminalTest::deletedArticleShowsAndCountsZero() {
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    shop.addPendingLine(7, QStringLiteral("Default"), 1);
+    shop.addPendingLine(99, QStringLiteral("Default"), 2);
+    program.main().ReList();
+    QCOMPARE(rowTexts(program.main().bg, 1),
+             QStringList({QStringLiteral(" 99"), QStringLiteral("(商品已删除)"), QStringLiteral("2"),
+                          QStringLiteral("0.00"), QStringLiteral("0.00")}));
+    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("2.50"));
+}
+
+void TerminalTest::missingDatabaseEndsStartUp_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("asFolder");
+    QTest::newRow("no file at the path") << QByteArray() << false;
+    QTest::newRow("a folder at the path") << QByteArray() << true;
+    QTest::newRow("garbage bytes") << QByteArray("this is no database at all, just some text") << false;
+    QTest::newRow("a legacy Jet file") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) << false;
+    QTest::newRow("an empty file") << QByteArray("") << false;
+}
+
+void TerminalTest::missingDatabaseEndsStartUp() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, asFolder);
+    TestShop shop;
+    QVERIFY(QFile::remove(shop.databasePath()));
+    if (asFolder) {
+        QVERIFY(QDir(shop.folder()).mkdir(QStringLiteral("数据库.mdb")));
+    } else if (!content.isNull()) {
+        QFile file(shop.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QByteArray before = content;
+    Program program(shop.platform);
+    QVERIFY(!program.start());
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    QVERIFY2(shop.dialogs.shown.first().text.contains(QStringLiteral("数据库")),
+             qPrintable(shop.dialogs.shown.first().text));
+    QCOMPARE(shop.dialogs.shown.first().icon, Dialogs::Icon::Critical);
+    QCOMPARE(shop.exit.statuses, QList<int>({1}));
+    QVERIFY(!program.main().isVisible());
+    if (content.isNull() && !asFolder) {
+        QVERIFY(!QFile::exists(shop.databasePath()));
+    } else if (!asFolder) {
+        QFile file(shop.databasePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+}
+
+void TerminalTest::closingDeletesThePendingLines() {
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    shop.addPendingLine(7, QStringLiteral("Default"), 1);
+    shop.addPendingLine(7, QStringLiteral("Other"), 1);
+    QVERIFY(program.main().close());
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = 'Default'")).toInt(), 0);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 1);
+    QVERIFY(shop.dialogs.shown.isEmpty());
+}
+
+void TerminalTest::aboutSaysHelloWorld() {
+    TestShop shop;
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    program.main().aboutCommand->trigger();
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    QCOMPARE(shop.dialogs.shown.first().text, QStringLiteral("hello, world"));
+    QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("关于"));
+    QCOMPARE(shop.dialogs.shown.first().icon, Dialogs::Icon::Information);
+}
+
+void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
+    TestShop shop;
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    Main& main = program.main();
+    struct Expected {
+        const char* name;
+        QRect pixels;
+    };
+    // Twips divided by 15.
+    const Expected expected[] = {
+        {"bg", {0, 0, 465, 209}},          {"Label1", {8, 216, 57, 17}},     {"Text1", {64, 216, 105, 24}},
+        {"Label3", {176, 216, 65, 17}},    {"TotMoney", {232, 216, 65, 17}}, {"Command2", {296, 216, 41, 25}},
+        {"Command1", {344, 216, 113, 57}}, {"Label2", {8, 248, 105, 17}},    {"Text2", {96, 248, 49, 24}},
+        {"Text3", {152, 248, 49, 24}},     {"Text4", {208, 248, 49, 24}},    {"Label4", {264, 248, 73, 17}},
+    };
+    for (const Expected& control : expected) {
+        auto* widget = main.findChild<QWidget*>(QString::fromLatin1(control.name));
+        QVERIFY2(widget, control.name);
+        QCOMPARE(widget->geometry(), control.pixels);
+    }
+    QCOMPARE(main.centralWidget()->size(), QSize(465, 281));
+    QCOMPARE(main.Text1->accessibleName(), QStringLiteral("商品编号"));
+    QCOMPARE(main.Text2->accessibleName(), QStringLiteral("现金"));
+    QCOMPARE(main.Text3->accessibleName(), QStringLiteral("支票"));
+    QCOMPARE(main.Text4->accessibleName(), QStringLiteral("刷卡"));
+    QCOMPARE(main.Label3->text(), QStringLiteral("合计(元): "));
+    QCOMPARE(main.Label4->font().family(), QStringLiteral("华文中宋"));
+    QCOMPARE(main.Command1->font().pointSizeF(), 26.25);
+
+    QStringList menus;
+    for (QAction* menu : main.menuBar()->actions()) {
+        QStringList entry{menu->text()};
+        for (QAction* command : menu->menu()->actions())
+            entry << command->text();
+        menus << entry.join(u' ');
+    }
+    QCOMPARE(menus, QStringList({QStringLiteral("商品 添加 查号 编辑"), QStringLiteral("业绩 显示 打印"),
+                                 QStringLiteral("系统 设置 关于")}));
+
+    QTRY_COMPARE(QApplication::focusWidget(), main.bg);
+    QWidget* expectedOrder[] = {main.Text1, main.Text2, main.Text3, main.Text4, main.Command1, main.Command2, main.bg};
+    for (QWidget* next : expectedOrder) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void TerminalTest::resizingMovesNoControl() {
+    TestShop shop;
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    const QRect before = program.main().Command1->geometry();
+    program.main().resize(900, 700);
+    QCOMPARE(program.main().Command1->geometry(), before);
+    QCOMPARE(program.main().bg->geometry(), QRect(0, 0, 465, 209));
+}
+
+QTEST_MAIN(TerminalTest)
+#include "tst_terminal.moc"
