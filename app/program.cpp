@@ -1,6 +1,11 @@
 #include "app/program.h"
 
+#include "platform/failurerule.h"
 #include "platform/platform.h"
+#include "statistics/salesreport.h"
+#include "statistics/salestotals.h"
+
+#include <QAction>
 
 Program::Program(Platform& platform) : m_platform(platform), m_main(std::make_unique<Main>(platform)) {
     connectCommands();
@@ -17,4 +22,11 @@ bool Program::start() {
 
 void Program::connectCommands() {
     // The catalogue (添加, 查号, 编辑) and statistics (显示, 打印) commands are connected here.
+    QObject::connect(m_main->showTotalsCommand, &QAction::triggered, m_main.get(), [this] {
+        runHandler(m_platform, [this] { showSalesTotals(m_main->conn, m_platform.clock, m_platform.dialogs); });
+    });
+    QObject::connect(m_main->printReportCommand, &QAction::triggered, m_main.get(), [this] {
+        runHandler(m_platform,
+                   [this] { printSalesReport(m_main->conn, m_platform.printer, m_platform.clock, m_main->Manager); });
+    });
 }
