@@ -144,6 +144,7 @@ void Main::runStartUp() {
     Manager = QStringLiteral("Default");
     m_platform.printer.setFontFace(Label4->font().family());
     setUpReportList(bg, listKeys);
+    fitColumnsToList();
     const QString path = ReadIni(QStringLiteral("系统设置"), QStringLiteral("数据库路径"),
                                  programFolder() + QStringLiteral("/数据库.mdb"));
     conn.open(path);
@@ -152,6 +153,13 @@ void Main::runStartUp() {
     adjustSize();
     centreOnScreen(this);
     bg->setFocus();
+}
+
+// Column widths that fit the list's width, so a cashier sees every column without scrolling.
+void Main::fitColumnsToList() {
+    const int widths[] = {105, 150, 50, 70, 80};
+    for (int column = 0; column < bg->columnCount(); ++column)
+        bg->setColumnWidth(column, widths[column]);
 }
 
 void Main::ReList() {

@@ -65,6 +65,7 @@ private:
     void createMenus();
     void setTabOrder();
     void runStartUp();
+    void fitColumnsToList();
 
     // Goods entry (goodsentry.cpp).
     bool goodsNumberKey(int code);

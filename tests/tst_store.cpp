@@ -1,0 +1,168 @@
+#include "core/failure.h"
+#include "store/store.h"
+#include "support/testshop.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+QByteArray fileHash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// A shop database made by another tool: other column types, extra columns, no indexes.
+void makeForeignDatabase(const QString& path) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE 商品 (id INTEGER PRIMARY KEY, 商品编号 NUMERIC, 商品名 "
+                                          "VARCHAR(50), 单价 DOUBLE, 备注 TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE 临时 (商品编号 DOUBLE, 操作员 VARCHAR(10), 数量 DOUBLE)")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE 业绩 (日期 VARCHAR(8), 销售额 DOUBLE)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (7, '可乐', 2.5)")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+}
+
+} // namespace
+
+class StoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void refusesADatabaseWithoutTheShopTables();
+    void worksOnADatabaseItDidNotMake();
+    void createEmptyRefusesAnExistingFile();
+    void valuesNeverChangeAStatement();
+    void aNumberNamesTheFirstArticleStoredWithIt();
+    void pendingLineLookupIgnoresTheOperator();
+    void takingsAreCreatedThenAddedTo();
+    void emptyTakingsCountZeroAndTextIsRefused();
+};
+
+void StoreTest::refusesADatabaseWithoutTheShopTables() {
+    TestShop shop;
+    const QString path = shop.folder() + QStringLiteral("/other.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE 商品 (商品编号 REAL, 商品名 TEXT, 单价 REAL)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    const QByteArray before = fileHash(path);
+    Store store;
+    QVERIFY_THROWS_EXCEPTION(Failure, store.open(path));
+    QVERIFY(!store.isOpen());
+    QCOMPARE(fileHash(path), before);
+}
+
+void StoreTest::worksOnADatabaseItDidNotMake() {
+    TestShop shop;
+    const QString path = shop.folder() + QStringLiteral("/foreign.db");
+    makeForeignDatabase(path);
+    Store store;
+    store.open(path);
+    const std::optional<Article> article = store.findArticle(7);
+    QVERIFY(article.has_value());
+    QCOMPARE(article->name, QStringLiteral("可乐"));
+    QVERIFY(!store.findPendingLine(7).has_value());
+    store.insertPendingLine(7, QStringLiteral("Default"));
+    store.countUpPendingLine(*store.findPendingLine(7));
+    const QList<PendingLine> lines = store.pendingLines(QStringLiteral("Default"));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().quantity, 2.0);
+    QCOMPARE(lines.first().article->price, 2.5);
+    store.addTakings(QStringLiteral("20260105"), 5);
+    QCOMPARE(store.takingsSumAll(), 5.0);
+}
+
+void StoreTest::createEmptyRefusesAnExistingFile() {
+    TestShop shop;
+    const QByteArray before = fileHash(shop.databasePath());
+    QVERIFY_THROWS_EXCEPTION(Failure, Store::createEmpty(shop.databasePath()));
+    QCOMPARE(fileHash(shop.databasePath()), before);
+}
+
+void StoreTest::valuesNeverChangeAStatement() {
+    TestShop shop;
+    Store store;
+    store.open(shop.databasePath());
+    const QString name = QStringLiteral("O'Brien \"特价\" 100% ; DROP TABLE 商品; --");
+    store.insertArticle({5, name, 1.5});
+    QCOMPARE(store.findArticle(5)->name, name);
+    QCOMPARE(store.articlesNamedLike(QStringLiteral("%'%")).size(), 1);
+    QCOMPARE(store.articlesNamedLike(QStringLiteral("%DROP%")).size(), 1);
+    const QString operatorName = QStringLiteral("x' OR '1'='1");
+    store.insertPendingLine(5, QStringLiteral("Default"));
+    store.deletePendingLines(operatorName);
+    QCOMPARE(store.pendingLineCount(QStringLiteral("Default")), 1);
+    QCOMPARE(store.pendingLineCount(operatorName), 0);
+}
+
+void StoreTest::aNumberNamesTheFirstArticleStoredWithIt() {
+    TestShop shop;
+    shop.addArticle(3, QStringLiteral("第一"), 1);
+    shop.addArticle(3, QStringLiteral("第二"), 2);
+    Store store;
+    store.open(shop.databasePath());
+    QCOMPARE(store.findArticle(3)->name, QStringLiteral("第一"));
+    QVERIFY(store.updateArticle(3, QStringLiteral("改"), 9));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 商品名, 单价 FROM 商品 ORDER BY rowid")),
+             QList<QVariantList>({{QStringLiteral("改"), 9.0}, {QStringLiteral("第二"), 2.0}}));
+    QVERIFY(!store.updateArticle(4, QStringLiteral("无"), 1));
+    store.deleteArticles(3);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 商品")).toInt(), 0);
+}
+
+void StoreTest::pendingLineLookupIgnoresTheOperator() {
+    TestShop shop;
+    shop.addPendingLine(8, QStringLiteral("Other"), 4);
+    Store store;
+    store.open(shop.databasePath());
+    const std::optional<Store::RowId> line = store.findPendingLine(8);
+    QVERIFY(line.has_value());
+    store.countUpPendingLine(*line);
+    QCOMPARE(shop.value(QStringLiteral("SELECT 数量 FROM 临时 WHERE 操作员 = 'Other'")).toInt(), 5);
+    QVERIFY(store.pendingLines(QStringLiteral("Default")).isEmpty());
+}
+
+void StoreTest::takingsAreCreatedThenAddedTo() {
+    TestShop shop;
+    Store store;
+    store.open(shop.databasePath());
+    store.addTakings(QStringLiteral("20260105"), 12.5);
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
+             QList<QVariantList>({{QStringLiteral("20260105"), 12.5}}));
+    store.addTakings(QStringLiteral("20260105"), 7.25);
+    store.addTakings(QStringLiteral("20260106"), 1);
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩 ORDER BY rowid")),
+             QList<QVariantList>({{QStringLiteral("20260105"), 19.75}, {QStringLiteral("20260106"), 1.0}}));
+    QCOMPARE(shop.value(QStringLiteral("SELECT typeof(日期) FROM 业绩 LIMIT 1")).toString(), QStringLiteral("text"));
+}
+
+void StoreTest::emptyTakingsCountZeroAndTextIsRefused() {
+    TestShop shop;
+    shop.addTakings(QStringLiteral("20260105"), QVariant());
+    Store store;
+    store.open(shop.databasePath());
+    store.addTakings(QStringLiteral("20260105"), 3);
+    QCOMPARE(store.firstTakingsOf(QStringLiteral("20260105")), std::optional<double>(3));
+    shop.addTakings(QStringLiteral("20260106"), 4.5);
+    QCOMPARE(store.takingsSumLike(QStringLiteral("202601%")), 7.5);
+    shop.exec(QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES ('20260107', 'abc')"));
+    QVERIFY_THROWS_EXCEPTION(Failure, store.takingsSumAll());
+}
+
+QTEST_GUILESS_MAIN(StoreTest)
+#include "tst_store.moc"
