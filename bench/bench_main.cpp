@@ -1,0 +1,81 @@
+// corvane-bench: the till's hot paths on generated shops, each beside its floor.
+//   --corvane_sizes=all|small  all: 1,000, 100,000 and 1,000,000 articles; small: 1,000 only
+//   --corvane_cache=DIR        where the generated databases are kept (default: bench-cache
+//                              beside this program)
+// Without --benchmark_repetitions, each case runs 5 times and the medians are reported.
+#include "benchshop.h"
+#include "cases.h"
+#include "summary.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    bool smallOnly = false;
+    QString cache;
+    std::vector<std::string> benchmarkArguments;
+};
+
+Options parse(int argc, char* argv[]) {
+    Options options;
+    options.benchmarkArguments = {argv[0], "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--corvane_sizes=small")
+            options.smallOnly = true;
+        else if (argument == "--corvane_sizes=all")
+            options.smallOnly = false;
+        else if (argument.rfind("--corvane_cache=", 0) == 0)
+            options.cache = QString::fromLocal8Bit(argument.substr(std::strlen("--corvane_cache=")));
+        else
+            options.benchmarkArguments.push_back(argument);
+    }
+    return options;
+}
+
+void registerCases(const Options& options) {
+    const std::vector<qint64> sizes =
+        options.smallOnly ? std::vector<qint64>{1000} : std::vector<qint64>{1000, 100000, 1000000};
+    for (qint64 articles : sizes) {
+        for (int lines : {1, 50, 500})
+            registerScan(articles, lines);
+        for (int lines : {1, 50, 500})
+            registerSettle(articles, lines);
+        registerSearch(articles);
+    }
+    registerStartUp(sizes.front());
+    if (sizes.back() != sizes.front())
+        registerStartUp(sizes.back());
+    registerMemory(sizes.front(), sizes.back(), 500);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Options options = parse(argc, argv);
+    benchCacheFolder() = options.cache.isEmpty()
+                             ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench-cache"))
+                             : options.cache;
+    registerCases(options);
+
+    std::vector<char*> arguments;
+    for (std::string& argument : options.benchmarkArguments)
+        arguments.push_back(argument.data());
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 2;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

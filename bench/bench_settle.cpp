@@ -1,0 +1,45 @@
+// settle: the settle button with the receipt to the recording printer and the takings
+// committed durably. Before each turn the pending sale is arranged again.
+#include "benchshop.h"
+#include "cases.h"
+#include "pairedtiming.h"
+
+#include "core/datekeys.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+void settle(benchmark::State& state, qint64 articles, int lines) {
+    BenchShop& shop = BenchShop::of(articles);
+    Main& main = shop.main();
+    const QString today = dayKey(shop.clock.now().date());
+    PairedTiming timing;
+    bool settled = true;
+    for (auto _ : state) {
+        shop.arrangePendingSale(lines);
+        main.Text2->setText(QStringLiteral("1000000"));
+        const double caseSeconds = PairedTiming::seconds([&] { main.Command1->click(); });
+        QApplication::processEvents();
+        settled = settled && shop.printer.documents.size() == 1 && main.bg->topLevelItemCount() == 0;
+        shop.forgetRecorded();
+        shop.arrangePendingSale(lines);
+        const double floorSeconds = PairedTiming::seconds([&] { shop.bare->settle(main.Manager, today); });
+        timing.add(state, caseSeconds, floorSeconds);
+    }
+    if (!settled)
+        state.SkipWithError("a settlement printed no receipt or left pending lines");
+    timing.report(state);
+}
+
+} // namespace
+
+void registerSettle(qint64 articles, int lines) {
+    benchmark::RegisterBenchmark(
+        QStringLiteral("settle/articles:%1/lines:%2").arg(articles).arg(lines).toUtf8().constData(), settle, articles,
+        lines)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}

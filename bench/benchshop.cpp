@@ -1,0 +1,72 @@
+#include "benchshop.h"
+
+#include "shopdata.h"
+
+#include "settings/programfolder.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <stdexcept>
+
+QString& benchCacheFolder() {
+    static QString folder;
+    return folder;
+}
+
+ShopFolder::ShopFolder(qint64 articles) : m_articles(articles) {
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder");
+    const QString cached = shopdata::cachedShopDatabase(benchCacheFolder(), articles);
+    if (!QFile::copy(cached, databasePath()))
+        throw std::runtime_error("cannot copy the shop database");
+    QFile(databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString ShopFolder::databasePath() const {
+    return m_dir.filePath(QStringLiteral("数据库.mdb"));
+}
+
+BenchShop::BenchShop(qint64 articles) : folder(articles) {
+    setProgramFolder(folder.path());
+    program = std::make_unique<Program>(platform);
+    if (!program->start())
+        throw std::runtime_error("the terminal window did not start: " +
+                                 dialogs.messageTexts().join(u'\n').toStdString());
+    bare = std::make_unique<BareShop>(folder.databasePath());
+    bareList.setColumnCount(5);
+    bareList.setHeaderLabels({QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
+                              QStringLiteral("单价"), QStringLiteral("小计")});
+    bareList.resize(main().bg->size());
+    bareList.show();
+    bareTotal.show();
+    QApplication::processEvents();
+}
+
+BenchShop::~BenchShop() {
+    program.reset();
+    setProgramFolder(QString());
+}
+
+BenchShop& BenchShop::of(qint64 articles) {
+    static std::unique_ptr<BenchShop> shop;
+    if (!shop || shop->articles() != articles) {
+        shop.reset();
+        shop = std::make_unique<BenchShop>(articles);
+    }
+    return *shop;
+}
+
+void BenchShop::arrangePendingSale(int lineCount) {
+    QList<double> numbers;
+    for (int line = 0; line < lineCount; ++line)
+        numbers.append(shopdata::goodsNumber(shopdata::pendingArticle(articles(), lineCount, line)));
+    bare->replacePendingLines(main().Manager, numbers);
+    main().ReList();
+    QApplication::processEvents();
+}
+
+void BenchShop::forgetRecorded() {
+    dialogs.clear();
+    printer.documents.clear();
+}

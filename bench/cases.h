@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The benchmark cases, registered by bench_main.cpp for the sizes asked for.
+void registerScan(qint64 articles, int lines);
+void registerSettle(qint64 articles, int lines);
+void registerSearch(qint64 articles);
+void registerStartUp(qint64 articles);
+void registerMemory(qint64 smallArticles, qint64 largeArticles, int scans);

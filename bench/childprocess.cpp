@@ -1,0 +1,69 @@
+#include "childprocess.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+ChildRun runChild(const QString& program, const QStringList& arguments) {
+    std::vector<QByteArray> args{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        args.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        throw std::runtime_error("cannot start " + program.toStdString());
+    }
+
+    ChildRun run;
+    std::string output;
+    bool shown = false;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        output.append(buffer, size_t(got));
+        if (!shown && output.find(shownLine) != std::string::npos) {
+            shown = true;
+            run.secondsToShown = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    close(pipeEnds[0]);
+
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        throw std::runtime_error("wait4 failed");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(program.toStdString() + " failed: " + output);
+    if (!shown)
+        throw std::runtime_error(program.toStdString() + " never showed its window: " + output);
+    run.peakRssKiB = usage.ru_maxrss;
+    return run;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+// One run of a child process that writes "shown" on its standard output once its window
+// has been painted, then ends.
+struct ChildRun {
+    double secondsToShown = 0; // from just before the spawn to the line "shown"
+    long peakRssKiB = 0;       // the child's own peak resident set, from wait4
+};
+
+// Spawns program with arguments and the environment of this process, waits for it to end,
+// and throws std::runtime_error when it fails or never says "shown".
+ChildRun runChild(const QString& program, const QStringList& arguments);
+
+// The line a child writes to say its window has been painted.
+inline constexpr char shownLine[] = "shown\n";

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+// A case and its floor timed in turns within one benchmark, so that both meet the same
+// state of the machine. The iteration time is the case's; the counters give both means and
+// their ratio, of which the report takes the median over the repetitions.
+class PairedTiming {
+public:
+    template <typename Work> static double seconds(Work&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    void add(benchmark::State& state, double caseSeconds, double floorSeconds) {
+        m_case += caseSeconds;
+        m_floor += floorSeconds;
+        ++m_count;
+        state.SetIterationTime(caseSeconds);
+    }
+
+    void report(benchmark::State& state) const {
+        if (m_count == 0)
+            return;
+        state.counters["case_ms"] = 1000 * m_case / m_count;
+        state.counters["floor_ms"] = 1000 * m_floor / m_count;
+        state.counters["ratio"] = m_floor > 0 ? m_case / m_floor : 0;
+    }
+
+private:
+    double m_case = 0;
+    double m_floor = 0;
+    int m_count = 0;
+};
