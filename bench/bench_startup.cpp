@@ -28,12 +28,22 @@ ShopFolder& folderOf(qint64 articles) {
 void startUp(benchmark::State& state, qint64 articles) {
     ShopFolder& folder = folderOf(articles);
     PairedTiming timing;
+    double labelSeconds = 0;
+    int runs = 0;
     for (auto _ : state) {
         const ChildRun till = runChild(sibling("corvane-bench-till"), {folder.path()});
         const ChildRun empty = runChild(sibling("corvane-bench-emptywindow"), {});
+        labelSeconds += runChild(sibling("corvane-bench-emptywindow"), {QStringLiteral("--label")}).secondsToShown;
+        ++runs;
         timing.add(state, till.secondsToShown, empty.secondsToShown);
     }
     timing.report(state);
+    // A second reference, not the floor: a window with one Chinese label pays for the font
+    // set-up that an empty window never does.
+    if (runs > 0) {
+        state.counters["label_ms"] = 1000 * labelSeconds / runs;
+        state.counters["label_ratio"] = state.counters["case_ms"] / state.counters["label_ms"];
+    }
 }
 
 double mebibytes(long kibibytes) {

@@ -57,6 +57,10 @@ void SummaryReporter::Finalize() {
         std::fprintf(out, "| %s | %.3f ms | %.3f ms | %.2f | %s |\n", row.name.c_str(),
                      counter(row.counters, "case_ms"), counter(row.counters, "floor_ms"),
                      counter(row.counters, "ratio"), targetOf(row.name));
+        if (row.counters.count("label_ms"))
+            std::fprintf(out, "| %s, against a window with one Chinese label | %.3f ms | %.3f ms | %.2f | |\n",
+                         row.name.c_str(), counter(row.counters, "case_ms"), counter(row.counters, "label_ms"),
+                         counter(row.counters, "label_ratio"));
     }
     std::fflush(out);
 }
