@@ -60,6 +60,10 @@ void memory(benchmark::State& state, qint64 smallArticles, qint64 largeArticles,
         };
         const long small = peak(smallArticles);
         const long large = peak(largeArticles);
+        if (small <= 0 || large <= 0) {
+            state.SkipWithError("a child did not report its peak resident set");
+            break;
+        }
         state.counters["small_MiB"] = mebibytes(small);
         state.counters["large_MiB"] = mebibytes(large);
         state.counters["ratio"] = double(large) / double(small);

@@ -1,6 +1,9 @@
 #include "childprocess.h"
 
 #include <QFile>
+#include <QRegularExpression>
+
+#include <cstdio>
 
 #include <chrono>
 #include <stdexcept>
@@ -8,11 +11,32 @@
 #include <vector>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+
+void writePeakRss() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            std::fprintf(stdout, "%s\n", line.constData());
+            std::fflush(stdout);
+        }
+    }
+}
+
+namespace {
+
+long reportedPeakRss(const std::string& output) {
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB")).match(QString::fromStdString(output));
+    return match.hasMatch() ? match.captured(1).toLong() : 0;
+}
+
+} // namespace
 
 ChildRun runChild(const QString& program, const QStringList& arguments) {
     std::vector<QByteArray> args{QFile::encodeName(program)};
@@ -57,13 +81,12 @@ ChildRun runChild(const QString& program, const QStringList& arguments) {
     close(pipeEnds[0]);
 
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        throw std::runtime_error("wait4 failed");
+    if (waitpid(pid, &status, 0) != pid)
+        throw std::runtime_error("waitpid failed");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(program.toStdString() + " failed: " + output);
     if (!shown)
         throw std::runtime_error(program.toStdString() + " never showed its window: " + output);
-    run.peakRssKiB = usage.ru_maxrss;
+    run.peakRssKiB = reportedPeakRss(output);
     return run;
 }

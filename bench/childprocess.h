@@ -6,8 +6,13 @@
 // has been painted, then ends.
 struct ChildRun {
     double secondsToShown = 0; // from just before the spawn to the line "shown"
-    long peakRssKiB = 0;       // the child's own peak resident set, from wait4
+    long peakRssKiB = 0;       // the child's own peak resident set, as it reported it
 };
+
+// A child reports its peak resident set by copying its VmHWM line of /proc/self/status to
+// its standard output. wait4's ru_maxrss cannot be used: a spawned child inherits, at its
+// exec, the peak of the parent whose memory it shared until then.
+void writePeakRss();
 
 // Spawns program with arguments and the environment of this process, waits for it to end,
 // and throws std::runtime_error when it fails or never says "shown".

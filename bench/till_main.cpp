@@ -1,7 +1,9 @@
 // corvane-bench-till FOLDER [SCANS ARTICLES]: the program's start as corvane's main does it,
 // with FOLDER as the program folder; ends once the terminal window has been painted.
 // With SCANS, it then scans that many different articles of a generated shop of ARTICLES
-// articles into Text1 (digits and Enter, as a scanner types them) before it ends.
+// articles into Text1 (digits and Enter, as a scanner types them) and writes its peak
+// resident set before it ends.
+#include "childprocess.h"
 #include "firstpaint.h"
 #include "shopdata.h"
 
@@ -52,6 +54,7 @@ int main(int argc, char* argv[]) {
         const qint64 articles = args.at(2).toLongLong();
         for (int line = 0; line < scans; ++line)
             scan(program.main().Text1, shopdata::goodsNumberDigits(shopdata::pendingArticle(articles, scans, line)));
+        writePeakRss();
     }
     return exit.requestedStatus();
 }
