@@ -5,5 +5,16 @@ cd "$(dirname "$0")/.."
 export BUILD_DIR=${BUILD_DIR:-build}
 export CORVANE_CMAKE_ARGS="-DCORVANE_WERROR=ON ${CORVANE_CMAKE_ARGS:-}"
 bash scripts/setup.sh
+
+# The print-system test needs a CUPS server; it adds its own loopback queue and skips
+# when no server answers.
+if ! lpstat -r >/dev/null 2>&1 && [[ -x /usr/sbin/cupsd && $(id -u) -eq 0 ]]; then
+    /usr/sbin/cupsd
+    for _ in $(seq 50); do
+        lpstat -r >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+fi
+
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"$(nproc)"
