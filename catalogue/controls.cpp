@@ -6,32 +6,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+
+QFont catalogueFont() {
+    return chineseFont(QStringLiteral("宋体"), 9);
+}
+
+} // namespace
+
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->setFont(chineseFont(QStringLiteral("宋体"), 9));
-    return label;
+    return makeLabel(parent, name, caption, geometry, catalogueFont());
 }
 
 QLineEdit* makeBox(QWidget* parent, const char* name, QLabel* label, const QRect& geometry) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setAccessibleName(label->text().trimmed());
-    box->setGeometry(geometry);
-    box->setFont(chineseFont(QStringLiteral("宋体"), 9));
+    QLineEdit* box = makeBox(parent, name, label->text().trimmed(), geometry, catalogueFont());
     label->setBuddy(box);
     return box;
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setFont(chineseFont(QStringLiteral("宋体"), 9));
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
+    return makeButton(parent, name, caption, geometry, catalogueFont());
 }
 
 void showInFront(QWidget* window) {
