@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -16,6 +18,13 @@ QStringList rowTexts(const QTreeWidget* list, int row) {
     for (int column = 0; column < list->columnCount(); ++column)
         texts.append(list->topLevelItem(row)->text(column));
     return texts;
+}
+
+void writeGbkFile(const QString& path, const QString& text) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QStringEncoder gbk("GBK");
+    file.write(gbk(text));
 }
 
 } // namespace
@@ -31,6 +40,8 @@ private slots:
     void deletedArticleShowsAndCountsZero();
     void missingDatabaseEndsStartUp_data();
     void missingDatabaseEndsStartUp();
+    void startUpOpensTheConfiguredDatabase();
+    void anEmptyPathKeyIsFilledWithTheDefault();
     void closingDeletesThePendingLines();
     void aboutSaysHelloWorld();
     void controlsCarryTheirNamesLayoutAndTabOrder();
@@ -173,6 +184,40 @@ void TerminalTest::missingDatabaseEndsStartUp() {
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
     }
+}
+
+void TerminalTest::startUpOpensTheConfiguredDatabase() {
+    TestShop shop;
+    const QString other = shop.folder() + QStringLiteral("/分店.db");
+    Store::createEmpty(other);
+    writeGbkFile(shop.iniPath(), QStringLiteral("[系统设置]\r\n数据库路径=") + other + QStringLiteral("\r\n"));
+    shop.addPendingLine(7, QStringLiteral("Default"), 1);
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    QCOMPARE(program.main().conn.path(), other);
+    // The default database was not touched: its pending line is still there.
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 1);
+
+    TestShop missing;
+    writeGbkFile(missing.iniPath(),
+                 QStringLiteral("[系统设置]\r\n数据库路径=") + missing.folder() + QStringLiteral("/无.mdb\r\n"));
+    Program failing(missing.platform);
+    QVERIFY(!failing.start());
+    QCOMPARE(missing.exit.statuses, QList<int>({1}));
+    QVERIFY(!QFile::exists(missing.folder() + QStringLiteral("/无.mdb")));
+}
+
+void TerminalTest::anEmptyPathKeyIsFilledWithTheDefault() {
+    TestShop shop;
+    writeGbkFile(shop.iniPath(), QStringLiteral("[系统设置]\r\n数据库路径=\r\n"));
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    QCOMPARE(program.main().conn.path(), shop.databasePath());
+    QFile ini(shop.iniPath());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QStringDecoder gbk("GBK");
+    QCOMPARE(QString(gbk(ini.readAll())),
+             QStringLiteral("[系统设置]\r\n数据库路径=") + shop.databasePath() + QStringLiteral("\r\n"));
 }
 
 void TerminalTest::closingDeletesThePendingLines() {
