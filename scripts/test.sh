@@ -8,10 +8,12 @@ bash scripts/setup.sh
 
 # The print-system test needs a CUPS server; it adds its own loopback queue and skips
 # when no server answers.
-if ! lpstat -r >/dev/null 2>&1 && [[ -x /usr/sbin/cupsd && $(id -u) -eq 0 ]]; then
+# lpstat -r exits 0 whether or not the scheduler runs: read what it says.
+cups_running() { [[ $(lpstat -r 2>/dev/null) == "scheduler is running" ]]; }
+if ! cups_running && [[ -x /usr/sbin/cupsd && $(id -u) -eq 0 ]]; then
     /usr/sbin/cupsd
     for _ in $(seq 50); do
-        lpstat -r >/dev/null 2>&1 && break
+        cups_running && break
         sleep 0.1
     done
 fi
