@@ -16,6 +16,7 @@ if ! cups_running && [[ -x /usr/sbin/cupsd && $(id -u) -eq 0 ]]; then
         cups_running && break
         sleep 0.1
     done
+    cups_running || { echo "The print scheduler (cupsd) did not start." >&2; exit 1; }
 fi
 
 cd "$BUILD_DIR"
