@@ -1,6 +1,7 @@
 #include "app/program.h"
 #include "catalogue/editgood.h"
 #include "platform/qtplatform.h"
+#include "support/controlcheck.h"
 #include "support/testshop.h"
 
 #include <QApplication>
@@ -81,31 +82,19 @@ void EditGoodTest::windowHasItsLayoutNamesAndTabOrder() {
     QCOMPARE(window->size(), QSize(177, 204));
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    struct Expected {
-        const char* name;
-        QRect pixels;
-        QString caption;
-    };
-    const Expected expected[] = {
-        {"Label1", {8, 8, 57, 17}, QStringLiteral("商品编号 ")},
-        {"Text1", {64, 8, 105, 24}, QString()},
-        {"Label2", {8, 40, 57, 17}, QStringLiteral("商品名称")},
-        {"Text2", {64, 40, 105, 24}, QString()},
-        {"Label3", {8, 72, 57, 17}, QStringLiteral("商品价格")},
-        {"Text3", {64, 72, 105, 24}, QString()},
-        {"Command1", {8, 104, 161, 25}, QStringLiteral("修改")},
-        {"Command3", {8, 136, 161, 25}, QStringLiteral("删除")},
-        {"Command2", {8, 168, 161, 25}, QStringLiteral("取消")},
-    };
-    for (const Expected& control : expected) {
-        auto* widget = window->findChild<QWidget*>(QString::fromLatin1(control.name));
-        QVERIFY2(widget, control.name);
-        QCOMPARE(widget->geometry(), control.pixels);
-        if (auto* label = qobject_cast<QLabel*>(widget))
-            QCOMPARE(label->text(), control.caption);
-        if (auto* button = qobject_cast<QPushButton*>(widget))
-            QCOMPARE(button->text(), control.caption);
-    }
+    compareControls(window, {
+                                {"Label1", {8, 8, 57, 17}, QStringLiteral("商品编号 ")},
+                                {"Text1", {64, 8, 105, 24}, QString()},
+                                {"Label2", {8, 40, 57, 17}, QStringLiteral("商品名称")},
+                                {"Text2", {64, 40, 105, 24}, QString()},
+                                {"Label3", {8, 72, 57, 17}, QStringLiteral("商品价格")},
+                                {"Text3", {64, 72, 105, 24}, QString()},
+                                {"Command1", {8, 104, 161, 25}, QStringLiteral("修改")},
+                                {"Command3", {8, 136, 161, 25}, QStringLiteral("删除")},
+                                {"Command2", {8, 168, 161, 25}, QStringLiteral("取消")},
+                            });
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!window->Text1->isEnabled());
     QCOMPARE(window->Text1->accessibleName(), QStringLiteral("商品编号"));
     QCOMPARE(window->Text3->accessibleName(), QStringLiteral("商品价格"));
