@@ -7,7 +7,9 @@
 
 #include <QAction>
 
-Program::Program(Platform& platform) : m_platform(platform), m_main(std::make_unique<Main>(platform)) {
+Program::Program(Platform& platform)
+    : m_platform(platform), m_main(std::make_unique<Main>(platform)),
+      m_catalogue(std::make_unique<CatalogueCommands>(*m_main, platform)) {
     connectCommands();
 }
 
@@ -22,6 +24,12 @@ bool Program::start() {
 
 void Program::connectCommands() {
     // The catalogue (添加, 查号, 编辑) and statistics (显示, 打印) commands are connected here.
+    QObject::connect(m_main->addGoodsCommand, &QAction::triggered, m_catalogue.get(),
+                     [this] { runHandler(m_platform, [this] { m_catalogue->addGoods(); }); });
+    QObject::connect(m_main->searchGoodsCommand, &QAction::triggered, m_catalogue.get(),
+                     [this] { runHandler(m_platform, [this] { m_catalogue->searchGoods(); }); });
+    QObject::connect(m_main->editGoodsCommand, &QAction::triggered, m_catalogue.get(),
+                     [this] { runHandler(m_platform, [this] { m_catalogue->editGoods(); }); });
     QObject::connect(m_main->showTotalsCommand, &QAction::triggered, m_main.get(), [this] {
         runHandler(m_platform, [this] { showSalesTotals(m_main->conn, m_platform.clock, m_platform.dialogs); });
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/cataloguecommands.h"
 #include "terminal/main.h"
 
 #include <memory>
@@ -18,10 +19,12 @@ public:
     bool start();
 
     Main& main() { return *m_main; }
+    CatalogueCommands& catalogue() { return *m_catalogue; }
 
 private:
     void connectCommands();
 
     Platform& m_platform;
     std::unique_ptr<Main> m_main;
+    std::unique_ptr<CatalogueCommands> m_catalogue;
 };

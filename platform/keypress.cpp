@@ -64,9 +64,18 @@ void KeyPressFilter::install(QLineEdit* box, Judge judge) {
 
 bool KeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::InputMethod) {
-        auto* im = static_cast<QInputMethodEvent*>(event);
-        if (!im->commitString().isEmpty())
-            m_judge(im->commitString().at(0).unicode());
+        // The box takes no composition; text committed to it anyway is judged character by
+        // character as if typed, so that no digit is lost silently and no other gets in.
+        auto* box = static_cast<QLineEdit*>(watched);
+        const QString committed = static_cast<QInputMethodEvent*>(event)->commitString();
+        for (char32_t c : committed.toUcs4()) {
+            if (!m_judge(int(c)))
+                continue;
+            if (c == 8)
+                box->backspace();
+            else
+                box->insert(QString::fromUcs4(&c, 1));
+        }
         return true;
     }
     if (event->type() == QEvent::ShortcutOverride) {

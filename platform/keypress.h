@@ -15,8 +15,9 @@ std::optional<int> typedCharacterCode(const QKeyEvent& event);
 
 // Judges each character typed into a box before the box sees it. The judge returns true
 // to let the character in; otherwise the character is swallowed (the judge beeps where a
-// refusal should be heard). Keys that type no character pass untouched. Text composed by
-// an input method is judged by its first character and never reaches the box.
+// refusal should be heard). Keys that type no character pass untouched. The box takes no
+// input-method composition; text an input method commits anyway is judged character by
+// character, as if each had been typed.
 class KeyPressFilter final : public QObject {
     Q_OBJECT
 public:

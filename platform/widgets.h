@@ -4,6 +4,9 @@
 #include <QRect>
 #include <QStringList>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTreeWidget;
 class QWidget;
 
@@ -25,3 +28,12 @@ void makeFixedDialogWindow(QWidget* window, QSize clientSize);
 void setUpReportList(QTreeWidget* list, const QStringList& keys);
 // The position of the column with this key; -1 when there is none.
 int keyedColumn(const QTreeWidget* list, const QString& key);
+
+// Controls that carry their given name as objectName, placed and in their font.
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry, const QFont& font);
+// A text box with the name screen readers announce for it.
+QLineEdit* makeBox(QWidget* parent, const char* name, const QString& accessibleName, const QRect& geometry,
+                   const QFont& font);
+// A button that Enter in a box never presses: there is no default button.
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
+                        const QFont& font);

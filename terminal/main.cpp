@@ -23,34 +23,6 @@ namespace {
 const QStringList listKeys = {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
                               QStringLiteral("单价"), QStringLiteral("小计")};
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry, const QFont& font) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->setFont(font);
-    return label;
-}
-
-QLineEdit* makeBox(QWidget* parent, const char* name, const QString& accessibleName, QRect geometry,
-                   const QFont& font) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setAccessibleName(accessibleName);
-    box->setGeometry(geometry);
-    box->setFont(font);
-    return box;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry, const QFont& font) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setFont(font);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
 } // namespace
 
 Main::Main(Platform& platform, QWidget* parent) : QMainWindow(parent), m_platform(platform) {

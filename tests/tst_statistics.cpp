@@ -1,12 +1,11 @@
 #include "app/program.h"
 #include "core/failure.h"
+#include "platform/qtprinter.h"
 #include "statistics/salesreport.h"
 #include "support/testshop.h"
 
 #include <QAction>
 #include <QFile>
-#include <QPainter>
-#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -50,36 +49,11 @@ void addTakingsRows(TestShop& shop, const QList<Takings>& takings) {
 
 // Draws documents into a PDF file as the till's printer draws them on paper: one line per
 // printed line, each piece at its column in cells of a monospace CJK face.
-class PdfLinePrinter final : public LinePrinter {
-public:
-    explicit PdfLinePrinter(QString path) : m_path(std::move(path)) {}
-
-protected:
-    void deliver(const PrintedDocument& document) override {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_path);
-        QPainter painter;
-        if (!painter.begin(&printer))
-            throw Failure(QStringLiteral("cannot write ") + m_path);
-        QFont font;
-        font.setFamilies({document.fontFace, QStringLiteral("WenQuanYi Zen Hei Mono")});
-        font.setPointSizeF(9);
-        painter.setFont(font);
-        const QFontMetricsF metrics(painter.font(), painter.device());
-        const double cell = metrics.horizontalAdvance(QStringLiteral("0"));
-        double top = 0;
-        for (const PrintedLine& line : document.lines) {
-            for (const PrintedPiece& piece : line)
-                painter.drawText(QPointF((piece.column - 1) * cell, top + metrics.ascent()), piece.text);
-            top += metrics.lineSpacing();
-        }
-        painter.end();
-    }
-
-private:
-    QString m_path;
-};
+// An 80 mm receipt roll, as the till prints on.
+QPageLayout receiptRoll() {
+    return QPageLayout(QPageSize(QSizeF(80, 297), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(4, 4, 4, 4),
+                       QPageLayout::Millimeter);
+}
 
 } // namespace
 
@@ -216,7 +190,7 @@ void StatisticsTest::reportReadsBackFromPdf() {
     Store conn;
     conn.open(shop.databasePath());
     const QString pdf = shop.folder() + QStringLiteral("/report.pdf");
-    PdfLinePrinter printer(pdf);
+    QtLinePrinter printer(pdf, receiptRoll());
     printer.setFontFace(QStringLiteral("华文中宋"));
     printSalesReport(conn, printer, shop.clock, QStringLiteral("Default"));
 

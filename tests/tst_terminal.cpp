@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "support/controlcheck.h"
 #include "support/testshop.h"
 
 #include <QFile>
@@ -6,6 +7,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -16,6 +19,13 @@ QStringList rowTexts(const QTreeWidget* list, int row) {
     for (int column = 0; column < list->columnCount(); ++column)
         texts.append(list->topLevelItem(row)->text(column));
     return texts;
+}
+
+void writeGbkFile(const QString& path, const QString& text) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QStringEncoder gbk("GBK");
+    file.write(gbk(text));
 }
 
 } // namespace
@@ -31,6 +41,8 @@ private slots:
     void deletedArticleShowsAndCountsZero();
     void missingDatabaseEndsStartUp_data();
     void missingDatabaseEndsStartUp();
+    void startUpOpensTheConfiguredDatabase();
+    void anEmptyPathKeyIsFilledWithTheDefault();
     void closingDeletesThePendingLines();
     void aboutSaysHelloWorld();
     void controlsCarryTheirNamesLayoutAndTabOrder();
@@ -175,6 +187,40 @@ void TerminalTest::missingDatabaseEndsStartUp() {
     }
 }
 
+void TerminalTest::startUpOpensTheConfiguredDatabase() {
+    TestShop shop;
+    const QString other = shop.folder() + QStringLiteral("/分店.db");
+    Store::createEmpty(other);
+    writeGbkFile(shop.iniPath(), QStringLiteral("[系统设置]\r\n数据库路径=") + other + QStringLiteral("\r\n"));
+    shop.addPendingLine(7, QStringLiteral("Default"), 1);
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    QCOMPARE(program.main().conn.path(), other);
+    // The default database was not touched: its pending line is still there.
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 1);
+
+    TestShop missing;
+    writeGbkFile(missing.iniPath(),
+                 QStringLiteral("[系统设置]\r\n数据库路径=") + missing.folder() + QStringLiteral("/无.mdb\r\n"));
+    Program failing(missing.platform);
+    QVERIFY(!failing.start());
+    QCOMPARE(missing.exit.statuses, QList<int>({1}));
+    QVERIFY(!QFile::exists(missing.folder() + QStringLiteral("/无.mdb")));
+}
+
+void TerminalTest::anEmptyPathKeyIsFilledWithTheDefault() {
+    TestShop shop;
+    writeGbkFile(shop.iniPath(), QStringLiteral("[系统设置]\r\n数据库路径=\r\n"));
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    QCOMPARE(program.main().conn.path(), shop.databasePath());
+    QFile ini(shop.iniPath());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QStringDecoder gbk("GBK");
+    QCOMPARE(QString(gbk(ini.readAll())),
+             QStringLiteral("[系统设置]\r\n数据库路径=") + shop.databasePath() + QStringLiteral("\r\n"));
+}
+
 void TerminalTest::closingDeletesThePendingLines() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
@@ -204,28 +250,27 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
     Program program(shop.platform);
     QVERIFY(program.start());
     Main& main = program.main();
-    struct Expected {
-        const char* name;
-        QRect pixels;
-    };
-    // Twips divided by 15.
-    const Expected expected[] = {
-        {"bg", {0, 0, 465, 209}},          {"Label1", {8, 216, 57, 17}},     {"Text1", {64, 216, 105, 24}},
-        {"Label3", {176, 216, 65, 17}},    {"TotMoney", {232, 216, 65, 17}}, {"Command2", {296, 216, 41, 25}},
-        {"Command1", {344, 216, 113, 57}}, {"Label2", {8, 248, 105, 17}},    {"Text2", {96, 248, 49, 24}},
-        {"Text3", {152, 248, 49, 24}},     {"Text4", {208, 248, 49, 24}},    {"Label4", {264, 248, 73, 17}},
-    };
-    for (const Expected& control : expected) {
-        auto* widget = main.findChild<QWidget*>(QString::fromLatin1(control.name));
-        QVERIFY2(widget, control.name);
-        QCOMPARE(widget->geometry(), control.pixels);
-    }
+    compareControls(&main, {
+                               {"bg", {0, 0, 465, 209}, QString()},
+                               {"Label1", {8, 216, 57, 17}, QStringLiteral("商品编号")},
+                               {"Text1", {64, 216, 105, 24}, QString()},
+                               {"Label3", {176, 216, 65, 17}, QStringLiteral("合计(元): ")},
+                               {"TotMoney", {232, 216, 65, 17}, QStringLiteral("0.00")},
+                               {"Command2", {296, 216, 41, 25}, QStringLiteral("取消")},
+                               {"Command1", {344, 216, 113, 57}, QStringLiteral("结算")},
+                               {"Label2", {8, 248, 105, 17}, QStringLiteral("现金 支票 刷卡")},
+                               {"Text2", {96, 248, 49, 24}, QString()},
+                               {"Text3", {152, 248, 49, 24}, QString()},
+                               {"Text4", {208, 248, 49, 24}, QString()},
+                               {"Label4", {264, 248, 73, 17}, QStringLiteral("打印机字体")},
+                           });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(main.centralWidget()->size(), QSize(465, 281));
     QCOMPARE(main.Text1->accessibleName(), QStringLiteral("商品编号"));
     QCOMPARE(main.Text2->accessibleName(), QStringLiteral("现金"));
     QCOMPARE(main.Text3->accessibleName(), QStringLiteral("支票"));
     QCOMPARE(main.Text4->accessibleName(), QStringLiteral("刷卡"));
-    QCOMPARE(main.Label3->text(), QStringLiteral("合计(元): "));
     QCOMPARE(main.Label4->font().family(), QStringLiteral("华文中宋"));
     QCOMPARE(main.Command1->font().pointSizeF(), 26.25);
 

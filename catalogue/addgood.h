@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class Main;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+struct Platform;
+
+// The add-goods window: enters one new article after another into the goods table.
+// Closing it drops what its boxes held.
+class AddGood final : public QWidget {
+    Q_OBJECT
+public:
+    AddGood(Main& main, Platform& platform);
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+
+private:
+    void createControls();
+    void addArticle();
+
+    Main& m_main;
+    Platform& m_platform;
+};

@@ -1,0 +1,76 @@
+#include "catalogue/cataloguecommands.h"
+
+#include "catalogue/addgood.h"
+#include "catalogue/controls.h"
+#include "catalogue/editgood.h"
+#include "catalogue/search.h"
+#include "platform/platform.h"
+#include "platform/windowactivation.h"
+#include "terminal/main.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+CatalogueCommands::CatalogueCommands(Main& main, Platform& platform)
+    : m_main(main), m_platform(platform), m_activation(new WindowActivation(this)) {
+    connect(&main, &Main::closed, this, &CatalogueCommands::closeWindows);
+}
+
+// The windows work on the terminal window's connection and must not outlive it.
+CatalogueCommands::~CatalogueCommands() {
+    delete m_addGood;
+    delete m_editGood;
+    delete m_search;
+}
+
+AddGood* CatalogueCommands::addGood() const {
+    return m_addGood;
+}
+
+EditGood* CatalogueCommands::editGood() const {
+    return m_editGood;
+}
+
+Search* CatalogueCommands::search() const {
+    return m_search;
+}
+
+void CatalogueCommands::addGoods() {
+    if (!m_addGood)
+        m_addGood = new AddGood(m_main, m_platform);
+    showInFront(m_addGood);
+}
+
+void CatalogueCommands::editGoods() {
+    const QString answer =
+        m_platform.dialogs.askText(QStringLiteral("请输入商品编号"), QStringLiteral("修改"), QString());
+    if (!m_editGood)
+        m_editGood = new EditGood(m_main, m_platform, *m_activation);
+    m_editGood->Text1->setText(answer);
+    m_editGood->showAndLookUp();
+}
+
+// The keywords of a 查号 while the window is open are kept but not searched for.
+void CatalogueCommands::searchGoods() {
+    const QString keys =
+        m_platform.dialogs.askText(QStringLiteral("请输入商品关键字"), QStringLiteral("查号"), QString());
+    if (m_search) {
+        m_search->Keys = keys;
+        showInFront(m_search);
+        return;
+    }
+    auto search = std::make_unique<Search>(m_main);
+    search->Keys = keys;
+    search->load();
+    m_search = search.release();
+    showInFront(m_search);
+}
+
+void CatalogueCommands::closeWindows() {
+    for (QWidget* window :
+         {static_cast<QWidget*>(m_addGood), static_cast<QWidget*>(m_editGood), static_cast<QWidget*>(m_search)}) {
+        if (window)
+            window->close();
+    }
+}

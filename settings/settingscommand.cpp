@@ -1,0 +1,14 @@
+#include "settings/settingscommand.h"
+
+#include "core/failure.h"
+#include "platform/launcher.h"
+#include "settings/readini.h"
+
+void openSettingsFile(Launcher& launcher) {
+    // The desktop's handler for the file stands in for the system text editor; the file
+    // need not exist yet.
+    const QString editor = QStringLiteral("xdg-open");
+    const QString path = IniFile();
+    if (!launcher.startDetached(editor, {path}))
+        throw Failure(QStringLiteral("无法启动文本编辑器: %1 \"%2\"").arg(editor, path));
+}

@@ -1,0 +1,217 @@
+#include "core/failure.h"
+#include "platform/failurerule.h"
+#include "settings/profile.h"
+#include "settings/programfolder.h"
+#include "settings/readini.h"
+#include "settings/settingscommand.h"
+#include "support/testshop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The tests' own GBK conversion, independent of the program's.
+QByteArray gbk(const QString& text) {
+    QStringEncoder encoder("GBK");
+    return encoder.encode(text);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString chinese(int count) {
+    return QString(count, QChar(u'店'));
+}
+
+QByteArray shopFile(const QString& value) {
+    return gbk(u"; 收银机\r\n[系统设置]\r\n数据库路径=D:\\店\\数据库.mdb\r\n商店名称="_qs + value +
+               u"\r\n\r\n[其他]\r\n商店名称=别处\r\n"_qs);
+}
+
+} // namespace
+
+class TestReadIni : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void iniFileIsInTheProgramFolderAtEveryCall();
+    void readIni_data();
+    void readIni();
+    void unreadableOrUnwritableFileGivesTheDefault_data();
+    void unreadableOrUnwritableFileGivesTheDefault();
+    void settingsCommandStartsTheEditorOnConfigIni();
+    void settingsCommandFailureIsReported();
+
+private:
+    QString iniPath() const { return m_dir->filePath(QStringLiteral("Config.ini")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestReadIni::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    setProgramFolder(m_dir->path());
+}
+
+void TestReadIni::cleanup() {
+    setProgramFolder(QString());
+}
+
+void TestReadIni::iniFileIsInTheProgramFolderAtEveryCall() {
+    QCOMPARE(IniFile(), m_dir->path() + QStringLiteral("/Config.ini"));
+    setProgramFolder(QStringLiteral("/elsewhere/收银"));
+    QCOMPARE(IniFile(), QStringLiteral("/elsewhere/收银/Config.ini"));
+}
+
+void TestReadIni::readIni_data() {
+    QTest::addColumn<bool>("fileBefore");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("defaultText");
+    QTest::addColumn<QString>("expected");
+    // Empty when no file is to exist afterwards.
+    QTest::addColumn<QByteArray>("after");
+
+    const QString shopName = QStringLiteral("商店名称");
+    const QString note = QStringLiteral("附言");
+    const QByteArray unchanged = shopFile(u"小店"_qs);
+
+    QTest::newRow("a key with a value gives the value and leaves the file alone")
+        << true << unchanged << shopName << u"默认"_qs << u"小店"_qs << unchanged;
+    QTest::newRow("a present but empty key gives the default with its blanks and receives it")
+        << true << shopFile({}) << shopName << u"默认  "_qs << u"默认  "_qs << shopFile(u"默认  "_qs);
+    QTest::newRow("a present but empty key with an empty default stays empty")
+        << true << shopFile({}) << shopName << QString() << QString() << shopFile({});
+    QTest::newRow("a missing key with a non-blank default gives it without trailing blanks, file unchanged")
+        << true << unchanged << note << u"  谢谢  "_qs << u"  谢谢"_qs << unchanged;
+    QTest::newRow("no file and a non-blank default creates nothing")
+        << false << QByteArray() << shopName << u"D:\\店\\数据库.mdb"_qs << u"D:\\店\\数据库.mdb"_qs << QByteArray();
+    // 系统设置 and 商店名称 in GBK, written out.
+    QTest::newRow("no file and an empty default creates the file with the section and the empty key")
+        << false << QByteArray() << shopName << QString() << QString()
+        << QByteArray::fromHex("5b cfb5cdb3c9e8d6c3 5d 0d0a c9ccb5eac3fbb3c6 3d 0d0a");
+    QTest::newRow("a missing key with an all-blank default is added after its section's last line")
+        << true << unchanged << note << u"   "_qs << u"   "_qs
+        << gbk(u"; 收银机\r\n[系统设置]\r\n数据库路径=D:\\店\\数据库.mdb\r\n商店名称=小店\r\n附言=   \r\n\r\n"
+               u"[其他]\r\n商店名称=别处\r\n"_qs);
+    QTest::newRow("a file without the section gets it appended")
+        << true << QByteArray("[other]\r\nk=v\r\n") << shopName << QString() << QString()
+        << (QByteArray("[other]\r\nk=v\r\n") + gbk(u"[系统设置]\r\n商店名称=\r\n"_qs));
+    QTest::newRow("a value of 143 ASCII bytes comes back whole")
+        << true << shopFile(QString(143, u'a')) << shopName << QString() << QString(143, u'a')
+        << shopFile(QString(143, u'a'));
+    QTest::newRow("a value of 144 ASCII bytes comes back as its first 143")
+        << true << shopFile(QString(144, u'a')) << shopName << QString() << QString(143, u'a')
+        << shopFile(QString(144, u'a'));
+    QTest::newRow("a value of 71 Chinese characters comes back whole")
+        << true << shopFile(chinese(71)) << shopName << QString() << chinese(71) << shopFile(chinese(71));
+    QTest::newRow("a value of 72 Chinese characters comes back as 71, the cut half dropped")
+        << true << shopFile(chinese(72)) << shopName << QString() << chinese(71) << shopFile(chinese(72));
+    QTest::newRow("a letter and 71 Chinese characters fit 143 bytes exactly")
+        << true << shopFile(u"a"_qs + chinese(71)) << shopName << QString() << (u"a"_qs + chinese(71))
+        << shopFile(u"a"_qs + chinese(71));
+    QTest::newRow("a long default for a missing key comes back cut to 143 bytes")
+        << true << unchanged << note << chinese(100) << chinese(71) << unchanged;
+    QTest::newRow("a long default for an empty key comes back whole and is written whole")
+        << true << shopFile({}) << shopName << chinese(100) << chinese(100) << shopFile(chinese(100));
+    QTest::newRow("a character outside GBK is written as a question mark but returned as passed")
+        << true << shopFile({}) << shopName << u"店한"_qs << u"店한"_qs << shopFile(u"店?"_qs);
+    QTest::newRow("LF line endings are kept when a key is added")
+        << true << gbk(u"[系统设置]\n商店名称=小店\n"_qs) << note << QString() << QString()
+        << gbk(u"[系统设置]\n商店名称=小店\n附言=\n"_qs);
+    QTest::newRow("invalid GBK bytes elsewhere neither stop reading nor get lost")
+        << true << (QByteArray("\xff\x80\r\n") + shopFile({})) << shopName << u"默认"_qs << u"默认"_qs
+        << (QByteArray("\xff\x80\r\n") + shopFile(u"默认"_qs));
+}
+
+void TestReadIni::readIni() {
+    QFETCH(bool, fileBefore);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QString, defaultText);
+    QFETCH(QString, expected);
+    QFETCH(QByteArray, after);
+    if (fileBefore)
+        writeFile(iniPath(), before);
+
+    QCOMPARE(ReadIni(QStringLiteral("系统设置"), key, defaultText), expected);
+
+    QCOMPARE(QFile::exists(iniPath()), !after.isEmpty());
+    QCOMPARE(fileBytes(iniPath()), after);
+}
+
+void TestReadIni::unreadableOrUnwritableFileGivesTheDefault_data() {
+    QTest::addColumn<QString>("case_");
+    QTest::newRow("a program folder that cannot be created") << u"under a file"_qs;
+    QTest::newRow("a Config.ini that is a folder") << u"folder"_qs;
+    QTest::newRow("a Config.ini over the size limit, holding the key empty") << u"huge"_qs;
+}
+
+void TestReadIni::unreadableOrUnwritableFileGivesTheDefault() {
+    QFETCH(QString, case_);
+    const QByteArray head = gbk(u"[系统设置]\r\n商店名称=\r\n附言="_qs);
+    if (case_ == u"under a file") {
+        writeFile(m_dir->filePath(QStringLiteral("file")), "x");
+        setProgramFolder(m_dir->filePath(QStringLiteral("file/收银")));
+    } else if (case_ == u"folder") {
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Config.ini")));
+    } else {
+        writeFile(iniPath(), head);
+        QVERIFY(QFile::resize(iniPath(), profileFileLimit + 1));
+    }
+
+    QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), u"默认 "_qs), u"默认"_qs);
+    QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
+
+    if (case_ == u"under a file") {
+        QVERIFY(!QFile::exists(IniFile()));
+    } else if (case_ == u"folder") {
+        QVERIFY(QFileInfo(iniPath()).isDir());
+    } else {
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), profileFileLimit + 1);
+        QCOMPARE(file.read(head.size()), head);
+    }
+}
+
+void TestReadIni::settingsCommandStartsTheEditorOnConfigIni() {
+    RecordingLauncher launcher;
+    openSettingsFile(launcher);
+
+    QCOMPARE(launcher.started.size(), 1);
+    QCOMPARE(launcher.started.first().program, u"xdg-open"_qs);
+    QCOMPARE(launcher.started.first().arguments, QStringList{m_dir->path() + u"/Config.ini"_qs});
+    QVERIFY(!QFile::exists(iniPath()));
+}
+
+void TestReadIni::settingsCommandFailureIsReported() {
+    TestShop shop;
+    shop.launcher.failing = true;
+
+    QVERIFY_THROWS_EXCEPTION(Failure, openSettingsFile(shop.launcher));
+    QVERIFY(!runHandler(shop.platform, [&] { openSettingsFile(shop.launcher); }));
+
+    QCOMPARE(shop.dialogs.messageTexts().size(), 1);
+    const QString message = shop.dialogs.messageTexts().first();
+    QVERIFY2(message.contains(u"无法启动文本编辑器"_qs) && message.contains(shop.iniPath()), qPrintable(message));
+    QCOMPARE(shop.exit.statuses, QList<int>{1});
+}
+
+QTEST_GUILESS_MAIN(TestReadIni)
+#include "tst_readini.moc"

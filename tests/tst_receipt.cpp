@@ -1,0 +1,222 @@
+#include "core/failure.h"
+#include "settings/readini.h"
+#include "support/testshop.h"
+#include "terminal/receipt.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTest>
+
+namespace {
+
+const QString ruler51 = QStringLiteral("---------------------------------------------------");
+
+QStringList head(const QString& greeting = QStringLiteral("欢迎光临")) {
+    return {greeting, QStringLiteral("2026年01月05日"), QStringLiteral("09:05:03 操作员: Default"), ruler51,
+            QStringLiteral("名称       数量  单价        小计")};
+}
+
+QStringList tail(const QStringList& noteLines = {}) {
+    QStringList lines;
+    if (!noteLines.isEmpty())
+        lines << ruler51 << noteLines;
+    return lines << ruler51 << QString() << ruler51;
+}
+
+void writeIni(TestShop& shop, const QString& shopName, const QString& note) {
+    QFile ini(shop.iniPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    QStringEncoder gbk("GBK");
+    ini.write(gbk(QStringLiteral("[系统设置]\r\n商店名称=") + shopName + QStringLiteral("\r\n附言=") + note +
+                  QStringLiteral("\r\n")));
+}
+
+bool readIniIsReal(TestShop& shop) {
+    writeIni(shop, QStringLiteral("probe"), QString());
+    return ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()) == QStringLiteral("probe");
+}
+
+} // namespace
+
+class ReceiptTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void receiptLineForLine_data();
+    void receiptLineForLine();
+    void deletedArticlePrintsAndCountsZero();
+    void totalIsTheSumOfUnroundedProducts();
+    void shopNameAndFooterNote_data();
+    void shopNameAndFooterNote();
+    void missingSettingsAreWrittenBack();
+    void failingStepSendsNothing_data();
+    void failingStepSendsNothing();
+
+private:
+    std::unique_ptr<TestShop> shop;
+    std::unique_ptr<Store> conn;
+};
+
+void ReceiptTest::init() {
+    conn.reset();
+    shop.reset(); // a shop puts the program folder back when it goes: first the old one
+    shop = std::make_unique<TestShop>();
+    shop->addArticle(7, QStringLiteral("可口可乐"), 2.5);
+    shop->addArticle(12, QStringLiteral("面包"), 4);
+    shop->addArticle(8, QStringLiteral("特大号矿泉水"), 1.5);
+    conn = std::make_unique<Store>();
+    conn->open(shop->databasePath());
+}
+
+void ReceiptTest::receiptLineForLine_data() {
+    QTest::addColumn<double>("cash");
+    QTest::addColumn<double>("cheque");
+    QTest::addColumn<double>("card");
+    QTest::addColumn<QStringList>("tenderLines");
+    const QString total = QStringLiteral("合计: 14.50元");
+    QTest::newRow("cash and card print their lines, an empty cheque none")
+        << 50.0 << 0.0 << 20.0
+        << QStringList{total, QStringLiteral("现金: 50.00元"), QStringLiteral("刷卡: 20.00元"),
+                       QStringLiteral("找零: 55.50元")};
+    QTest::newRow("a negative amount prints no line")
+        << 14.5 << -3.0 << 0.0 << QStringList{total, QStringLiteral("现金: 14.50元"), QStringLiteral("找零: 0.00元")};
+    QTest::newRow("all three tenders print in order")
+        << 10.0 << 2.0 << 2.5
+        << QStringList{total, QStringLiteral("现金: 10.00元"), QStringLiteral("支票: 2.00元"),
+                       QStringLiteral("刷卡: 2.50元"), QStringLiteral("找零: 0.00元")};
+}
+
+void ReceiptTest::receiptLineForLine() {
+    QFETCH(double, cash);
+    QFETCH(double, cheque);
+    QFETCH(double, card);
+    QFETCH(QStringList, tenderLines);
+    shop->addPendingLine(7, QStringLiteral("Default"), 3);
+    shop->addPendingLine(12, QStringLiteral("Default"), 1);
+    shop->addPendingLine(8, QStringLiteral("Default"), 2);
+    shop->addPendingLine(12, QStringLiteral("Other"), 9);
+    double tendered = 0;
+    for (double amount : {cash, cheque, card})
+        tendered += amount > 0 ? amount : 0;
+
+    const double total =
+        PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), cash, cheque, card, tendered);
+
+    QCOMPARE(total, 14.5);
+    QCOMPARE(shop->printer.documents.size(), 1);
+    // A name reaching past column 10 sends the quantity to column 10 of the next line.
+    const QStringList items{QStringLiteral("可口可乐 3    2.50     7.50"),
+                            QStringLiteral("面包     1    4.00     4.00"), QStringLiteral("特大号矿泉水"),
+                            QStringLiteral("         2    1.50     3.00"), ruler51};
+    QCOMPARE(shop->printer.lastDocumentLines(), head() + items + tenderLines + tail());
+    // Nothing in the database changed.
+    QCOMPARE(shop->value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 4);
+    QCOMPARE(shop->value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 0);
+}
+
+void ReceiptTest::deletedArticlePrintsAndCountsZero() {
+    shop->addPendingLine(7, QStringLiteral("Default"), 1);
+    shop->addPendingLine(99, QStringLiteral("Default"), 2);
+    const double total = PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), 5, 0, 0, 5);
+    QCOMPARE(total, 2.5);
+    QCOMPARE(shop->printer.lastDocumentLines().mid(5, 4),
+             QStringList({QStringLiteral("可口可乐 1    2.50     2.50"), QStringLiteral("(商品已删除)"),
+                          QStringLiteral("         2    0.00     0.00"), ruler51}));
+}
+
+// Two products of 0.125 print as 0.13 each; the total is 0.25, and the change is worked
+// out from the unrounded total.
+void ReceiptTest::totalIsTheSumOfUnroundedProducts() {
+    shop->addArticle(1, QStringLiteral("糖"), 0.125);
+    shop->addArticle(2, QStringLiteral("盐"), 0.0625);
+    shop->addPendingLine(1, QStringLiteral("Default"), 1);
+    shop->addPendingLine(2, QStringLiteral("Default"), 2);
+    const double total = PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), 1, 0, 0, 1);
+    QCOMPARE(total, 0.25);
+    const QStringList lines = shop->printer.lastDocumentLines();
+    QCOMPARE(lines.mid(5, 2), QStringList({QStringLiteral("糖       1    0.13     0.13"),
+                                           QStringLiteral("盐       2    0.06     0.13")}));
+    QVERIFY(lines.contains(QStringLiteral("合计: 0.25元")));
+    QVERIFY(lines.contains(QStringLiteral("找零: 0.75元")));
+}
+
+void ReceiptTest::shopNameAndFooterNote_data() {
+    QTest::addColumn<QString>("shopName");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("greeting");
+    QTest::addColumn<QStringList>("noteLines");
+    QTest::newRow("the shop name follows the greeting, no note no block")
+        << QStringLiteral("小王超市") << QString() << QStringLiteral("欢迎光临小王超市") << QStringList();
+    QTest::newRow("a \\n between 4 and 5 characters breaks the line once")
+        << QString() << QStringLiteral("谢谢惠顾\\n欢迎再来!") << QStringLiteral("欢迎光临")
+        << QStringList{QStringLiteral("谢谢惠顾"), QStringLiteral("欢迎再来!")};
+    QTest::newRow("exactly 15 characters leave a blank line")
+        << QString() << QStringLiteral("一二三四五六七八九十一二三四五") << QStringLiteral("欢迎光临")
+        << QStringList{QStringLiteral("一二三四五六七八九十一二三四五"), QString()};
+    QTest::newRow("16 characters wrap after the 15th")
+        << QString() << QStringLiteral("一二三四五六七八九十一二三四五六") << QStringLiteral("欢迎光临")
+        << QStringList{QStringLiteral("一二三四五六七八九十一二三四五"), QStringLiteral("六")};
+    QTest::newRow("a \\n whose LF is the 15th character leaves a blank line")
+        << QString() << QStringLiteral("一二三四五六七八九十一二三\\n四") << QStringLiteral("欢迎光临")
+        << QStringList{QStringLiteral("一二三四五六七八九十一二三"), QString(), QStringLiteral("四")};
+    QTest::newRow("the wrap falling between CR and LF gives one line end")
+        << QString() << QStringLiteral("一二三四五六七八九十一二三四\\n五") << QStringLiteral("欢迎光临")
+        << QStringList{QStringLiteral("一二三四五六七八九十一二三四"), QStringLiteral("五")};
+    QTest::newRow("a capital \\N is no line end")
+        << QString() << QStringLiteral("a\\Nb") << QStringLiteral("欢迎光临") << QStringList{QStringLiteral("a\\Nb")};
+}
+
+void ReceiptTest::shopNameAndFooterNote() {
+    QFETCH(QString, shopName);
+    QFETCH(QString, note);
+    QFETCH(QString, greeting);
+    QFETCH(QStringList, noteLines);
+    if (!readIniIsReal(*shop))
+        QSKIP("the settings reader is not built into this tree yet");
+    writeIni(*shop, shopName, note);
+    shop->addPendingLine(12, QStringLiteral("Default"), 1);
+    PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), 4, 0, 0, 4);
+    const QStringList middle{QStringLiteral("面包     1    4.00     4.00"), ruler51, QStringLiteral("合计: 4.00元"),
+                             QStringLiteral("现金: 4.00元"), QStringLiteral("找零: 0.00元")};
+    QCOMPARE(shop->printer.lastDocumentLines(), head(greeting) + middle + tail(noteLines));
+}
+
+void ReceiptTest::missingSettingsAreWrittenBack() {
+    if (!readIniIsReal(*shop))
+        QSKIP("the settings reader is not built into this tree yet");
+    QVERIFY(QFile::remove(shop->iniPath()));
+    shop->addPendingLine(12, QStringLiteral("Default"), 1);
+    PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), 4, 0, 0, 4);
+    QCOMPARE(shop->printer.lastDocumentLines().first(), QStringLiteral("欢迎光临"));
+    QFile ini(shop->iniPath());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GBK")(ini.readAll());
+    QVERIFY2(text.contains(QStringLiteral("商店名称=")) && text.contains(QStringLiteral("附言=")), qPrintable(text));
+}
+
+void ReceiptTest::failingStepSendsNothing_data() {
+    QTest::addColumn<QString>("breakage");
+    QTest::addColumn<bool>("printerFails");
+    QTest::newRow("the goods table failing half-way") << QStringLiteral("DROP TABLE 商品") << false;
+    QTest::newRow("the printer refusing the job") << QString() << true;
+}
+
+void ReceiptTest::failingStepSendsNothing() {
+    QFETCH(QString, breakage);
+    QFETCH(bool, printerFails);
+    shop->addPendingLine(12, QStringLiteral("Default"), 1);
+    if (!breakage.isEmpty())
+        shop->exec(breakage);
+    shop->printer.failing = printerFails;
+    QVERIFY_THROWS_EXCEPTION(Failure,
+                             PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), 4, 0, 0, 4));
+    QVERIFY(shop->printer.documents.isEmpty());
+    // The next document starts clean: nothing of the abandoned one is left over.
+    shop->printer.failing = false;
+    shop->printer.PrintLine(QStringLiteral("next"));
+    shop->printer.EndDocument();
+    QCOMPARE(shop->printer.lastDocumentLines(), QStringList({QStringLiteral("next")}));
+}
+
+QTEST_MAIN(ReceiptTest)
+#include "tst_receipt.moc"

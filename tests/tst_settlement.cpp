@@ -1,0 +1,314 @@
+#include "app/program.h"
+#include "support/testshop.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+struct Sale {
+    std::unique_ptr<Program> program;
+    Main* main = nullptr;
+};
+
+// Starts the window and scans the articles, as the cashier would.
+Sale startSale(TestShop& shop, const QStringList& scans) {
+    Sale sale{std::make_unique<Program>(shop.platform)};
+    if (!sale.program->start())
+        return sale;
+    sale.main = &sale.program->main();
+    for (const QString& scan : scans) {
+        sale.main->Text1->setText(scan);
+        QTest::keyClick(sale.main->Text1, Qt::Key_Return);
+    }
+    return sale;
+}
+
+void tender(Main& main, const QString& cash, const QString& cheque, const QString& card) {
+    main.Text2->setText(cash);
+    main.Text3->setText(cheque);
+    main.Text4->setText(card);
+}
+
+QList<QVariantList> takingsRows(TestShop& shop) {
+    return shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩 ORDER BY rowid"));
+}
+
+int pendingCount(TestShop& shop) {
+    return shop.value(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = 'Default'")).toInt();
+}
+
+} // namespace
+
+class SettlementTest : public QObject {
+    Q_OBJECT
+private slots:
+    void settles_data();
+    void settles();
+    void silentStops_data();
+    void silentStops();
+    void dailyRowIsCreatedThenAddedTo();
+    void priceChangedSinceTheListSettlesWithNegativeChange();
+    void cancel_data();
+    void cancel();
+    void failures_data();
+    void failures();
+};
+
+void SettlementTest::settles_data() {
+    QTest::addColumn<QStringList>("scans");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("tenderLines");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<double>("takings");
+    QTest::newRow("12.50 paid 10 cash and 2.5 card settles without a message")
+        << QStringList(5, QStringLiteral("7")) << QStringList{QStringLiteral("10"), QString(), QStringLiteral("2.5")}
+        << QStringList{QStringLiteral("合计: 12.50元"), QStringLiteral("现金: 10.00元"), QStringLiteral("刷卡: 2.50元"),
+                       QStringLiteral("找零: 0.00元")}
+        << QStringList() << 12.5;
+    QTest::newRow("two articles, cash over the total, tell the change")
+        << QStringList{QStringLiteral("7"), QStringLiteral("12")}
+        << QStringList{QStringLiteral("10"), QString(), QString()}
+        << QStringList{QStringLiteral("合计: 6.50元"), QStringLiteral("现金: 10.00元"), QStringLiteral("找零: 3.50元")}
+        << QStringList{QStringLiteral("请找零3.50元!")} << 6.5;
+    QTest::newRow("cash 100 for 65.5 tells the change")
+        << QStringList{QStringLiteral("65")} << QStringList{QStringLiteral("100"), QString(), QString()}
+        << QStringList{QStringLiteral("合计: 65.50元"), QStringLiteral("现金: 100.00元"),
+                       QStringLiteral("找零: 34.50元")}
+        << QStringList{QStringLiteral("请找零34.50元!")} << 65.5;
+    QTest::newRow("exact tender prints change 0.00 and tells nothing")
+        << QStringList{QStringLiteral("12")} << QStringList{QString(), QStringLiteral("4"), QString()}
+        << QStringList{QStringLiteral("合计: 4.00元"), QStringLiteral("支票: 4.00元"), QStringLiteral("找零: 0.00元")}
+        << QStringList() << 4.0;
+    QTest::newRow("a negative or non-numeric box counts as 0, 12.5.3 as 12.5")
+        << QStringList{QStringLiteral("12")}
+        << QStringList{QStringLiteral("12.5.3"), QStringLiteral("-5"), QStringLiteral("abc")}
+        << QStringList{QStringLiteral("合计: 4.00元"), QStringLiteral("现金: 12.50元"), QStringLiteral("找零: 8.50元")}
+        << QStringList{QStringLiteral("请找零8.50元!")} << 4.0;
+    QTest::newRow("a change that rounds to 0.00 tells nothing")
+        << QStringList{QStringLiteral("115"), QStringLiteral("115"), QStringLiteral("115")}
+        << QStringList{QStringLiteral("3.45"), QString(), QString()}
+        << QStringList{QStringLiteral("合计: 3.45元"), QStringLiteral("现金: 3.45元"), QStringLiteral("找零: 0.00元")}
+        << QStringList() << 1.15 * 3;
+}
+
+void SettlementTest::settles() {
+    QFETCH(QStringList, scans);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, tenderLines);
+    QFETCH(QStringList, messages);
+    QFETCH(double, takings);
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    shop.addArticle(12, QStringLiteral("面包"), 4);
+    shop.addArticle(65, QStringLiteral("米"), 65.5);
+    shop.addArticle(115, QStringLiteral("盐"), 1.15);
+    Sale sale = startSale(shop, scans);
+    QVERIFY(sale.main);
+    Main& main = *sale.main;
+    tender(main, boxes.at(0), boxes.at(1), boxes.at(2));
+    // The change message is shown last: the window is already reset while it is open.
+    QStringList seenWhileShown;
+    shop.dialogs.whileShown = [&] {
+        seenWhileShown << main.TotMoney->text() << main.Text2->text() << QString::number(main.bg->topLevelItemCount())
+                       << QString::number(pendingCount(shop));
+    };
+
+    QTest::mouseClick(main.Command1, Qt::LeftButton);
+
+    QCOMPARE(shop.printer.documents.size(), 1);
+    const QStringList receipt = shop.printer.lastDocumentLines();
+    const qsizetype totalLine = receipt.indexOf(tenderLines.first());
+    QVERIFY2(totalLine > 0, qPrintable(receipt.join(u'\n')));
+    QCOMPARE(receipt.mid(totalLine, tenderLines.size()), tenderLines);
+    QCOMPARE(receipt.at(totalLine + tenderLines.size()), QString(51, u'-'));
+    QCOMPARE(shop.dialogs.messageTexts(), messages);
+    for (const RecordingDialogs::Shown& box : shop.dialogs.shown) {
+        QCOMPARE(box.title, QStringLiteral("提示"));
+        QCOMPARE(box.icon, Dialogs::Icon::Information);
+    }
+    if (!messages.isEmpty())
+        QCOMPARE(seenWhileShown,
+                 QStringList({QStringLiteral("0.00"), QString(), QStringLiteral("0"), QStringLiteral("0")}));
+    QCOMPARE(takingsRows(shop), QList<QVariantList>({{QStringLiteral("20260105"), takings}}));
+    QCOMPARE(pendingCount(shop), 0);
+    QCOMPARE(main.bg->topLevelItemCount(), 0);
+    QCOMPARE(main.TotMoney->text(), QStringLiteral("0.00"));
+    QCOMPARE(main.Text2->text(), QString());
+    QCOMPARE(main.Text3->text(), QString());
+    QCOMPARE(main.Text4->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), main.Text1);
+    QVERIFY(shop.exit.statuses.isEmpty());
+}
+
+void SettlementTest::silentStops_data() {
+    QTest::addColumn<QStringList>("scans");
+    QTest::addColumn<QString>("cash");
+    QTest::newRow("cash 12.49 for a total of 12.50 does nothing")
+        << QStringList{QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("7"),
+                       QStringLiteral("7")}
+        << QStringLiteral("12.49");
+    QTest::newRow("nothing pending does nothing, even with cash") << QStringList() << QStringLiteral("50");
+    QTest::newRow("nothing pending and nothing tendered does nothing") << QStringList() << QString();
+}
+
+void SettlementTest::silentStops() {
+    QFETCH(QStringList, scans);
+    QFETCH(QString, cash);
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    shop.addPendingLine(7, QStringLiteral("Other"), 4);
+    Sale sale = startSale(shop, scans);
+    QVERIFY(sale.main);
+    Main& main = *sale.main;
+    tender(main, cash, QStringLiteral("0"), QString());
+    main.Text3->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), main.Text3);
+    const QString totalBefore = main.TotMoney->text();
+    const int rowsBefore = main.bg->topLevelItemCount();
+    const auto pendingBefore = shop.rows(QStringLiteral("SELECT * FROM 临时 ORDER BY rowid"));
+    shop.dialogs.clear();
+
+    main.Command1->click();
+
+    QVERIFY(shop.printer.documents.isEmpty());
+    QVERIFY(shop.dialogs.shown.isEmpty());
+    QCOMPARE(shop.dialogs.beeps, 0);
+    QVERIFY(takingsRows(shop).isEmpty());
+    QCOMPARE(shop.rows(QStringLiteral("SELECT * FROM 临时 ORDER BY rowid")), pendingBefore);
+    QCOMPARE(main.TotMoney->text(), totalBefore);
+    QCOMPARE(main.bg->topLevelItemCount(), rowsBefore);
+    QCOMPARE(main.Text2->text(), cash);
+    QCOMPARE(main.Text3->text(), QStringLiteral("0"));
+    QCOMPARE(QApplication::focusWidget(), main.Text3);
+}
+
+void SettlementTest::dailyRowIsCreatedThenAddedTo() {
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    shop.addArticle(12, QStringLiteral("面包"), 4);
+    shop.addTakings(QStringLiteral("20260104"), 100);
+    Sale sale = startSale(shop, {QStringLiteral("7")});
+    QVERIFY(sale.main);
+    Main& main = *sale.main;
+    main.Text2->setText(QStringLiteral("2.5"));
+    main.Command1->click();
+    QCOMPARE(takingsRows(shop),
+             QList<QVariantList>({{QStringLiteral("20260104"), 100.0}, {QStringLiteral("20260105"), 2.5}}));
+    for (const char* scan : {"12", "12"}) {
+        main.Text1->setText(QString::fromLatin1(scan));
+        QTest::keyClick(main.Text1, Qt::Key_Return);
+    }
+    main.Text2->setText(QStringLiteral("8"));
+    main.Command1->click();
+    QCOMPARE(takingsRows(shop),
+             QList<QVariantList>({{QStringLiteral("20260104"), 100.0}, {QStringLiteral("20260105"), 10.5}}));
+    shop.clock.time = QDateTime(QDate(2026, 1, 6), QTime(0, 0, 1));
+    main.Text1->setText(QStringLiteral("7"));
+    QTest::keyClick(main.Text1, Qt::Key_Return);
+    main.Text2->setText(QStringLiteral("2.5"));
+    main.Command1->click();
+    QCOMPARE(takingsRows(shop).last(), QVariantList({QStringLiteral("20260106"), 2.5}));
+    QCOMPARE(shop.printer.documents.size(), 3);
+    QVERIFY(shop.dialogs.shown.isEmpty());
+}
+
+// The tender check reads the displayed total; the change comes from the prices at printing.
+void SettlementTest::priceChangedSinceTheListSettlesWithNegativeChange() {
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    Sale sale = startSale(shop, {QStringLiteral("7")});
+    QVERIFY(sale.main);
+    shop.exec(QStringLiteral("UPDATE 商品 SET 单价 = 3 WHERE 商品编号 = 7"));
+    sale.main->Text2->setText(QStringLiteral("2.5"));
+    sale.main->Command1->click();
+    QVERIFY(shop.printer.lastDocumentLines().contains(QStringLiteral("找零: -0.50元")));
+    QVERIFY(shop.dialogs.shown.isEmpty());
+    QCOMPARE(takingsRows(shop), QList<QVariantList>({{QStringLiteral("20260105"), 3.0}}));
+}
+
+void SettlementTest::cancel_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes empties the pending sale and keeps the tender boxes") << true;
+    QTest::newRow("No leaves the pending sale as it was") << false;
+}
+
+void SettlementTest::cancel() {
+    QFETCH(bool, yes);
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    Sale sale = startSale(shop, {QStringLiteral("7"), QStringLiteral("7")});
+    QVERIFY(sale.main);
+    Main& main = *sale.main;
+    shop.addPendingLine(7, QStringLiteral("Other"), 1);
+    main.Text2->setText(QStringLiteral("10"));
+    shop.dialogs.yesNoAnswers = {yes};
+
+    QTest::mouseClick(main.Command2, Qt::LeftButton);
+
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    QCOMPARE(shop.dialogs.shown.first().kind, RecordingDialogs::Shown::Kind::Question);
+    QCOMPARE(shop.dialogs.shown.first().text, QStringLiteral("确定要取消吗?"));
+    QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("询问"));
+    QCOMPARE(pendingCount(shop), yes ? 0 : 1);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = 'Other'")).toInt(), 1);
+    QCOMPARE(main.bg->topLevelItemCount(), yes ? 0 : 1);
+    QCOMPARE(main.TotMoney->text(), yes ? QStringLiteral("0.00") : QStringLiteral("5.00"));
+    QCOMPARE(main.Text2->text(), QStringLiteral("10"));
+    QVERIFY(shop.printer.documents.isEmpty());
+    QVERIFY(takingsRows(shop).isEmpty());
+}
+
+// A failure is reported and ends the program; the order of the steps decides what stays.
+void SettlementTest::failures_data() {
+    QTest::addColumn<QString>("breakage");
+    QTest::addColumn<bool>("printerFails");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<int>("receipts");
+    QTest::addColumn<int>("dailyRows");
+    QTest::addColumn<int>("pendingAfter");
+    QTest::newRow("a printer that fails leaves the database untouched")
+        << QString() << true << QStringLiteral("打印失败") << 0 << 0 << 1;
+    QTest::newRow("the takings failing leave the pending sale after the receipt")
+        << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 业绩 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+        << false << QStringLiteral("disk full") << 1 << 0 << 1;
+    QTest::newRow("the delete failing leaves the takings recorded")
+        << QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON 临时 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+        << false << QStringLiteral("disk full") << 1 << 1 << 1;
+}
+
+void SettlementTest::failures() {
+    QFETCH(QString, breakage);
+    QFETCH(bool, printerFails);
+    QFETCH(QString, named);
+    QFETCH(int, receipts);
+    QFETCH(int, dailyRows);
+    QFETCH(int, pendingAfter);
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    Sale sale = startSale(shop, {QStringLiteral("7")});
+    QVERIFY(sale.main);
+    if (!breakage.isEmpty())
+        shop.exec(breakage);
+    shop.printer.failing = printerFails;
+    sale.main->Text2->setText(QStringLiteral("5"));
+
+    sale.main->Command1->click();
+
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("提示"));
+    QCOMPARE(shop.dialogs.shown.first().icon, Dialogs::Icon::Critical);
+    QVERIFY2(shop.dialogs.shown.first().text.contains(named), qPrintable(shop.dialogs.shown.first().text));
+    QCOMPARE(shop.exit.statuses, QList<int>({1}));
+    QCOMPARE(shop.printer.documents.size(), receipts);
+    QCOMPARE(takingsRows(shop).size(), dailyRows);
+    QCOMPARE(pendingCount(shop), pendingAfter);
+    QCOMPARE(sale.main->Text2->text(), QStringLiteral("5"));
+}
+
+QTEST_MAIN(SettlementTest)
+#include "tst_settlement.moc"
