@@ -76,6 +76,7 @@ int main(int argc, char* argv[]) {
         return 2;
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    BenchShop::closeCurrent();
     benchmark::Shutdown();
     return 0;
 }

@@ -48,8 +48,21 @@ BenchShop::~BenchShop() {
     setProgramFolder(QString());
 }
 
-BenchShop& BenchShop::of(qint64 articles) {
+namespace {
+
+std::unique_ptr<BenchShop>& currentShop() {
     static std::unique_ptr<BenchShop> shop;
+    return shop;
+}
+
+} // namespace
+
+void BenchShop::closeCurrent() {
+    currentShop().reset();
+}
+
+BenchShop& BenchShop::of(qint64 articles) {
+    std::unique_ptr<BenchShop>& shop = currentShop();
     if (!shop || shop->articles() != articles) {
         shop.reset();
         shop = std::make_unique<BenchShop>(articles);

@@ -40,6 +40,8 @@ public:
 
     // The one shop alive, made for this many articles when the current one is of another size.
     static BenchShop& of(qint64 articles);
+    // Ends the shop alive, if any: its windows must go before the application object.
+    static void closeCurrent();
 
     Main& main() { return program->main(); }
     qint64 articles() const { return folder.articles(); }
