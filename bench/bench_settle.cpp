@@ -7,6 +7,7 @@
 #include "core/datekeys.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -17,6 +18,10 @@ void settle(benchmark::State& state, qint64 articles, int lines) {
     Main& main = shop.main();
     const QString today = dayKey(shop.clock.now().date());
     PairedTiming timing;
+    const QByteArray settings = [&] {
+        QFile file(shop.folder.path() + QStringLiteral("/Config.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
     bool settled = true;
     for (auto _ : state) {
         shop.arrangePendingSale(lines);
@@ -29,8 +34,11 @@ void settle(benchmark::State& state, qint64 articles, int lines) {
         const double floorSeconds = PairedTiming::seconds([&] { shop.bare->settle(main.Manager, today); });
         timing.add(state, caseSeconds, floorSeconds);
     }
+    QFile file(shop.folder.path() + QStringLiteral("/Config.ini"));
+    if (!file.open(QIODevice::ReadOnly) || file.readAll() != settings)
+        settled = false;
     if (!settled)
-        state.SkipWithError("a settlement printed no receipt or left pending lines");
+        state.SkipWithError("a settlement printed no receipt, left pending lines or rewrote Config.ini");
     timing.report(state);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <stdexcept>
 
@@ -14,6 +15,20 @@ QString& benchCacheFolder() {
     return folder;
 }
 
+namespace {
+
+// A shop's settings as a shop has them: a name and a footer note. Without them, every
+// receipt would seed the two empty keys into Config.ini again, which no shop pays for.
+void writeShopSettings(const QString& path) {
+    QStringEncoder gbk("GBK");
+    const QByteArray text = gbk(QStringLiteral("[系统设置]\r\n商店名称=便民超市\r\n附言=谢谢惠顾\\n欢迎再次光临\r\n"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        throw std::runtime_error("cannot write Config.ini");
+}
+
+} // namespace
+
 ShopFolder::ShopFolder(qint64 articles) : m_articles(articles) {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
@@ -21,6 +36,7 @@ ShopFolder::ShopFolder(qint64 articles) : m_articles(articles) {
     if (!QFile::copy(cached, databasePath()))
         throw std::runtime_error("cannot copy the shop database");
     QFile(databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeShopSettings(m_dir.filePath(QStringLiteral("Config.ini")));
 }
 
 QString ShopFolder::databasePath() const {
