@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 
 namespace {
 
@@ -28,6 +29,9 @@ void QtDialogs::showMessage(const QString& text, const QString& title, Icon icon
 
 bool QtDialogs::askYesNo(const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    // Qt's Chinese texts carry access keys ("是(&Y)"); the till's question reads 是 and 否.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     return box.exec() == QMessageBox::Yes;
 }
 
