@@ -244,7 +244,12 @@ bool writeProfileString(const QByteArray& section, const QByteArray& key, const 
     std::optional<QList<QByteArray>> lines = readAllLines(path);
     if (!lines)
         return false;
+    const QList<QByteArray> before = *lines;
     setValue(*lines, trimmed(section), trimmed(key), value);
+    // The key already holds the value: nothing to write. Every receipt of a shop without a
+    // name would otherwise replace the file twice.
+    if (*lines == before && QFileInfo::exists(path))
+        return true;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

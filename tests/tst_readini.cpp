@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The tests' own GBK conversion, independent of the program's.
@@ -54,6 +56,7 @@ private slots:
     void readIni();
     void unreadableOrUnwritableFileGivesTheDefault_data();
     void unreadableOrUnwritableFileGivesTheDefault();
+    void emptyKeyAlreadyHoldingItsDefaultIsNotRewritten();
     void settingsCommandStartsTheEditorOnConfigIni();
     void settingsCommandFailureIsReported();
 
@@ -188,6 +191,24 @@ void TestReadIni::unreadableOrUnwritableFileGivesTheDefault() {
         QCOMPARE(file.size(), profileFileLimit + 1);
         QCOMPARE(file.read(head.size()), head);
     }
+}
+
+// The file is replaced (a new inode) by every write; a write that changes nothing is skipped.
+void TestReadIni::emptyKeyAlreadyHoldingItsDefaultIsNotRewritten() {
+    const QByteArray content =
+        "; the shop\r\n[" + gbk(QStringLiteral("系统设置")) + "]\r\n" + gbk(QStringLiteral("商店名称")) + "=\r\n";
+    writeFile(iniPath(), content);
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &before), 0);
+    QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
+    QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(fileBytes(iniPath()), content);
+
+    ReadIni(QStringLiteral("系统设置"), QStringLiteral("附言"), QString());
+    QCOMPARE(fileBytes(iniPath()), content + gbk(QStringLiteral("附言")) + "=\r\n");
 }
 
 void TestReadIni::settingsCommandStartsTheEditorOnConfigIni() {
