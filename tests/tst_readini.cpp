@@ -198,13 +198,15 @@ void TestReadIni::emptyKeyAlreadyHoldingItsDefaultIsNotRewritten() {
     const QByteArray content =
         "; the shop\r\n[" + gbk(QStringLiteral("系统设置")) + "]\r\n" + gbk(QStringLiteral("商店名称")) + "=\r\n";
     writeFile(iniPath(), content);
-    struct stat before {};
-    QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &before), 0);
-    QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
-    QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
-    struct stat after {};
-    QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &after), 0);
-    QCOMPARE(after.st_ino, before.st_ino);
+    // Checked after each call: the file system may hand a freed inode out again.
+    for (int receipt = 0; receipt < 2; ++receipt) {
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &before), 0);
+        QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
     QCOMPARE(fileBytes(iniPath()), content);
 
     ReadIni(QStringLiteral("系统设置"), QStringLiteral("附言"), QString());
