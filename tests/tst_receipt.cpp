@@ -1,5 +1,4 @@
 #include "core/failure.h"
-#include "settings/readini.h"
 #include "support/testshop.h"
 #include "terminal/receipt.h"
 
@@ -29,11 +28,6 @@ void writeIni(TestShop& shop, const QString& shopName, const QString& note) {
     QStringEncoder gbk("GBK");
     ini.write(gbk(QStringLiteral("[系统设置]\r\n商店名称=") + shopName + QStringLiteral("\r\n附言=") + note +
                   QStringLiteral("\r\n")));
-}
-
-bool readIniIsReal(TestShop& shop) {
-    writeIni(shop, QStringLiteral("probe"), QString());
-    return ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()) == QStringLiteral("probe");
 }
 
 } // namespace
@@ -171,8 +165,6 @@ void ReceiptTest::shopNameAndFooterNote() {
     QFETCH(QString, note);
     QFETCH(QString, greeting);
     QFETCH(QStringList, noteLines);
-    if (!readIniIsReal(*shop))
-        QSKIP("the settings reader is not built into this tree yet");
     writeIni(*shop, shopName, note);
     shop->addPendingLine(12, QStringLiteral("Default"), 1);
     PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), 4, 0, 0, 4);
@@ -182,16 +174,14 @@ void ReceiptTest::shopNameAndFooterNote() {
 }
 
 void ReceiptTest::missingSettingsAreWrittenBack() {
-    if (!readIniIsReal(*shop))
-        QSKIP("the settings reader is not built into this tree yet");
-    QVERIFY(QFile::remove(shop->iniPath()));
+    QVERIFY(!QFile::exists(shop->iniPath()));
     shop->addPendingLine(12, QStringLiteral("Default"), 1);
     PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), 4, 0, 0, 4);
     QCOMPARE(shop->printer.lastDocumentLines().first(), QStringLiteral("欢迎光临"));
     QFile ini(shop->iniPath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     const QString text = QStringDecoder("GBK")(ini.readAll());
-    QVERIFY2(text.contains(QStringLiteral("商店名称=")) && text.contains(QStringLiteral("附言=")), qPrintable(text));
+    QCOMPARE(text, QStringLiteral("[系统设置]\r\n商店名称=\r\n附言=\r\n"));
 }
 
 void ReceiptTest::failingStepSendsNothing_data() {
