@@ -3,11 +3,7 @@
 #include "bareshop.h"
 
 #include "app/program.h"
-#include "platform/platform.h"
-#include "support/fakeclock.h"
-#include "support/recordingdialogs.h"
-#include "support/recordinglauncher.h"
-#include "support/recordingprinter.h"
+#include "support/recordingplatform.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -33,7 +29,7 @@ private:
 
 // The real program, started offscreen on a shop folder with the recording seams, beside a
 // bare connection to the same database and a bare list widget for the floors.
-class BenchShop {
+class BenchShop : public RecordingPlatform {
 public:
     explicit BenchShop(qint64 articles);
     ~BenchShop();
@@ -51,12 +47,6 @@ public:
     void forgetRecorded();
 
     ShopFolder folder;
-    RecordingDialogs dialogs;
-    RecordingPrinter printer;
-    FakeClock clock;
-    RecordingLauncher launcher;
-    RecordingExit exit;
-    Platform platform{dialogs, printer, clock, launcher, exit};
     std::unique_ptr<Program> program;
     std::unique_ptr<BareShop> bare;
     QTreeWidget bareList;

@@ -9,9 +9,7 @@
 
 #include "app/program.h"
 #include "app/translations.h"
-#include "platform/platform.h"
-#include "platform/qtplatform.h"
-#include "platform/qtprinter.h"
+#include "platform/realplatform.h"
 #include "settings/programfolder.h"
 
 #include <QApplication>
@@ -38,13 +36,8 @@ int main(int argc, char* argv[]) {
     }
     setProgramFolder(args.at(0));
     installChineseTranslations(app);
-    QtDialogs dialogs;
-    QtLinePrinter printer;
-    SystemClock clock;
-    ProcessLauncher launcher;
-    EventLoopExit exit;
-    Platform platform{dialogs, printer, clock, launcher, exit};
-    Program program(platform);
+    RealPlatform seams;
+    Program program(seams.platform);
     if (!program.start())
         return 1;
     if (!waitUntilPainted(&program.main()))
@@ -56,5 +49,5 @@ int main(int argc, char* argv[]) {
             scan(program.main().Text1, shopdata::goodsNumberDigits(shopdata::pendingArticle(articles, scans, line)));
         writePeakRss();
     }
-    return exit.requestedStatus();
+    return seams.exit.requestedStatus();
 }

@@ -2,12 +2,8 @@
 // database in FOLDER without end, and writes "settled" once each settlement has returned.
 // The durability test kills it at arbitrary moments.
 #include "app/program.h"
-#include "platform/platform.h"
 #include "settings/programfolder.h"
-#include "support/fakeclock.h"
-#include "support/recordingdialogs.h"
-#include "support/recordinglauncher.h"
-#include "support/recordingprinter.h"
+#include "support/recordingplatform.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,13 +21,11 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     setProgramFolder(QString::fromLocal8Bit(argv[1]));
-    RecordingDialogs dialogs;
-    RecordingPrinter printer;
-    FakeClock clock;
-    RecordingLauncher launcher;
-    RecordingExit exit;
-    Platform platform{dialogs, printer, clock, launcher, exit};
-    Program program(platform);
+    RecordingPlatform seams;
+    RecordingDialogs& dialogs = seams.dialogs;
+    RecordingPrinter& printer = seams.printer;
+    RecordingExit& exit = seams.exit;
+    Program program(seams.platform);
     if (!program.start())
         return 1;
     Main& main = program.main();

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "platform/platform.h"
 #include "store/store.h"
-#include "support/fakeclock.h"
-#include "support/recordingdialogs.h"
-#include "support/recordinglauncher.h"
-#include "support/recordingprinter.h"
+#include "support/recordingplatform.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -13,7 +9,7 @@
 
 // A temporary program folder holding an empty shop database at the default path, the
 // recording seams, and a side connection for arranging and inspecting rows.
-class TestShop {
+class TestShop : public RecordingPlatform {
 public:
     TestShop();
     ~TestShop();
@@ -31,13 +27,6 @@ public:
     QList<QVariantList> rows(const QString& sql, const QVariantList& values = {});
     // One value of a query; an invalid QVariant when it has no row.
     QVariant value(const QString& sql, const QVariantList& values = {});
-
-    RecordingDialogs dialogs;
-    RecordingPrinter printer;
-    FakeClock clock;
-    RecordingLauncher launcher;
-    RecordingExit exit;
-    Platform platform{dialogs, printer, clock, launcher, exit};
 
 private:
     QTemporaryDir m_dir;
