@@ -1,26 +1,12 @@
 #include "settings/gbk.h"
 #include "settings/profile.h"
+#include "support/textfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-QByteArray gbk(const QString& text) {
-    return toGbk(text);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QByteArray shopFile = gbk(u"; 收银机设置\r\n"
                                 u"[系统设置]\r\n"

@@ -5,6 +5,7 @@
 #include "settings/readini.h"
 #include "settings/settingscommand.h"
 #include "support/testshop.h"
+#include "support/textfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,23 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// The tests' own GBK conversion, independent of the program's.
-QByteArray gbk(const QString& text) {
-    QStringEncoder encoder("GBK");
-    return encoder.encode(text);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString chinese(int count) {
     return QString(count, QChar(u'店'));

@@ -1,14 +1,13 @@
 #include "app/program.h"
 #include "support/controlcheck.h"
 #include "support/testshop.h"
+#include "support/textfiles.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -19,13 +18,6 @@ QStringList rowTexts(const QTreeWidget* list, int row) {
     for (int column = 0; column < list->columnCount(); ++column)
         texts.append(list->topLevelItem(row)->text(column));
     return texts;
-}
-
-void writeGbkFile(const QString& path, const QString& text) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QStringEncoder gbk("GBK");
-    file.write(gbk(text));
 }
 
 } // namespace
@@ -191,7 +183,7 @@ void TerminalTest::startUpOpensTheConfiguredDatabase() {
     TestShop shop;
     const QString other = shop.folder() + QStringLiteral("/分店.db");
     Store::createEmpty(other);
-    writeGbkFile(shop.iniPath(), QStringLiteral("[系统设置]\r\n数据库路径=") + other + QStringLiteral("\r\n"));
+    writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + other + QStringLiteral("\r\n")));
     shop.addPendingLine(7, QStringLiteral("Default"), 1);
     Program program(shop.platform);
     QVERIFY(program.start());
@@ -200,8 +192,8 @@ void TerminalTest::startUpOpensTheConfiguredDatabase() {
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 1);
 
     TestShop missing;
-    writeGbkFile(missing.iniPath(),
-                 QStringLiteral("[系统设置]\r\n数据库路径=") + missing.folder() + QStringLiteral("/无.mdb\r\n"));
+    writeFile(missing.iniPath(),
+              gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + missing.folder() + QStringLiteral("/无.mdb\r\n")));
     Program failing(missing.platform);
     QVERIFY(!failing.start());
     QCOMPARE(missing.exit.statuses, QList<int>({1}));
@@ -210,15 +202,12 @@ void TerminalTest::startUpOpensTheConfiguredDatabase() {
 
 void TerminalTest::anEmptyPathKeyIsFilledWithTheDefault() {
     TestShop shop;
-    writeGbkFile(shop.iniPath(), QStringLiteral("[系统设置]\r\n数据库路径=\r\n"));
+    writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n数据库路径=\r\n")));
     Program program(shop.platform);
     QVERIFY(program.start());
     QCOMPARE(program.main().conn.path(), shop.databasePath());
-    QFile ini(shop.iniPath());
-    QVERIFY(ini.open(QIODevice::ReadOnly));
-    QStringDecoder gbk("GBK");
-    QCOMPARE(QString(gbk(ini.readAll())),
-             QStringLiteral("[系统设置]\r\n数据库路径=") + shop.databasePath() + QStringLiteral("\r\n"));
+    QCOMPARE(fileBytes(shop.iniPath()),
+             gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + shop.databasePath() + QStringLiteral("\r\n")));
 }
 
 void TerminalTest::closingDeletesThePendingLines() {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Text in GBK by the tests' own conversion, independent of the program's.
+QByteArray gbk(const QString& text);
+
+// Writes the bytes to a file, replacing it; records a test failure when it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
