@@ -34,6 +34,14 @@ bool typesNoCharacter(int key) {
 
 } // namespace
 
+bool isNumberKey(int code) {
+    return code == 8 || (code >= '0' && code <= '9');
+}
+
+bool isPriceKey(int code) {
+    return code == '.' || isNumberKey(code);
+}
+
 std::optional<int> typedCharacterCode(const QKeyEvent& event) {
     int key = event.key();
     if (typesNoCharacter(key))

@@ -13,6 +13,12 @@ class QLineEdit;
 // Ctrl+A to Ctrl+Z, 13 for Return and Enter, else the first character typed.
 std::optional<int> typedCharacterCode(const QKeyEvent& event);
 
+// Digits and Backspace: what a goods-number box lets in.
+bool isNumberKey(int code);
+// Digits, Backspace and the point, any number of points anywhere: what an amount box lets
+// in; the leading-number rule reads what it can.
+bool isPriceKey(int code);
+
 // Judges each character typed into a box before the box sees it. The judge returns true
 // to let the character in; otherwise the character is swallowed (the judge beeps where a
 // refusal should be heard). Keys that type no character pass untouched. The box takes no

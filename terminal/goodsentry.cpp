@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/numbers.h"
 #include "platform/failurerule.h"
+#include "platform/keypress.h"
 #include "platform/platform.h"
 
 #include <QLineEdit>
@@ -13,7 +14,7 @@ bool Main::goodsNumberKey(int code) {
         runHandler(m_platform, [this] { enterGoodsNumber(); });
         return false;
     }
-    if (code == 8 || (code >= '0' && code <= '9'))
+    if (isNumberKey(code))
         return true;
     m_platform.dialogs.beep();
     return false;

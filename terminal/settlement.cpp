@@ -4,6 +4,7 @@
 #include "core/datekeys.h"
 #include "core/money.h"
 #include "core/numbers.h"
+#include "platform/keypress.h"
 #include "platform/platform.h"
 #include "terminal/receipt.h"
 
@@ -11,7 +12,7 @@
 #include <QLineEdit>
 
 bool Main::tenderKey(int code) {
-    if (code == '.' || code == 8 || (code >= '0' && code <= '9'))
+    if (isPriceKey(code))
         return true;
     m_platform.dialogs.beep();
     return false;
