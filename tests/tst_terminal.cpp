@@ -287,6 +287,7 @@ void TerminalTest::resizingMovesNoControl() {
     QVERIFY(program.start());
     const QRect before = program.main().Command1->geometry();
     program.main().resize(900, 700);
+    QTRY_COMPARE(program.main().size(), QSize(900, 700));
     QCOMPARE(program.main().Command1->geometry(), before);
     QCOMPARE(program.main().bg->geometry(), QRect(0, 0, 465, 209));
 }
