@@ -82,11 +82,22 @@ Article articleFrom(const QSqlQuery& query) {
             numberIn(query.value(2), QStringLiteral("单价"))};
 }
 
+QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        fail(sql, query.lastError());
+    return query;
+}
+
 } // namespace
 
+// The statements of the scan path, prepared once when the connection opens and run many times.
 struct Store::Statements {
     explicit Statements(const QSqlDatabase& db)
-        : pendingLines(db), findArticle(db), findPendingLine(db), insertPendingLine(db), countUpPendingLine(db) {}
+        : pendingLines(preparedQuery(db, pendingLinesSql)), findArticle(preparedQuery(db, findArticleSql)),
+          findPendingLine(preparedQuery(db, findPendingLineSql)),
+          insertPendingLine(preparedQuery(db, insertPendingLineSql)),
+          countUpPendingLine(preparedQuery(db, countUpPendingLineSql)) {}
 
     QSqlQuery pendingLines;
     QSqlQuery findArticle;
@@ -94,17 +105,6 @@ struct Store::Statements {
     QSqlQuery insertPendingLine;
     QSqlQuery countUpPendingLine;
 };
-
-namespace {
-
-// A statement prepared once and run many times; prepared on first use.
-QSqlQuery& prepared(QSqlQuery& query, const QString& sql) {
-    if (query.lastQuery() != sql && !query.prepare(sql))
-        fail(sql, query.lastError());
-    return query;
-}
-
-} // namespace
 
 Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
@@ -140,8 +140,8 @@ void Store::open(const QString& path) {
     }
     // Every commit reaches the disk before the statement returns: takings are never lost.
     runText(db, QStringLiteral("PRAGMA synchronous = FULL"));
-    m_path = path;
     m_statements = std::make_unique<Statements>(db);
+    m_path = path;
 }
 
 bool Store::isOpen() const {
@@ -172,7 +172,7 @@ void Store::createEmpty(const QString& path) {
 }
 
 QList<PendingLine> Store::pendingLines(const QString& operatorName) {
-    QSqlQuery& query = prepared(m_statements->pendingLines, pendingLinesSql);
+    QSqlQuery& query = m_statements->pendingLines;
     query.bindValue(0, operatorName);
     run(query, QStringLiteral("读取待结算商品"));
     QList<PendingLine> lines;
@@ -206,7 +206,7 @@ void Store::deletePendingLines(const QString& operatorName) {
 }
 
 std::optional<Store::RowId> Store::findPendingLine(double goodsNumber) {
-    QSqlQuery& query = prepared(m_statements->findPendingLine, findPendingLineSql);
+    QSqlQuery& query = m_statements->findPendingLine;
     query.bindValue(0, goodsNumber);
     run(query, QStringLiteral("查找待结算商品"));
     std::optional<RowId> line;
@@ -217,20 +217,20 @@ std::optional<Store::RowId> Store::findPendingLine(double goodsNumber) {
 }
 
 void Store::insertPendingLine(double goodsNumber, const QString& operatorName) {
-    QSqlQuery& query = prepared(m_statements->insertPendingLine, insertPendingLineSql);
+    QSqlQuery& query = m_statements->insertPendingLine;
     query.bindValue(0, goodsNumber);
     query.bindValue(1, operatorName);
     run(query, QStringLiteral("加入待结算商品"));
 }
 
 void Store::countUpPendingLine(RowId line) {
-    QSqlQuery& query = prepared(m_statements->countUpPendingLine, countUpPendingLineSql);
+    QSqlQuery& query = m_statements->countUpPendingLine;
     query.bindValue(0, line);
     run(query, QStringLiteral("增加商品数量"));
 }
 
 std::optional<Article> Store::findArticle(double goodsNumber) {
-    QSqlQuery& query = prepared(m_statements->findArticle, findArticleSql);
+    QSqlQuery& query = m_statements->findArticle;
     query.bindValue(0, goodsNumber);
     run(query, QStringLiteral("查找商品"));
     std::optional<Article> article;
