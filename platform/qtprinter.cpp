@@ -39,7 +39,7 @@ PageGeometry pageGeometry(const QString& face, QPrinter& printer) {
         page.font.setPointSizeF(size);
     }
     const QFontMetricsF metrics(page.font, &printer);
-    page.cellWidth = metrics.horizontalAdvance(QStringLiteral("0"));
+    page.cellWidth = cellWidth(page.font, &printer);
     page.ascent = metrics.ascent();
     page.rowHeight = metrics.lineSpacing();
     page.cellsPerRow = std::max(2, int(std::floor(printable.width() / page.cellWidth + 1e-6)));

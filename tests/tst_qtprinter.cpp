@@ -11,12 +11,6 @@
 
 namespace {
 
-QPageLayout rollLayout(double widthMm, double lengthMm) {
-    // A receipt printer leaves about 4 mm unprinted at each side of the roll.
-    return QPageLayout(QPageSize(QSizeF(widthMm, lengthMm), QPageSize::Millimeter), QPageLayout::Portrait,
-                       QMarginsF(4, 4, 4, 4), QPageLayout::Millimeter);
-}
-
 PrintedLine line(std::initializer_list<PrintedPiece> pieces) {
     return PrintedLine(pieces);
 }
@@ -100,7 +94,7 @@ void QtPrinterTest::receiptReadsBackFromPdfWithItsColumns() {
     Store conn;
     conn.open(shop.databasePath());
     const QString pdf = shop.folder() + QStringLiteral("/receipt.pdf");
-    QtLinePrinter printer(pdf, rollLayout(80, 297));
+    QtLinePrinter printer(pdf, receiptRoll(80, 297));
     printer.setFontFace(QStringLiteral("华文中宋"));
 
     const double total = PrintReceipt(conn, printer, shop.clock, QStringLiteral("Default"), 50, 0, 0, 50);
@@ -142,7 +136,7 @@ void QtPrinterTest::narrowPaperWrapsTheRulerInsteadOfLosingIt() {
         QSKIP("pdftotext (poppler-utils) is not installed");
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("narrow.pdf"));
-    QtLinePrinter printer(pdf, rollLayout(56, 297));
+    QtLinePrinter printer(pdf, receiptRoll(56, 297));
     printer.PrintLine(ruler());
     printer.EndDocument();
     const QStringList lines = readPdfText(pdf).lines;
@@ -157,7 +151,7 @@ void QtPrinterTest::longDocumentGoesOnToNewPages() {
         QSKIP("pdftotext (poppler-utils) is not installed");
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
-    QtLinePrinter printer(pdf, rollLayout(80, 60));
+    QtLinePrinter printer(pdf, receiptRoll(80, 60));
     QStringList expected;
     for (int i = 1; i <= 40; ++i) {
         expected.append(QStringLiteral("第%1行").arg(i));
@@ -185,7 +179,7 @@ void QtPrinterTest::noDefaultPrinterIsAFailure() {
 void QtPrinterTest::aJobThatCannotStartIsAFailureAndWritesNothing() {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("no such folder/receipt.pdf"));
-    QtLinePrinter printer(pdf, rollLayout(80, 297));
+    QtLinePrinter printer(pdf, receiptRoll(80, 297));
     printer.PrintLine(QStringLiteral("欢迎光临"));
     QVERIFY_THROWS_EXCEPTION(Failure, printer.EndDocument());
     QVERIFY(!QFile::exists(pdf));

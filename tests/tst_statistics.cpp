@@ -2,12 +2,11 @@
 #include "core/failure.h"
 #include "platform/qtprinter.h"
 #include "statistics/salesreport.h"
+#include "support/pdftext.h"
 #include "support/testshop.h"
 
 #include <QAction>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -45,14 +44,6 @@ QStringList reportLines(const QStringList& amounts) {
 void addTakingsRows(TestShop& shop, const QList<Takings>& takings) {
     for (const Takings& row : takings)
         shop.addTakings(row.day, row.amount);
-}
-
-// Draws documents into a PDF file as the till's printer draws them on paper: one line per
-// printed line, each piece at its column in cells of a monospace CJK face.
-// An 80 mm receipt roll, as the till prints on.
-QPageLayout receiptRoll() {
-    return QPageLayout(QPageSize(QSizeF(80, 297), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(4, 4, 4, 4),
-                       QPageLayout::Millimeter);
 }
 
 } // namespace
@@ -180,8 +171,7 @@ void StatisticsTest::failureStopsTheCommand() {
 }
 
 void StatisticsTest::reportReadsBackFromPdf() {
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
+    if (pdftotextMissing())
         QSKIP("pdftotext (poppler-utils) is not installed");
     TestShop shop;
     shop.clock.time = fixedNow;
@@ -190,19 +180,11 @@ void StatisticsTest::reportReadsBackFromPdf() {
     Store conn;
     conn.open(shop.databasePath());
     const QString pdf = shop.folder() + QStringLiteral("/report.pdf");
-    QtLinePrinter printer(pdf, receiptRoll());
+    QtLinePrinter printer(pdf, receiptRoll(80, 297));
     printer.setFontFace(QStringLiteral("华文中宋"));
     printSalesReport(conn, printer, shop.clock, QStringLiteral("Default"));
 
-    QProcess reader;
-    reader.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(reader.waitForFinished());
-    QCOMPARE(reader.exitCode(), 0);
-    QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n');
-    for (QString& line : lines)
-        line = line.remove(u'\f').trimmed();
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QStringList lines = readPdfText(pdf).lines;
     QCOMPARE(lines, reportLines({QStringLiteral("12.50"), QStringLiteral("12.50"), QStringLiteral("12.50"),
                                  QStringLiteral("112.50")}));
 }

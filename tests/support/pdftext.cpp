@@ -2,7 +2,10 @@
 
 #include "platform/lineprinter.h"
 
+#include <QMarginsF>
+#include <QPageSize>
 #include <QProcess>
+#include <QSizeF>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
@@ -101,4 +104,9 @@ PdfText readPdfText(const QString& pdfPath) {
         line += QString(std::max(column - used, 0), u' ') + word.text;
     }
     return out;
+}
+
+QPageLayout receiptRoll(double widthMm, double lengthMm) {
+    return QPageLayout(QPageSize(QSizeF(widthMm, lengthMm), QPageSize::Millimeter), QPageLayout::Portrait,
+                       QMarginsF(4, 4, 4, 4), QPageLayout::Millimeter);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QStringList>
 
 // What a PDF shows, read back with pdftotext (poppler-utils) from the position of every
@@ -20,3 +21,7 @@ struct PdfText {
 bool pdftotextMissing();
 // Empty (no pages) when pdftotext fails or the output cannot be read.
 PdfText readPdfText(const QString& pdfPath);
+
+// A receipt roll of the given width and length, with the about 4 mm a receipt printer
+// leaves unprinted at each side.
+QPageLayout receiptRoll(double widthMm, double lengthMm);
