@@ -6,10 +6,12 @@
 #include "statistics/salestotals.h"
 
 #include <QAction>
+#include <QApplication>
 
 Program::Program(Platform& platform)
     : m_platform(platform), m_main(std::make_unique<Main>(platform)),
-      m_catalogue(std::make_unique<CatalogueCommands>(*m_main, platform)) {
+      m_catalogue(std::make_unique<CatalogueCommands>(*m_main, platform)),
+      m_backups(std::make_unique<BackupScheduler>(platform.dialogs, [this] { return tillIsIdle(); })) {
     connectCommands();
 }
 
@@ -19,7 +21,23 @@ bool Program::start() {
     if (!m_main->startUp())
         return false;
     m_main->show();
+    startBackups();
     return true;
+}
+
+void Program::startBackups() {
+    const QString path = m_main->conn.path();
+    m_tillLock = TillLock::holdShared(path);
+    m_backups->startUp(path, m_platform.clock.now().date());
+    QObject::connect(m_main.get(), &Main::settled, m_backups.get(),
+                     [this] { m_backups->settled(m_platform.clock.now().date()); });
+}
+
+// A box shown between two scans would take the next scan's Enter; one shown over another box
+// would stack on a handler that is waiting.
+bool Program::tillIsIdle() const {
+    return QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr &&
+           m_main->isBetweenSales();
 }
 
 void Program::connectCommands() {

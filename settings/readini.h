@@ -9,3 +9,8 @@ QString IniFile();
 // empty, or a missing key with an empty (or all-blank) default, is written back with the
 // default. Never reports an error: a missing or unwritable file gives the default.
 QString ReadIni(QString section, QString key, QString defaultText);
+
+// A setting of the Config.ini at iniPath as ReadIni reads it, but a missing or empty key gives
+// the default and the file is never written: for the companion tools.
+QString readIniWithoutWriting(const QString& iniPath, const QString& section, const QString& key,
+                              const QString& defaultText);

@@ -160,6 +160,10 @@ void Main::ReList() {
     TotMoney->setText(moneyText(total));
 }
 
+bool Main::isBetweenSales() const {
+    return bg->topLevelItemCount() == 0 && Text1->text().isEmpty();
+}
+
 void Main::closeEvent(QCloseEvent* event) {
     runHandler(m_platform, [this] {
         if (conn.isOpen())

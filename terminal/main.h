@@ -28,6 +28,9 @@ public:
 
     Platform& platform() const { return m_platform; }
 
+    // No sale is under way: the list is empty and nothing is typed in the goods-number box.
+    bool isBetweenSales() const;
+
     QString Manager;
     Store conn;
 
@@ -56,6 +59,8 @@ public:
 signals:
     // Emitted when the window has been closed and its pending lines deleted.
     void closed();
+    // Emitted at the end of a settlement that recorded takings.
+    void settled();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
