@@ -161,7 +161,7 @@ void Main::ReList() {
 }
 
 bool Main::isBetweenSales() const {
-    return bg->topLevelItemCount() == 0 && Text1->text().isEmpty();
+    return bg->topLevelItemCount() == 0;
 }
 
 void Main::closeEvent(QCloseEvent* event) {

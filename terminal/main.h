@@ -28,7 +28,7 @@ public:
 
     Platform& platform() const { return m_platform; }
 
-    // No sale is under way: the list is empty and nothing is typed in the goods-number box.
+    // No sale is under way: the list of the pending sale is empty.
     bool isBetweenSales() const;
 
     QString Manager;
