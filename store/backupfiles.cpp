@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <limits>
 
 namespace {
 
@@ -29,7 +30,9 @@ QRegularExpression copyNamePattern(const QString& databasePath) {
 }
 
 bool processIsGone(qint64 pid) {
-    return pid > 0 && ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return true;
+    return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
 }
 
 } // namespace
