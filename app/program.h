@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/backupscheduler.h"
+#include "backup/backupscheduler.h"
 #include "catalogue/cataloguecommands.h"
 #include "store/tilllock.h"
 #include "terminal/main.h"

@@ -1,4 +1,4 @@
-#include "app/backupscheduler.h"
+#include "backup/backupscheduler.h"
 
 #include "platform/dialogs.h"
 
