@@ -49,6 +49,10 @@ BenchShop::BenchShop(qint64 articles) : folder(articles) {
     if (!program->start())
         throw std::runtime_error("the terminal window did not start: " +
                                  dialogs.messageTexts().join(u'\n').toStdString());
+    // The start-up's check and the day's copy run on their own thread; the cases time the
+    // till once they are done (scan_during_backup times a scan beside a copy on purpose).
+    while (program->backups().endedRuns() == 0)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     bare = std::make_unique<BareShop>(folder.databasePath());
     bareList.setColumnCount(5);
     bareList.setHeaderLabels({QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),

@@ -15,6 +15,8 @@ const char* targetOf(const std::string& name) {
         return "<= 1.5";
     if (name.rfind("peak_rss/", 0) == 0)
         return "<= 1.10";
+    if (name.rfind("scan_during_backup/", 0) == 0)
+        return "<= 1.5";
     return "";
 }
 
