@@ -8,14 +8,21 @@
 
 namespace {
 
-QString liveDamage(const QString& databasePath, const std::atomic_bool& stop) {
-    // On the live file: it holds a read lock while it runs (about 0.2 s at 1,000,000
-    // articles here), in which a scan's commit waits. The first start of a day checks the
-    // snapshot it copies instead.
-    const QString check = checkDatabaseFile(databasePath, CheckDepth::Quick, &stop);
-    if (check == QStringLiteral("ok") || stop.load())
+QString damageOf(const QString& databasePath, const QString& check) {
+    if (check == QStringLiteral("ok"))
         return {};
     return QStringLiteral("数据库检查未通过: ") + databasePath + QStringLiteral("\n") + check;
+}
+
+// The live file itself is checked only when no snapshot can be written: the check holds a
+// read lock while it runs (about 0.2 s at 1,000,000 articles here), in which a scan's commit
+// waits; a snapshot lets go of the file between its steps.
+QString startUpDamage(const QString& databasePath, const QDate& day, const std::atomic_bool& stop) {
+    try {
+        return damageOf(databasePath, checkSnapshot(databasePath, day, &stop));
+    } catch (const Failure&) {
+        return damageOf(databasePath, checkDatabaseFile(databasePath, CheckDepth::Quick, &stop));
+    }
 }
 
 } // namespace
@@ -31,13 +38,14 @@ BackupOutcome runBackup(const BackupRun& run, const std::atomic_bool& stop) {
             outcome.damage = damaged.message();
         } catch (const Failure& failure) {
             outcome.backupError = failure.message();
+            // A copy that failed may have failed on a damaged page.
+            outcome.damage = damageOf(run.databasePath, checkDatabaseFile(run.databasePath, CheckDepth::Quick, &stop));
         }
+    } else if (run.startUp) {
+        outcome.damage = startUpDamage(run.databasePath, run.day, stop);
     }
     if (stop.load())
         return {};
-    // A copy that failed may have failed on a damaged page.
-    if (outcome.damage.isEmpty() && !outcome.copied && (run.startUp || !outcome.backupError.isEmpty()))
-        outcome.damage = liveDamage(run.databasePath, stop);
     if (!outcome.damage.isEmpty()) {
         outcome.backupError.clear();
         if (const std::optional<BackupCopy> good = newestGoodCopy(run.databasePath, &stop))

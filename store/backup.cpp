@@ -119,6 +119,21 @@ QString makeDayCopy(const QString& databasePath, const QDate& today, const std::
     return path;
 }
 
+QString checkSnapshot(const QString& databasePath, const QDate& today, const std::atomic_bool* stop) {
+    makeBackupFolder(databasePath);
+    removeAbandonedPartials(databasePath);
+    const QString partial = partialPathOf(dailyCopyPath(databasePath, today));
+    try {
+        copyDatabaseSnapshot(databasePath, partial, stop);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    const QString check = checkDatabaseFile(partial, CheckDepth::Quick, stop);
+    QFile::remove(partial);
+    return check;
+}
+
 QString backupBeforeSchemaChange(const QString& databasePath, const QDate& today) {
     return makeDayCopy(databasePath, today);
 }

@@ -28,6 +28,11 @@ void writeVerifiedCopy(const QString& databasePath, const QString& finalPath, co
 // earlier one of that day, then the old copies rotated. Returns its path; throws Failure.
 QString makeDayCopy(const QString& databasePath, const QDate& today, const std::atomic_bool* stop = nullptr);
 
+// "ok" or what PRAGMA quick_check finds in a snapshot of the database, written under a
+// partial name in the backup folder and removed again: the live file is never held for the
+// whole check. Throws Failure when the snapshot cannot be written.
+QString checkSnapshot(const QString& databasePath, const QDate& today, const std::atomic_bool* stop = nullptr);
+
 // To be called before anything changes the shape of the database (a new table, a new
 // column): the same verified copy, made first. Throws Failure, and then the shape must
 // stay as it is.

@@ -79,6 +79,7 @@ class BackupTest : public QObject {
 private slots:
     void oneCopyADayAtStartAndAtTheFirstSettlementOfANewDay();
     void rotationKeepsTheLastThirtyCopiesAndTheFirstOfEachMonth();
+    void damagedDatabaseIsToldWithTheNewestGoodCopy_data();
     void damagedDatabaseIsToldWithTheNewestGoodCopy();
     void fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn();
 };
@@ -150,14 +151,23 @@ void BackupTest::rotationKeepsTheLastThirtyCopiesAndTheFirstOfEachMonth() {
     QVERIFY(removed.contains(copyName(QDate(2026, 1, 5))));
 }
 
+void BackupTest::damagedDatabaseIsToldWithTheNewestGoodCopy_data() {
+    QTest::addColumn<bool>("copiedToday");
+    QTest::newRow("at the first start of a day the copy's check finds it") << false;
+    QTest::newRow("at a later start the check of a snapshot finds it") << true;
+}
+
 void BackupTest::damagedDatabaseIsToldWithTheNewestGoodCopy() {
+    QFETCH(bool, copiedToday);
     TestShop shop;
     shop.addArticles(3000);
     shop.addTakings(QStringLiteral("20260102"), 88.5);
     const QString folder = backupFolderOf(shop.databasePath());
-    const QString good = makeDayCopy(shop.databasePath(), QDate(2026, 1, 3));
-    const QString damagedCopy = makeDayCopy(shop.databasePath(), QDate(2026, 1, 4));
-    overwriteMiddlePages(damagedCopy);
+    const QDate today = shop.clock.time.date();
+    QString good = makeDayCopy(shop.databasePath(), today.addDays(-2));
+    overwriteMiddlePages(makeDayCopy(shop.databasePath(), today.addDays(-1)));
+    if (copiedToday)
+        good = makeDayCopy(shop.databasePath(), today);
     overwriteMiddlePages(shop.databasePath());
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^数据库检查未通过")));
@@ -170,8 +180,9 @@ void BackupTest::damagedDatabaseIsToldWithTheNewestGoodCopy() {
     QVERIFY2(message.contains(QStringLiteral("corvane-backup restore \"") + good + u'"'), qPrintable(message));
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("提示"));
     QCOMPARE(shop.dialogs.shown.first().icon, Dialogs::Icon::Critical);
-    // The damaged state never became the day's copy, and the till was not ended.
-    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(copyName(shop.clock.time.date()))));
+    // The damaged state never became a copy, the snapshot is gone, and the till was not ended.
+    QCOMPARE(namesIn(folder).size(), copiedToday ? 3 : 2);
+    QCOMPARE(checkDatabaseFile(good, CheckDepth::Full), QStringLiteral("ok"));
     QVERIFY(shop.exit.statuses.isEmpty());
     QVERIFY(program.main().isVisible());
 }
