@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +48,18 @@ void checkRestorable(const QString& copyPath) {
     copy.open(copyPath);
 }
 
+// The copy takes the owner and mode of the file it replaces: a restore run as root must not
+// leave the till a database it may not write.
+void takeOwnerAndMode(const QString& staged, const QString& databasePath) {
+    struct stat current {};
+    if (::stat(fileName(databasePath).constData(), &current) != 0)
+        return;
+    if (::chown(fileName(staged).constData(), current.st_uid, current.st_gid) != 0 && ::geteuid() == 0)
+        throw Failure(QStringLiteral("无法设置文件的所有者: ") + staged);
+    if (::chmod(fileName(staged).constData(), current.st_mode & 07777) != 0)
+        throw Failure(QStringLiteral("无法设置文件的权限: ") + staged);
+}
+
 // Beside the database, so that the last step is a rename within one file system.
 QString stagedCopy(const QString& databasePath, const QString& copyPath) {
     const QString staged =
@@ -57,6 +70,7 @@ QString stagedCopy(const QString& databasePath, const QString& copyPath) {
         throw Failure(QStringLiteral("无法复制备份文件到: ") + staged);
     }
     try {
+        takeOwnerAndMode(staged, databasePath);
         flushFileToDisk(staged);
     } catch (...) {
         QFile::remove(staged);

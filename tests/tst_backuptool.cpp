@@ -144,11 +144,14 @@ void BackupToolTest::restoreRoundTripGivesTheOriginalRows() {
     const QString changed = contentsOf(shop.databasePath());
     // A journal left by a till that died belongs to the file it came from.
     writeFile(shop.databasePath() + QStringLiteral("-journal"), QByteArray());
+    QVERIFY(QFile::setPermissions(shop.databasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QFileDevice::Permissions mode = QFileInfo(shop.databasePath()).permissions();
 
     const ToolRun restored =
         runTool({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), QFileInfo(copy).fileName()});
     QCOMPARE(restored.status, 0);
     QCOMPARE(contentsOf(shop.databasePath()), original);
+    QCOMPARE(QFileInfo(shop.databasePath()).permissions(), mode);
     const QStringList kept =
         namesIn(shop.folder()).filter(QRegularExpression(QStringLiteral("^数据库-恢复前-\\d{8}-\\d{6}\\.mdb$")));
     QCOMPARE(kept.size(), 1);
