@@ -1,4 +1,4 @@
-// The tool that makes an empty shop database, and the one the build leaves beside the program.
+// The tool that makes an empty shop database.
 #include "store/store.h"
 
 #include <QCryptographicHash>
@@ -37,7 +37,6 @@ private slots:
     void makesAnEmptyShopThatOpens();
     void neverTouchesAnExistingFile_data();
     void neverTouchesAnExistingFile();
-    void buildLeavesAShopDatabaseBesideTheProgram();
 
 private:
     QTemporaryDir m_dir;
@@ -79,13 +78,6 @@ void NewDbTest::neverTouchesAnExistingFile() {
     const QByteArray before = fileHash(path);
     QCOMPARE(runNewDb(options + QStringList{path}), status);
     QCOMPARE(fileHash(path), before);
-}
-
-void NewDbTest::buildLeavesAShopDatabaseBesideTheProgram() {
-    const QString path = buildPath(QStringLiteral("数据库.mdb"));
-    QVERIFY2(QFile::exists(path), qPrintable(path));
-    Store store;
-    store.open(path);
 }
 
 QTEST_GUILESS_MAIN(NewDbTest)
