@@ -8,7 +8,8 @@
 # the desktop entry, its icon and the launcher /usr/bin/corvane. The package holds no
 # database: its install script makes one on the shop's machine, again only when none is there.
 #
-# A companion tool goes into the folder and the package by adding its target to this list:
+# A companion tool goes into the folder and the package by adding its target to this list
+# (its add_executable stands above the line that includes this file):
 set(CORVANE_PROGRAMS
     corvane
     corvane-newdb
@@ -20,6 +21,7 @@ add_dependencies(corvane-programs ${CORVANE_PROGRAMS})
 
 set(CORVANE_FOLDER /opt/corvane)
 set(CORVANE_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
+# Without --prefix, an install goes where the package puts the folder.
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
     set(CMAKE_INSTALL_PREFIX ${CORVANE_FOLDER} CACHE PATH "The program folder" FORCE)
 endif()
@@ -51,7 +53,8 @@ install(CODE [[
     endif()
 ]] COMPONENT shopdatabase)
 
-install(FILES ${CORVANE_PACKAGING}/corvane.desktop DESTINATION /usr/share/applications COMPONENT desktop EXCLUDE_FROM_ALL)
+install(FILES ${CORVANE_PACKAGING}/corvane.desktop DESTINATION /usr/share/applications COMPONENT desktop
+        EXCLUDE_FROM_ALL)
 install(FILES ${CORVANE_PACKAGING}/corvane.svg DESTINATION /usr/share/icons/hicolor/scalable/apps COMPONENT desktop
         EXCLUDE_FROM_ALL)
 install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}/usr/bin\")
