@@ -98,7 +98,7 @@ void PackageTest::initTestCase() {
         QSKIP("CORVANE_BUILD_DIR is not set; run through ctest");
     QVERIFY(m_dir.isValid());
     // Two runs of this test on one machine (two build trees) take turns.
-    m_lock = open("/run/lock/corvane-package-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    m_lock = open("/tmp/corvane-package-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     QVERIFY(m_lock >= 0);
     QVERIFY(QTest::qWaitFor([this] { return flock(m_lock, LOCK_EX | LOCK_NB) == 0; }, 280000));
     if (!installedVersion().isEmpty() || QFileInfo::exists(folder))
