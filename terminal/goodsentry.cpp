@@ -6,6 +6,7 @@
 #include "platform/failurerule.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
+#include "store/store.h"
 
 #include <QLineEdit>
 
