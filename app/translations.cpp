@@ -5,10 +5,10 @@
 #include <QLocale>
 #include <QTranslator>
 
-void installChineseTranslations(QCoreApplication& app) {
-    // The installed program folder carries its own copy; a program run from the build tree
+void installChineseTranslations(QCoreApplication& app, const QString& programFolder) {
+    // An installed program folder carries its own copy; a program run from the build tree
     // finds the system's.
-    const QString folders[] = {QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+    const QString folders[] = {programFolder + QStringLiteral("/translations"),
                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
     for (const QString& folder : folders) {
         auto* translator = new QTranslator(&app);
