@@ -237,6 +237,10 @@ int readProfileString(const QByteArray& section, const QByteArray& key, const QB
     return count;
 }
 
+bool hasProfileKey(const QByteArray& section, const QByteArray& key, const QString& path) {
+    return findValue(trimmed(section), trimmed(key), path).has_value();
+}
+
 bool writeProfileString(const QByteArray& section, const QByteArray& key, const QByteArray& value,
                         const QString& path) {
     if (!fitsLayout(section, key, value))

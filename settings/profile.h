@@ -19,6 +19,10 @@ constexpr qint64 profileFileLimit = 16 * 1024 * 1024;
 int readProfileString(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue, char* buffer,
                       int size, const QString& path);
 
+// True when the file holds the key in the section (a value read by readProfileString comes
+// from the file, not from the default).
+bool hasProfileKey(const QByteArray& section, const QByteArray& key, const QString& path);
+
 // Sets the key to the value, replacing an existing key's value or adding the key at the end
 // of its section, the section at the end of the file and the file as needed. Every other
 // line stays byte for byte as it was. The file is replaced as a whole, never left

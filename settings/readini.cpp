@@ -10,6 +10,12 @@ namespace {
 // Chinese characters.
 constexpr int valueBufferSize = 144;
 
+QString withoutTrailingBlanks(QString text) {
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 QString IniFile() {
@@ -26,6 +32,10 @@ QString ReadIni(QString section, QString key, QString defaultText) {
         writeProfileString(toGbk(section), toGbk(key), toGbk(defaultText), IniFile());
         return defaultText;
     }
+    // The buffer's cut is for values read from the file. A default the program supplies, such
+    // as the database path in a deep program folder, is used whole, as it was passed.
+    if (!hasProfileKey(toGbk(section), toGbk(key), IniFile()))
+        return withoutTrailingBlanks(defaultText);
     const QString value = fromGbk(QByteArrayView(buffer.constData(), count));
     const qsizetype end = value.indexOf(QChar(u'\0'));
     return end < 0 ? value : value.first(end);

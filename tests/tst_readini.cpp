@@ -151,8 +151,8 @@ void TestReadIni::readIni_data() {
     QTest::newRow("a letter and 71 Chinese characters fit 143 bytes exactly")
         << true << shopFile(u"a"_qs + chinese(71)) << shopName << QString() << (u"a"_qs + chinese(71))
         << shopFile(u"a"_qs + chinese(71));
-    QTest::newRow("a long default for a missing key comes back cut to 143 bytes")
-        << true << unchanged << note << chinese(100) << chinese(71) << unchanged;
+    QTest::newRow("a long default for a missing key comes back whole, not cut to the buffer")
+        << true << unchanged << note << chinese(100) << chinese(100) << unchanged;
     QTest::newRow("a long default for an empty key comes back whole and is written whole")
         << true << shopFile({}) << shopName << chinese(100) << chinese(100) << shopFile(chinese(100));
     QTest::newRow("a character outside GBK is written as a question mark but returned as passed")

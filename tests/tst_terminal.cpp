@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "settings/programfolder.h"
 #include "support/controlcheck.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
@@ -35,6 +36,7 @@ private slots:
     void missingDatabaseEndsStartUp();
     void startUpOpensTheConfiguredDatabase();
     void anEmptyPathKeyIsFilledWithTheDefault();
+    void aDeepProgramFolderOpensItsDefaultDatabase();
     void closingDeletesThePendingLines();
     void aboutSaysHelloWorld();
     void controlsCarryTheirNamesLayoutAndTabOrder();
@@ -208,6 +210,23 @@ void TerminalTest::anEmptyPathKeyIsFilledWithTheDefault() {
     QCOMPARE(program.main().conn.path(), shop.databasePath());
     QCOMPARE(fileBytes(shop.iniPath()),
              gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + shop.databasePath() + QStringLiteral("\r\n")));
+}
+
+// The default path is longer than the 143 bytes a value read from Config.ini is cut to.
+void TerminalTest::aDeepProgramFolderOpensItsDefaultDatabase() {
+    TestShop shop;
+    QString folder = shop.folder() + u"/收银"_qs;
+    folder += QString(200 - gbk(folder).size(), u'a');
+    QCOMPARE(gbk(folder).size(), 200);
+    QVERIFY(QDir().mkpath(folder));
+    const QString database = folder + u"/数据库.mdb"_qs;
+    Store::createEmpty(database);
+    setProgramFolder(folder);
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    QCOMPARE(program.main().conn.path(), database);
+    QVERIFY(shop.dialogs.shown.isEmpty());
+    QVERIFY(!QFile::exists(folder + u"/Config.ini"_qs));
 }
 
 void TerminalTest::closingDeletesThePendingLines() {
