@@ -2,6 +2,7 @@
 
 class Launcher;
 
-// The 设置 command: opens Config.ini in the desktop's text editor without waiting.
-// Throws Failure when the editor cannot be started.
+// The 设置 command: opens Config.ini in the desktop's text editor without waiting, making an
+// empty one first when there is none. Throws Failure when the file cannot be made or the
+// editor cannot be started.
 void openSettingsFile(Launcher& launcher);

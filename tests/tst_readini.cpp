@@ -1,5 +1,6 @@
 #include "core/failure.h"
 #include "platform/failurerule.h"
+#include "platform/qtplatform.h"
 #include "settings/profile.h"
 #include "settings/programfolder.h"
 #include "settings/readini.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -80,7 +82,9 @@ private slots:
     void emptyKeyAlreadyHoldingItsDefaultIsNotRewritten();
     void writeOnAFullDiskKeepsTheOldFile_data();
     void writeOnAFullDiskKeepsTheOldFile();
+    void settingsCommandStartsTheEditorOnConfigIni_data();
     void settingsCommandStartsTheEditorOnConfigIni();
+    void settingsCommandFailureIsReported_data();
     void settingsCommandFailureIsReported();
 
 private:
@@ -261,27 +265,66 @@ void TestReadIni::writeOnAFullDiskKeepsTheOldFile() {
              QStringList({u"Config.ini"_qs, u"filler"_qs}));
 }
 
+void TestReadIni::settingsCommandStartsTheEditorOnConfigIni_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray shop = shopFile(u"小店"_qs);
+    QTest::newRow("an existing Config.ini is opened as it is") << shop << shop;
+    QTest::newRow("with no Config.ini an empty one is made, which still reads as missing")
+        << QByteArray() << QByteArray();
+}
+
 void TestReadIni::settingsCommandStartsTheEditorOnConfigIni() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    if (!before.isEmpty())
+        writeFile(iniPath(), before);
     RecordingLauncher launcher;
     openSettingsFile(launcher);
 
     QCOMPARE(launcher.started.size(), 1);
     QCOMPARE(launcher.started.first().program, u"xdg-open"_qs);
-    QCOMPARE(launcher.started.first().arguments, QStringList{m_dir->path() + u"/Config.ini"_qs});
-    QVERIFY(!QFile::exists(iniPath()));
+    QCOMPARE(launcher.started.first().arguments, QStringList{iniPath()});
+    QCOMPARE(launcher.started.first().existingFiles, QStringList{iniPath()});
+    QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("数据库路径"), u"/till/数据库.mdb"_qs),
+             before.isEmpty() ? u"/till/数据库.mdb"_qs : u"D:\\店\\数据库.mdb"_qs);
+    QCOMPARE(fileBytes(iniPath()), after);
+    QVERIFY(QFileInfo(iniPath()).isFile());
+}
+
+void TestReadIni::settingsCommandFailureIsReported_data() {
+    QTest::addColumn<QString>("case_");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("an editor that cannot be started") << u"recording"_qs << u"无法启动文本编辑器"_qs;
+    QTest::newRow("no opener on the PATH of the real launcher") << u"real"_qs << u"无法启动文本编辑器"_qs;
+    QTest::newRow("a Config.ini that cannot be made") << u"unmakeable"_qs << u"无法创建设置文件"_qs;
 }
 
 void TestReadIni::settingsCommandFailureIsReported() {
+    QFETCH(QString, case_);
+    QFETCH(QString, expected);
     TestShop shop;
-    shop.launcher.failing = true;
+    ProcessLauncher realLauncher;
+    Launcher* launcher = &shop.launcher;
+    const QByteArray path = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    if (case_ == u"recording") {
+        shop.launcher.failing = true;
+    } else if (case_ == u"real") {
+        qputenv("PATH", QFile::encodeName(m_dir->path()));
+        launcher = &realLauncher;
+    } else {
+        writeFile(m_dir->filePath(QStringLiteral("file")), "x");
+        setProgramFolder(m_dir->filePath(QStringLiteral("file")));
+    }
 
-    QVERIFY_THROWS_EXCEPTION(Failure, openSettingsFile(shop.launcher));
-    QVERIFY(!runHandler(shop.platform, [&] { openSettingsFile(shop.launcher); }));
+    QVERIFY(!runHandler(shop.platform, [&] { openSettingsFile(*launcher); }));
 
     QCOMPARE(shop.dialogs.messageTexts().size(), 1);
     const QString message = shop.dialogs.messageTexts().first();
-    QVERIFY2(message.contains(u"无法启动文本编辑器"_qs) && message.contains(shop.iniPath()), qPrintable(message));
+    QVERIFY2(message.contains(expected) && message.contains(IniFile()), qPrintable(message));
     QCOMPARE(shop.exit.statuses, QList<int>{1});
+    QCOMPARE(shop.launcher.started.size(), case_ == u"recording" ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestReadIni)
