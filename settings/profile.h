@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-// Initialization files in the Windows layout ("[section]" lines, then "key=value" lines),
-// read and written as bytes in the file's code page. Names match without regard to ASCII
+// Initialization files in the Windows layout ("[section]" lines, then "key=value" lines).
+// Names and values are passed as GBK bytes; the file may be GBK, UTF-8 or UTF-16 and is
+// written back in its own encoding (settings/iniencoding.h). Names match without regard to ASCII
 // letter case; blanks around names, '=' and values do not count; lines starting with ';'
 // are comments; the first occurrence of a key wins; a value in matching double or single
 // quotes loses them.

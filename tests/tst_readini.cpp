@@ -28,9 +28,21 @@ QString chinese(int count) {
     return QString(count, QChar(u'店'));
 }
 
+QString shopText(const QString& value) {
+    return u"; 收银机\r\n[系统设置]\r\n数据库路径=D:\\店\\数据库.mdb\r\n商店名称="_qs + value +
+           u"\r\n\r\n[其他]\r\n商店名称=别处\r\n"_qs;
+}
+
 QByteArray shopFile(const QString& value) {
-    return gbk(u"; 收银机\r\n[系统设置]\r\n数据库路径=D:\\店\\数据库.mdb\r\n商店名称="_qs + value +
-               u"\r\n\r\n[其他]\r\n商店名称=别处\r\n"_qs);
+    return gbk(shopText(value));
+}
+
+QByteArray utf8File(const QString& value, const QByteArray& mark = {}) {
+    return mark + shopText(value).toUtf8();
+}
+
+QByteArray utf16File(const QString& value) {
+    return "\xff\xfe" + encoded(shopText(value), QStringConverter::Utf16LE);
 }
 
 // A tmpfs of a few pages mounted on a temporary folder, to be filled up; unmounted at the end.
@@ -167,6 +179,22 @@ void TestReadIni::readIni_data() {
     QTest::newRow("invalid GBK bytes elsewhere neither stop reading nor get lost")
         << true << (QByteArray("\xff\x80\r\n") + shopFile({})) << shopName << u"默认"_qs << u"默认"_qs
         << (QByteArray("\xff\x80\r\n") + shopFile(u"默认"_qs));
+    const QByteArray utf8Mark("\xef\xbb\xbf");
+    QTest::newRow("a UTF-8 file with a byte-order mark gives its value")
+        << true << utf8File(u"小店"_qs, utf8Mark) << shopName << QString() << u"小店"_qs
+        << utf8File(u"小店"_qs, utf8Mark);
+    QTest::newRow("a UTF-8 file with a byte-order mark receives a default in UTF-8 and keeps the mark")
+        << true << utf8File({}, utf8Mark) << shopName << u"默认"_qs << u"默认"_qs << utf8File(u"默认"_qs, utf8Mark);
+    QTest::newRow("a UTF-8 file without a byte-order mark gives its value")
+        << true << utf8File(u"小店"_qs) << shopName << QString() << u"小店"_qs << utf8File(u"小店"_qs);
+    QTest::newRow("a UTF-8 file without a byte-order mark receives a default in UTF-8")
+        << true << utf8File({}) << shopName << u"默认"_qs << u"默认"_qs << utf8File(u"默认"_qs);
+    QTest::newRow("a UTF-16 file gives its value")
+        << true << utf16File(u"小店"_qs) << shopName << QString() << u"小店"_qs << utf16File(u"小店"_qs);
+    QTest::newRow("a UTF-16 file receives a default in UTF-16 and keeps the mark")
+        << true << utf16File({}) << shopName << u"默认"_qs << u"默认"_qs << utf16File(u"默认"_qs);
+    QTest::newRow("a value of 72 Chinese characters in UTF-8 comes back as 71, as from GBK")
+        << true << utf8File(chinese(72)) << shopName << QString() << chinese(71) << utf8File(chinese(72));
 }
 
 void TestReadIni::readIni() {
