@@ -27,13 +27,13 @@ bool hasMultiByteCharacter(QByteArrayView bytes) {
 
 // A byte-order mark decides. Without one, text that is valid UTF-8 and holds a character of
 // more than one byte is UTF-8, as the desktop's editors save it; anything else is GBK, and
-// plain ASCII reads the same either way. GBK text is valid UTF-8 only by rare accident: UTF-8
-// wants each lead byte from 0xC2 followed by exactly the right number of bytes 0x80-0xBF,
-// while a GBK character's second byte is mostly outside that range and the next character's
-// first byte is never a continuation for long. The section name 系统设置 in GBK (cf b5 cd b3
-// c9 e8 ...) already breaks it at c9 e8, so a GBK file holding the section is never taken
-// for UTF-8. (A GBK file starting with the character 锘, ef bb, would be taken for a UTF-8
-// mark; a Config.ini does not start with it.)
+// plain ASCII reads the same either way. GBK text is valid UTF-8 only by accident: in UTF-8
+// every byte from 0x80 up belongs to a lead byte followed by exactly the right number of
+// bytes 0x80-0xBF, while GBK pairs a first byte 0x81-0xFE with a second byte 0x40-0xFE, and
+// a few Chinese characters in a row almost always break the pattern. The section name
+// 系统设置 in GBK (cf b5 cd b3 c9 e8 d6 c3) breaks it at c9 e8, so a GBK file that holds the
+// section is never taken for UTF-8. (GBK text starting with 锘, ef bb, followed by a byte
+// bf would be taken for a UTF-8 mark; a Config.ini does not start so.)
 IniEncoding detectEncoding(QByteArrayView bytes, QByteArray& mark) {
     for (const auto& [bom, encoding] :
          {std::pair{utf8Mark, IniEncoding::Utf8}, std::pair{utf16LittleEndianMark, IniEncoding::Utf16LittleEndian},
