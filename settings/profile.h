@@ -5,10 +5,10 @@
 
 // Initialization files in the Windows layout ("[section]" lines, then "key=value" lines).
 // Names and values are passed as GBK bytes; the file may be GBK, UTF-8 or UTF-16 and is
-// written back in its own encoding (settings/iniencoding.h). Names match without regard to ASCII
-// letter case; blanks around names, '=' and values do not count; lines starting with ';'
-// are comments; the first occurrence of a key wins; a value in matching double or single
-// quotes loses them.
+// written back in its own encoding (settings/iniencoding.h). Names match without regard to
+// ASCII letter case; blanks around names, '=' and values do not count; lines starting with
+// ';' are comments; the first occurrence of a key wins; a value in matching double or
+// single quotes loses them.
 
 // A file larger than this is treated as unreadable: reading it gives the default, and it is
 // never rewritten, since a file that could not be read would be lost.
