@@ -20,10 +20,10 @@ void makeSureTheFileExists(const QString& path) {
 
 } // namespace
 
-void openSettingsFile(Launcher& launcher) {
+void openSettingsFile(Launcher& launcher, const QString& folder) {
     // The desktop's handler for the file stands in for the system text editor.
     const QString editor = QStringLiteral("xdg-open");
-    const QString path = IniFile();
+    const QString path = IniFile(folder);
     makeSureTheFileExists(path);
     if (!launcher.startDetached(editor, {path}))
         throw Failure(QStringLiteral("无法启动文本编辑器: %1 \"%2\"").arg(editor, path));

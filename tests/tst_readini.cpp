@@ -1,8 +1,8 @@
 #include "core/failure.h"
 #include "platform/failurerule.h"
 #include "platform/qtplatform.h"
+#include "settings/configkeys.h"
 #include "settings/profile.h"
-#include "settings/programfolder.h"
 #include "settings/readini.h"
 #include "settings/settingscommand.h"
 #include "support/testshop.h"
@@ -85,8 +85,7 @@ class TestReadIni : public QObject {
 
 private slots:
     void init();
-    void cleanup();
-    void iniFileIsInTheProgramFolderAtEveryCall();
+    void iniFileIsInTheGivenFolder();
     void readIni_data();
     void readIni();
     void unreadableOrUnwritableFileGivesTheDefault_data();
@@ -94,6 +93,9 @@ private slots:
     void emptyKeyAlreadyHoldingItsDefaultIsNotRewritten();
     void writeOnAFullDiskKeepsTheOldFile_data();
     void writeOnAFullDiskKeepsTheOldFile();
+    void readingWithoutWritingLeavesTheFileAlone();
+    void configKeysStandInTheirSectionWithTheirDefaults_data();
+    void configKeysStandInTheirSectionWithTheirDefaults();
     void settingsCommandStartsTheEditorOnConfigIni_data();
     void settingsCommandStartsTheEditorOnConfigIni();
     void settingsCommandFailureIsReported_data();
@@ -102,22 +104,18 @@ private slots:
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Config.ini")); }
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
 };
 
 void TestReadIni::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    setProgramFolder(m_dir->path());
+    m_folder = m_dir->path();
 }
 
-void TestReadIni::cleanup() {
-    setProgramFolder(QString());
-}
-
-void TestReadIni::iniFileIsInTheProgramFolderAtEveryCall() {
-    QCOMPARE(IniFile(), m_dir->path() + QStringLiteral("/Config.ini"));
-    setProgramFolder(QStringLiteral("/elsewhere/收银"));
-    QCOMPARE(IniFile(), QStringLiteral("/elsewhere/收银/Config.ini"));
+void TestReadIni::iniFileIsInTheGivenFolder() {
+    QCOMPARE(IniFile(m_dir->path()), m_dir->path() + QStringLiteral("/Config.ini"));
+    QCOMPARE(IniFile(QStringLiteral("/elsewhere/收银")), QStringLiteral("/elsewhere/收银/Config.ini"));
 }
 
 void TestReadIni::readIni_data() {
@@ -207,7 +205,7 @@ void TestReadIni::readIni() {
     if (fileBefore)
         writeFile(iniPath(), before);
 
-    QCOMPARE(ReadIni(QStringLiteral("系统设置"), key, defaultText), expected);
+    QCOMPARE(ReadIni(m_folder, QStringLiteral("系统设置"), key, defaultText), expected);
 
     QCOMPARE(QFile::exists(iniPath()), !after.isEmpty());
     QCOMPARE(fileBytes(iniPath()), after);
@@ -225,7 +223,7 @@ void TestReadIni::unreadableOrUnwritableFileGivesTheDefault() {
     const QByteArray head = gbk(u"[系统设置]\r\n商店名称=\r\n附言="_qs);
     if (case_ == u"under a file") {
         writeFile(m_dir->filePath(QStringLiteral("file")), "x");
-        setProgramFolder(m_dir->filePath(QStringLiteral("file/收银")));
+        m_folder = m_dir->filePath(QStringLiteral("file/收银"));
     } else if (case_ == u"folder") {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Config.ini")));
     } else {
@@ -233,11 +231,11 @@ void TestReadIni::unreadableOrUnwritableFileGivesTheDefault() {
         QVERIFY(QFile::resize(iniPath(), profileFileLimit + 1));
     }
 
-    QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), u"默认 "_qs), u"默认"_qs);
-    QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
+    QCOMPARE(ReadIni(m_folder, QStringLiteral("系统设置"), QStringLiteral("商店名称"), u"默认 "_qs), u"默认"_qs);
+    QCOMPARE(ReadIni(m_folder, QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
 
     if (case_ == u"under a file") {
-        QVERIFY(!QFile::exists(IniFile()));
+        QVERIFY(!QFile::exists(IniFile(m_folder)));
     } else if (case_ == u"folder") {
         QVERIFY(QFileInfo(iniPath()).isDir());
     } else {
@@ -257,14 +255,14 @@ void TestReadIni::emptyKeyAlreadyHoldingItsDefaultIsNotRewritten() {
     for (int receipt = 0; receipt < 2; ++receipt) {
         struct stat before {};
         QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &before), 0);
-        QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
+        QCOMPARE(ReadIni(m_folder, QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
         struct stat after {};
         QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);
     }
     QCOMPARE(fileBytes(iniPath()), content);
 
-    ReadIni(QStringLiteral("系统设置"), QStringLiteral("附言"), QString());
+    ReadIni(m_folder, QStringLiteral("系统设置"), QStringLiteral("附言"), QString());
     QCOMPARE(fileBytes(iniPath()), content + gbk(QStringLiteral("附言")) + "=\r\n");
 }
 
@@ -281,16 +279,55 @@ void TestReadIni::writeOnAFullDiskKeepsTheOldFile() {
     SmallFilesystem disk;
     if (const QString why = disk.mount(); !why.isEmpty())
         QSKIP(qPrintable(why));
-    setProgramFolder(disk.path());
     const QByteArray old = gbk(u"[系统设置]\r\n数据库路径=\r\n商店名称=小店\r\n"_qs);
-    writeFile(IniFile(), old);
+    writeFile(IniFile(disk.path()), old);
     QVERIFY(disk.fill());
 
-    QCOMPARE(ReadIni(QStringLiteral("系统设置"), key, defaultText), defaultText);
+    QCOMPARE(ReadIni(disk.path(), QStringLiteral("系统设置"), key, defaultText), defaultText);
 
-    QCOMPARE(fileBytes(IniFile()), old);
+    QCOMPARE(fileBytes(IniFile(disk.path())), old);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              QStringList({u"Config.ini"_qs, u"filler"_qs}));
+}
+
+void TestReadIni::readingWithoutWritingLeavesTheFileAlone() {
+    const QString section = QStringLiteral("系统设置");
+    QCOMPARE(readIniWithoutWriting(m_folder, section, QStringLiteral("新键"), u"默认"_qs), u"默认"_qs);
+    QVERIFY(!QFile::exists(iniPath()));
+
+    const QByteArray content = shopFile(QString()) + gbk(u"[系统设置]\r\n新键=\r\n"_qs);
+    writeFile(iniPath(), content);
+    QCOMPARE(readIniWithoutWriting(m_folder, section, QStringLiteral("新键"), u"默认"_qs), u"默认"_qs);
+    QCOMPARE(readIniWithoutWriting(m_folder, section, QStringLiteral("商店名称"), u"默认"_qs), u"默认"_qs);
+    QCOMPARE(readIniWithoutWriting(m_folder, section, QStringLiteral("数据库路径"), QString()),
+             u"D:\\店\\数据库.mdb"_qs);
+    QCOMPARE(fileBytes(iniPath()), content);
+}
+
+void TestReadIni::configKeysStandInTheirSectionWithTheirDefaults_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("defaultInFolder");
+    QTest::newRow("数据库路径 defaults to 数据库.mdb in the program folder, not written while missing")
+        << int(ConfigKey::DatabasePath) << u"数据库路径"_qs << u"/数据库.mdb"_qs;
+    QTest::newRow("商店名称 defaults to nothing and is seeded")
+        << int(ConfigKey::ShopName) << u"商店名称"_qs << QString();
+    QTest::newRow("附言 defaults to nothing and is seeded") << int(ConfigKey::FooterNote) << u"附言"_qs << QString();
+}
+
+// The documented keys stand in [系统设置] and are read as ReadIni reads them.
+void TestReadIni::configKeysStandInTheirSectionWithTheirDefaults() {
+    QFETCH(int, key);
+    QFETCH(QString, name);
+    QFETCH(QString, defaultInFolder);
+    const QString expected = defaultInFolder.isEmpty() ? QString() : m_folder + defaultInFolder;
+
+    QCOMPARE(readConfig(ConfigKey(key), m_folder), expected);
+    const QByteArray seeded = gbk(u"[系统设置]\r\n"_qs + name + u"=\r\n"_qs);
+    QCOMPARE(fileBytes(iniPath()), expected.isEmpty() ? seeded : QByteArray());
+
+    writeFile(iniPath(), gbk(u"[系统设置]\r\n"_qs + name + u"=店里的\r\n"_qs));
+    QCOMPARE(readConfig(ConfigKey(key), m_folder), u"店里的"_qs);
 }
 
 void TestReadIni::settingsCommandStartsTheEditorOnConfigIni_data() {
@@ -308,13 +345,13 @@ void TestReadIni::settingsCommandStartsTheEditorOnConfigIni() {
     if (!before.isEmpty())
         writeFile(iniPath(), before);
     RecordingLauncher launcher;
-    openSettingsFile(launcher);
+    openSettingsFile(launcher, m_folder);
 
     QCOMPARE(launcher.started.size(), 1);
     QCOMPARE(launcher.started.first().program, u"xdg-open"_qs);
     QCOMPARE(launcher.started.first().arguments, QStringList{iniPath()});
     QCOMPARE(launcher.started.first().existingFiles, QStringList{iniPath()});
-    QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("数据库路径"), u"/till/数据库.mdb"_qs),
+    QCOMPARE(ReadIni(m_folder, QStringLiteral("系统设置"), QStringLiteral("数据库路径"), u"/till/数据库.mdb"_qs),
              before.isEmpty() ? u"/till/数据库.mdb"_qs : u"D:\\店\\数据库.mdb"_qs);
     QCOMPARE(fileBytes(iniPath()), after);
     QVERIFY(QFileInfo(iniPath()).isFile());
@@ -334,6 +371,7 @@ void TestReadIni::settingsCommandFailureIsReported() {
     TestShop shop;
     ProcessLauncher realLauncher;
     Launcher* launcher = &shop.launcher;
+    QString folder = shop.folder();
     const QByteArray path = qgetenv("PATH");
     const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
     if (case_ == u"recording") {
@@ -343,14 +381,14 @@ void TestReadIni::settingsCommandFailureIsReported() {
         launcher = &realLauncher;
     } else {
         writeFile(m_dir->filePath(QStringLiteral("file")), "x");
-        setProgramFolder(m_dir->filePath(QStringLiteral("file")));
+        folder = m_dir->filePath(QStringLiteral("file"));
     }
 
-    QVERIFY(!runHandler(shop.platform, [&] { openSettingsFile(*launcher); }));
+    QVERIFY(!runHandler(shop.platform, [&] { openSettingsFile(*launcher, folder); }));
 
     QCOMPARE(shop.dialogs.messageTexts().size(), 1);
     const QString message = shop.dialogs.messageTexts().first();
-    QVERIFY2(message.contains(expected) && message.contains(IniFile()), qPrintable(message));
+    QVERIFY2(message.contains(expected) && message.contains(IniFile(folder)), qPrintable(message));
     QCOMPARE(shop.exit.statuses, QList<int>{1});
     QCOMPARE(shop.launcher.started.size(), case_ == u"recording" ? 1 : 0);
 }
