@@ -39,6 +39,7 @@ private slots:
     void lockedDatabaseIsReportedAsInUse();
     void startUpOpensTheConfiguredDatabase();
     void anEmptyPathKeyIsFilledWithTheDefault();
+    void aDeepProgramFolderOpensItsDefaultDatabase();
     void closingDeletesThePendingLines();
     void aboutSaysHelloWorld();
     void controlsCarryTheirNamesLayoutAndTabOrder();
@@ -234,6 +235,22 @@ void TerminalTest::anEmptyPathKeyIsFilledWithTheDefault() {
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
     QCOMPARE(fileBytes(shop.iniPath()),
              gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + shop.databasePath() + QStringLiteral("\r\n")));
+}
+
+// The default path is longer than the 143 bytes a value read from Config.ini is cut to.
+void TerminalTest::aDeepProgramFolderOpensItsDefaultDatabase() {
+    TestShop shop;
+    QString folder = shop.folder() + u"/收银"_qs;
+    folder += QString(200 - gbk(folder).size(), u'a');
+    QCOMPARE(gbk(folder).size(), 200);
+    QVERIFY(QDir().mkpath(folder));
+    const QString database = folder + u"/数据库.mdb"_qs;
+    Store::createEmpty(database);
+    // The only database the program can open is the one in the deep folder.
+    Program program(shop.platform, folder);
+    QVERIFY(program.start());
+    QVERIFY(shop.dialogs.shown.isEmpty());
+    QVERIFY(!QFile::exists(folder + u"/Config.ini"_qs));
 }
 
 void TerminalTest::closingDeletesThePendingLines() {
