@@ -67,6 +67,7 @@ private slots:
     void comingBackFromAnotherApplication();
     void ownMessageBoxClosingLooksNothingUp();
     void failedLookupKeepsTheButtonsDisabled();
+    void aDatabaseFailureInTheLookupIsReported();
     void modifyStoresNameAndPrice_data();
     void modifyStoresNameAndPrice();
     void modifyOfAVanishedArticleSaysNothing();
@@ -294,6 +295,19 @@ void EditGoodTest::failedLookupKeepsTheButtonsDisabled() {
     QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("绿茶"));
     QVERIFY(f.window()->Command1->isEnabled());
     QVERIFY(f.window()->Command3->isEnabled());
+}
+
+// A failing statement is not taken for a missing article: the failure is reported with the
+// engine's reason and ends the program.
+void EditGoodTest::aDatabaseFailureInTheLookupIsReported() {
+    EditGoodFixture f;
+    f.shop.exec(QStringLiteral("DROP TABLE 商品"));
+    f.edit(QStringLiteral("5"));
+    QTRY_COMPARE(f.shop.exit.statuses, QList<int>{1});
+    const QStringList messages = f.shop.dialogs.messageTexts();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("no such table: 商品")), qPrintable(messages.first()));
+    QVERIFY(f.window()->Text2->text().isEmpty());
 }
 
 void EditGoodTest::modifyStoresNameAndPrice_data() {

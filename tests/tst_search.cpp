@@ -48,6 +48,7 @@ private slots:
     void keywordsMatchInTheOrderTyped_data();
     void keywordsMatchInTheOrderTyped();
     void secondSearchOnlyBringsTheWindowToTheFront();
+    void aDatabaseFailureInTheLoadIsReported();
 };
 
 void SearchTest::windowShowsNumberNameAndPrice() {
@@ -128,6 +129,18 @@ void SearchTest::secondSearchOnlyBringsTheWindowToTheFront() {
     f.search(QStringLiteral("可口"));
     QCOMPARE(f.names(), QStringList({QStringLiteral("可口可乐 330ml"), QStringLiteral("可口糖")}));
     QCOMPARE(f.window()->bg->topLevelItem(1)->text(0), QStringLiteral(" 20"));
+}
+
+// The list is not shown half-filled: the failure is reported and no window stays.
+void SearchTest::aDatabaseFailureInTheLoadIsReported() {
+    SearchFixture f;
+    f.shop.exec(QStringLiteral("DROP TABLE 商品"));
+    f.search(QStringLiteral("可乐"));
+    QCOMPARE(f.shop.exit.statuses, QList<int>{1});
+    const QStringList messages = f.shop.dialogs.messageTexts();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("no such table: 商品")), qPrintable(messages.first()));
+    QCOMPARE(f.window(), nullptr);
 }
 
 QTEST_MAIN(SearchTest)
