@@ -77,11 +77,11 @@ private slots:
     void unreadableOrUnwritableFileGivesTheDefault_data();
     void unreadableOrUnwritableFileGivesTheDefault();
     void emptyKeyAlreadyHoldingItsDefaultIsNotRewritten();
+    void writeOnAFullDiskKeepsTheOldFile_data();
+    void writeOnAFullDiskKeepsTheOldFile();
     void readingWithoutWritingLeavesTheFileAlone();
     void configKeysStandInTheirSectionWithTheirDefaults_data();
     void configKeysStandInTheirSectionWithTheirDefaults();
-    void writeOnAFullDiskKeepsTheOldFile_data();
-    void writeOnAFullDiskKeepsTheOldFile();
     void settingsCommandStartsTheEditorOnConfigIni();
     void settingsCommandFailureIsReported();
 
@@ -234,6 +234,30 @@ void TestReadIni::emptyKeyAlreadyHoldingItsDefaultIsNotRewritten() {
     QCOMPARE(fileBytes(iniPath()), content + gbk(QStringLiteral("附言")) + "=\r\n");
 }
 
+void TestReadIni::writeOnAFullDiskKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("defaultText");
+    QTest::newRow("a receipt adding the missing footer key") << u"附言"_qs << QString();
+    QTest::newRow("a start-up filling the empty database path") << u"数据库路径"_qs << u"/till/数据库.mdb"_qs;
+}
+
+void TestReadIni::writeOnAFullDiskKeepsTheOldFile() {
+    QFETCH(QString, key);
+    QFETCH(QString, defaultText);
+    SmallFilesystem disk;
+    if (const QString why = disk.mount(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QByteArray old = gbk(u"[系统设置]\r\n数据库路径=\r\n商店名称=小店\r\n"_qs);
+    writeFile(IniFile(disk.path()), old);
+    QVERIFY(disk.fill());
+
+    QCOMPARE(ReadIni(disk.path(), QStringLiteral("系统设置"), key, defaultText), defaultText);
+
+    QCOMPARE(fileBytes(IniFile(disk.path())), old);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList({u"Config.ini"_qs, u"filler"_qs}));
+}
+
 void TestReadIni::readingWithoutWritingLeavesTheFileAlone() {
     const QString section = QStringLiteral("系统设置");
     QCOMPARE(readIniWithoutWriting(m_folder, section, QStringLiteral("新键"), u"默认"_qs), u"默认"_qs);
@@ -272,31 +296,6 @@ void TestReadIni::configKeysStandInTheirSectionWithTheirDefaults() {
 
     writeFile(iniPath(), gbk(u"[系统设置]\r\n"_qs + name + u"=店里的\r\n"_qs));
     QCOMPARE(readConfig(ConfigKey(key), m_folder), u"店里的"_qs);
-}
-
-void TestReadIni::writeOnAFullDiskKeepsTheOldFile_data() {
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("defaultText");
-    QTest::newRow("a receipt adding the missing footer key") << u"附言"_qs << QString();
-    QTest::newRow("a start-up filling the empty database path") << u"数据库路径"_qs << u"/till/数据库.mdb"_qs;
-}
-
-void TestReadIni::writeOnAFullDiskKeepsTheOldFile() {
-    QFETCH(QString, key);
-    QFETCH(QString, defaultText);
-    SmallFilesystem disk;
-    if (const QString why = disk.mount(); !why.isEmpty())
-        QSKIP(qPrintable(why));
-    m_folder = disk.path();
-    const QByteArray old = gbk(u"[系统设置]\r\n数据库路径=\r\n商店名称=小店\r\n"_qs);
-    writeFile(IniFile(m_folder), old);
-    QVERIFY(disk.fill());
-
-    QCOMPARE(ReadIni(m_folder, QStringLiteral("系统设置"), key, defaultText), defaultText);
-
-    QCOMPARE(fileBytes(IniFile(m_folder)), old);
-    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-             QStringList({u"Config.ini"_qs, u"filler"_qs}));
 }
 
 void TestReadIni::settingsCommandStartsTheEditorOnConfigIni() {
