@@ -1,9 +1,10 @@
 #include "store/store.h"
 
 #include "core/failure.h"
+#include "store/journalschema.h"
+#include "store/sqlsupport.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +14,11 @@
 #include <QVariant>
 
 namespace {
+
+using sql::fail;
+using sql::numberIn;
+using sql::run;
+using sql::runText;
 
 const auto pendingLinesSql = QStringLiteral("SELECT t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
                                             "FROM 临时 t LEFT JOIN 商品 g "
@@ -41,52 +47,9 @@ const char* const requiredColumns[] = {
     "SELECT 日期, 销售额 FROM 业绩 LIMIT 0",
 };
 
-[[noreturn]] void fail(const QString& what, const QSqlError& error) {
-    throw Failure(QStringLiteral("数据库错误: ") + what + QStringLiteral("\n") + error.text());
-}
-
-void run(QSqlQuery& query, const QString& what) {
-    if (!query.exec())
-        fail(what, query.lastError());
-}
-
-void runText(QSqlDatabase db, const QString& sql) {
-    QSqlQuery query(db);
-    if (!query.exec(sql))
-        fail(sql, query.lastError());
-}
-
-// A column value as a number: empty counts as 0, a text must read as a number.
-double numberIn(const QVariant& value, const QString& column) {
-    if (value.isNull())
-        return 0;
-    if (value.typeId() == QMetaType::QString) {
-        QString text = value.toString().trimmed();
-        if (text.isEmpty())
-            return 0;
-        bool ok = false;
-        double number = QLocale::c().toDouble(text, &ok);
-        if (!ok)
-            throw Failure(QStringLiteral("数据库中的 ") + column + QStringLiteral(" 不是数值: ") + text);
-        return number;
-    }
-    bool ok = false;
-    double number = value.toDouble(&ok);
-    if (!ok)
-        throw Failure(QStringLiteral("数据库中的 ") + column + QStringLiteral(" 不是数值"));
-    return number;
-}
-
 Article articleFrom(const QSqlQuery& query) {
     return {numberIn(query.value(0), QStringLiteral("商品编号")), query.value(1).toString(),
             numberIn(query.value(2), QStringLiteral("单价"))};
-}
-
-QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery query(db);
-    if (!query.prepare(sql))
-        fail(sql, query.lastError());
-    return query;
 }
 
 } // namespace
@@ -94,10 +57,10 @@ QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql) {
 // The statements of the scan path, prepared once when the connection opens and run many times.
 struct Store::Statements {
     explicit Statements(const QSqlDatabase& db)
-        : pendingLines(preparedQuery(db, pendingLinesSql)), findArticle(preparedQuery(db, findArticleSql)),
-          findPendingLine(preparedQuery(db, findPendingLineSql)),
-          insertPendingLine(preparedQuery(db, insertPendingLineSql)),
-          countUpPendingLine(preparedQuery(db, countUpPendingLineSql)) {}
+        : pendingLines(sql::prepared(db, pendingLinesSql)), findArticle(sql::prepared(db, findArticleSql)),
+          findPendingLine(sql::prepared(db, findPendingLineSql)),
+          insertPendingLine(sql::prepared(db, insertPendingLineSql)),
+          countUpPendingLine(sql::prepared(db, countUpPendingLineSql)) {}
 
     QSqlQuery pendingLines;
     QSqlQuery findArticle;
@@ -140,8 +103,9 @@ void Store::open(const QString& path) {
     }
     // Every commit reaches the disk before the statement returns: takings are never lost.
     runText(db, QStringLiteral("PRAGMA synchronous = FULL"));
-    m_statements = std::make_unique<Statements>(db);
     m_path = path;
+    openJournal();
+    m_statements = std::make_unique<Statements>(db);
 }
 
 bool Store::isOpen() const {
@@ -164,6 +128,8 @@ void Store::createEmpty(const QString& path) {
         db.transaction();
         for (const char* statement : schema)
             runText(db, QString::fromUtf8(statement));
+        for (const QString& statement : sql::journalSchema())
+            runText(db, statement);
         if (!db.commit())
             fail(QStringLiteral("无法创建数据库: ") + path, db.lastError());
         db.close();

@@ -10,6 +10,7 @@
 #include "settings/readini.h"
 #include "settings/settingscommand.h"
 #include "terminal/pendingsale.h"
+#include "terminal/recordedsettlement.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -120,6 +121,9 @@ void Main::runStartUp() {
     const QString path = ReadIni(QStringLiteral("系统设置"), QStringLiteral("数据库路径"),
                                  programFolder() + QStringLiteral("/数据库.mdb"));
     conn.open(path);
+    if (!conn.journalOn())
+        m_platform.dialogs.showMessage(journalOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+    settleLeftSales(conn, m_platform.printer);
     conn.deletePendingLines(Manager);
     ReList();
     adjustSize();
