@@ -121,10 +121,11 @@ void Main::runStartUp() {
     const QString path = ReadIni(QStringLiteral("系统设置"), QStringLiteral("数据库路径"),
                                  programFolder() + QStringLiteral("/数据库.mdb"));
     conn.open(path);
-    if (!conn.journalOn())
-        m_platform.dialogs.showMessage(journalOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
     settleLeftSales(conn, m_platform.printer);
     conn.deletePendingLines(Manager);
+    // Said once a start-up has got this far: a file that cannot be written fails just above.
+    if (!conn.journalOn())
+        m_platform.dialogs.showMessage(journalOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
     ReList();
     adjustSize();
     centreOnScreen(this);
