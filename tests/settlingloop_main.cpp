@@ -1,6 +1,8 @@
-// settlingloop FOLDER: a till that settles one-unit sales of article 1 (price 1) on the shop
-// database in FOLDER without end, and writes "settled" once each settlement has returned.
-// The durability test kills it at arbitrary moments.
+// settlingloop FOLDER [JOB]: a till that settles one-unit sales of article 1 (price 1) on the
+// shop database in FOLDER without end, and writes "settled" once each settlement has returned.
+// Its printer writes the name of each job to FOLDER/spool as the job reaches it. With JOB it
+// kills itself right after its JOB-th job has reached the printer, before the till hears of
+// it. The durability test kills it at arbitrary moments too.
 #include "app/program.h"
 #include "settings/programfolder.h"
 #include "support/recordingplatform.h"
@@ -10,30 +12,42 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: settlingloop FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: settlingloop FOLDER [JOB]\n");
         return 2;
     }
-    setProgramFolder(QString::fromLocal8Bit(argv[1]));
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    setProgramFolder(folder);
     RecordingPlatform seams;
     RecordingDialogs& dialogs = seams.dialogs;
     RecordingPrinter& printer = seams.printer;
     RecordingExit& exit = seams.exit;
+    printer.spoolPath = folder + QStringLiteral("/spool");
+    const int lastJob = argc == 3 ? std::atoi(argv[2]) : 0;
+    int jobs = 0;
+    printer.delivered = [&] {
+        if (++jobs == lastJob)
+            std::raise(SIGKILL);
+    };
     Program program(seams.platform);
     if (!program.start())
         return 1;
     Main& main = program.main();
+    auto* goodsNumber = main.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* cash = main.findChild<QLineEdit*>(QStringLiteral("Text2"));
+    auto* settle = main.findChild<QPushButton*>(QStringLiteral("Command1"));
     for (;;) {
-        main.Text1->setText(QStringLiteral("1"));
-        QTest::keyClick(main.Text1, Qt::Key_Return);
-        main.Text2->setText(QStringLiteral("1"));
-        main.Command1->click();
+        goodsNumber->setText(QStringLiteral("1"));
+        QTest::keyClick(goodsNumber, Qt::Key_Return);
+        cash->setText(QStringLiteral("1"));
+        settle->click();
         if (!exit.statuses.isEmpty() || printer.documents.size() != 1) {
             std::fprintf(stderr, "%s\n", qPrintable(dialogs.messageTexts().join(u'\n')));
             return 1;
