@@ -124,7 +124,7 @@ const QStringList& journalSchema() {
 
 } // namespace sql
 
-void Store::openJournal() {
+void Store::openJournal(Access access) {
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     m_journal = JournalState::Off;
     if (journalComplete(db)) {
@@ -132,7 +132,7 @@ void Store::openJournal() {
         return;
     }
     // Half a journal is not repaired on a guess: the till runs without one.
-    if (journalTablesPresent(db) != 0)
+    if (access == Access::ReadOnly || journalTablesPresent(db) != 0)
         return;
     try {
         keepCopyBeforeSchemaChange(m_path);

@@ -85,7 +85,7 @@ Store::~Store() {
     }
 }
 
-void Store::open(const QString& path) {
+void Store::open(const QString& path, Access access) {
     QFileInfo file(path);
     if (!file.exists())
         throw Failure(QStringLiteral("无法打开数据库, 文件不存在: ") + path);
@@ -95,7 +95,7 @@ void Store::open(const QString& path) {
     // mode=rw: a missing file is refused instead of being created empty.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                       QStringLiteral("?mode=rw"));
+                       (access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
     if (!db.open())
         fail(QStringLiteral("无法打开数据库: ") + path, db.lastError());
     for (const char* check : requiredColumns) {
@@ -113,7 +113,7 @@ void Store::open(const QString& path) {
     // Every commit reaches the disk before the statement returns: takings are never lost.
     runText(db, QStringLiteral("PRAGMA synchronous = FULL"));
     m_path = path;
-    openJournal();
+    openJournal(access);
     m_statements = std::make_unique<Statements>(db);
 }
 

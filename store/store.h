@@ -38,7 +38,9 @@ public:
     // folder, or a file without the three tables, and then creates and changes nothing.
     // A shop database without the sales journal is given it (two tables added in one
     // transaction, nothing else touched); one that cannot be written runs without it.
-    void open(const QString& path);
+    // ReadOnly opens for reading alone: nothing is added and every write fails.
+    enum class Access { ReadWrite, ReadOnly };
+    void open(const QString& path, Access access = Access::ReadWrite);
     bool isOpen() const;
     QString path() const;
 
@@ -94,7 +96,7 @@ public:
     std::optional<QString> firstJournalDay();
 
 private:
-    void openJournal();
+    void openJournal(Access access);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
 
     struct Statements;
