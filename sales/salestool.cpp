@@ -7,6 +7,7 @@
 #include "platform/lineprinter.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
+#include "settings/configkeys.h"
 #include "settings/gbk.h"
 #include "settings/profile.h"
 #include "store/store.h"
@@ -27,13 +28,14 @@ struct Refusal {
     QString message;
 };
 
-// The database path of Config.ini, read without writing anything back.
+// The database path of Config.ini, read without writing a default back as the till does.
 QString configuredDatabase(const QString& folder) {
+    const ConfigEntry& entry = configEntry(ConfigKey::DatabasePath);
     QByteArray buffer(1024, '\0');
-    const int count = readProfileString(toGbk(QStringLiteral("系统设置")), toGbk(QStringLiteral("数据库路径")), {},
-                                        buffer.data(), int(buffer.size()), folder + QStringLiteral("/Config.ini"));
+    const int count = readProfileString(toGbk(QString::fromUtf16(entry.section)), toGbk(QString::fromUtf16(entry.name)),
+                                        {}, buffer.data(), int(buffer.size()), folder + QStringLiteral("/Config.ini"));
     const QString path = count > 0 ? fromGbk(QByteArrayView(buffer.constData(), count)).trimmed() : QString();
-    return path.isEmpty() ? folder + QStringLiteral("/数据库.mdb") : path;
+    return path.isEmpty() ? configDefault(ConfigKey::DatabasePath, folder) : path;
 }
 
 QString dayArgument(const QStringList& arguments, qsizetype at, const Clock& clock) {

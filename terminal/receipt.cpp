@@ -5,7 +5,8 @@
 #include "core/numbers.h"
 #include "platform/clock.h"
 #include "platform/lineprinter.h"
-#include "settings/readini.h"
+#include "platform/printedheader.h"
+#include "settings/configkeys.h"
 #include "store/store.h"
 #include "terminal/pendingsale.h"
 
@@ -16,10 +17,6 @@ constexpr int quantityColumn = 10;
 constexpr int priceColumn = 15;
 constexpr int subtotalColumn = 24;
 constexpr int noteWrap = 15;
-
-QString setting(const QString& key) {
-    return ReadIni(QStringLiteral("系统设置"), key, QString());
-}
 
 void printItemLines(LinePrinter& printer, const QList<SaleLine>& lines) {
     for (const SaleLine& line : lines) {
@@ -51,14 +48,10 @@ void printNote(LinePrinter& printer, const QString& note) {
 
 } // namespace
 
-QString ruler() {
-    return QString(51, u'-');
-}
-
-SaleRecord receiptSale(Store& conn, const Clock& clock, const QString& operatorName, double cash, double cheque,
-                       double card, double tendered) {
+SaleRecord receiptSale(Store& conn, const Clock& clock, const QString& folder, const QString& operatorName, double cash,
+                       double cheque, double card, double tendered) {
     SaleRecord sale;
-    sale.shopName = setting(QStringLiteral("商店名称"));
+    sale.shopName = readConfig(ConfigKey::ShopName, folder);
     const QDateTime now = clock.now();
     sale.time = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     sale.dayKey = dayKey(now.date());
@@ -72,7 +65,7 @@ SaleRecord receiptSale(Store& conn, const Clock& clock, const QString& operatorN
     sale.cheque = std::max(cheque, 0.0);
     sale.card = std::max(card, 0.0);
     sale.change = tendered - sale.goodsTotal;
-    sale.note = setting(QStringLiteral("附言"));
+    sale.note = readConfig(ConfigKey::FooterNote, folder);
     return sale;
 }
 
@@ -80,8 +73,7 @@ QString printReceiptOf(LinePrinter& printer, const SaleRecord& sale, const QStri
     try {
         printer.setJobName(jobName);
         printer.PrintLine(copyMark + QStringLiteral("欢迎光临") + sale.shopName);
-        printer.PrintLine(printedDate(sale.time.date()));
-        printer.PrintLine(printedTime(sale.time.time()) + QStringLiteral(" 操作员: ") + sale.operatorName);
+        printDateTimeOperator(printer, sale.time, sale.operatorName);
         printer.PrintLine(ruler());
         printer.PrintLine(columnHeader);
         printItemLines(printer, sale.lines);
@@ -102,9 +94,9 @@ QString printReceiptOf(LinePrinter& printer, const SaleRecord& sale, const QStri
     }
 }
 
-double PrintReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& operatorName, double cash,
-                    double cheque, double card, double tendered) {
-    const SaleRecord sale = receiptSale(conn, clock, operatorName, cash, cheque, card, tendered);
+double PrintReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
+                    const QString& operatorName, double cash, double cheque, double card, double tendered) {
+    const SaleRecord sale = receiptSale(conn, clock, folder, operatorName, cash, cheque, card, tendered);
     printReceiptOf(printer, sale);
     return sale.goodsTotal;
 }

@@ -21,15 +21,16 @@ QString journalOffMessage() {
     return QStringLiteral("数据库中不能建立销售记录(销售单、销售明细), 本次运行不记录每笔销售。");
 }
 
-double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& operatorName,
-                         double cash, double cheque, double card, double tendered) {
+double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
+                         const QString& operatorName, double cash, double cheque, double card, double tendered) {
     if (!conn.journalOn()) {
-        const double goodsTotal = PrintReceipt(conn, printer, clock, operatorName, cash, cheque, card, tendered);
+        const double goodsTotal =
+            PrintReceipt(conn, printer, clock, folder, operatorName, cash, cheque, card, tendered);
         conn.addTakings(dayKey(clock.now().date()), goodsTotal);
         conn.deletePendingLines(operatorName);
         return goodsTotal;
     }
-    SaleRecord sale = receiptSale(conn, clock, operatorName, cash, cheque, card, tendered);
+    SaleRecord sale = receiptSale(conn, clock, folder, operatorName, cash, cheque, card, tendered);
     sale.number = conn.beginSale(sale);
     QString reference;
     try {

@@ -12,8 +12,8 @@ struct SaleRecord;
 // sale is written as being printed before its receipt is sent, and once the printer has the
 // job, takings, settled sale and deleted lines are one transaction; a receipt that fails
 // leaves the sale dropped and the pending lines in place. Throws Failure.
-double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& operatorName,
-                         double cash, double cheque, double card, double tendered);
+double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
+                         const QString& operatorName, double cash, double cheque, double card, double tendered);
 
 // At start-up, for each sale left being printed by a run that ended early: settled when its
 // receipt reached the printer, dropped when it did not; the journal's remark says which.

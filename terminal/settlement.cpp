@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
+#include "store/store.h"
 #include "terminal/recordedsettlement.h"
 
 #include <QLabel>
@@ -34,7 +35,7 @@ void Main::Settle() {
     if (conn.pendingLineCount(Manager) == 0)
         return;
     const double goodsTotal =
-        settleWithReceipt(conn, m_platform.printer, m_platform.clock, Manager, cash, cheque, card, tendered);
+        settleWithReceipt(conn, m_platform.printer, m_platform.clock, m_folder, Manager, cash, cheque, card, tendered);
     ReList();
     Text1->setFocus();
     Text2->clear();

@@ -4,8 +4,8 @@
 // kills itself right after its JOB-th job has reached the printer, before the till hears of
 // it. The durability test kills it at arbitrary moments too.
 #include "app/program.h"
-#include "settings/programfolder.h"
 #include "support/recordingplatform.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -24,7 +24,6 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    setProgramFolder(folder);
     RecordingPlatform seams;
     RecordingDialogs& dialogs = seams.dialogs;
     RecordingPrinter& printer = seams.printer;
@@ -36,18 +35,16 @@ int main(int argc, char* argv[]) {
         if (++jobs == lastJob)
             std::raise(SIGKILL);
     };
-    Program program(seams.platform);
+    Program program(seams.platform, folder);
     if (!program.start())
         return 1;
     Main& main = program.main();
-    auto* goodsNumber = main.findChild<QLineEdit*>(QStringLiteral("Text1"));
-    auto* cash = main.findChild<QLineEdit*>(QStringLiteral("Text2"));
-    auto* settle = main.findChild<QPushButton*>(QStringLiteral("Command1"));
+    const TerminalControls ui(main);
     for (;;) {
-        goodsNumber->setText(QStringLiteral("1"));
-        QTest::keyClick(goodsNumber, Qt::Key_Return);
-        cash->setText(QStringLiteral("1"));
-        settle->click();
+        ui.Text1->setText(QStringLiteral("1"));
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
+        ui.Text2->setText(QStringLiteral("1"));
+        ui.Command1->click();
         if (!exit.statuses.isEmpty() || printer.documents.size() != 1) {
             std::fprintf(stderr, "%s\n", qPrintable(dialogs.messageTexts().join(u'\n')));
             return 1;

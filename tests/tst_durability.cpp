@@ -30,7 +30,7 @@ int restartAndCheckTheBooks(TestShop& shop, int round) {
     RecordingPlatform seams;
     seams.printer.spoolPath = spool;
     {
-        Program program(seams.platform);
+        Program program(seams.platform, shop.folder());
         if (!program.start())
             qFatal("round %d: the till did not start again: %s", round,
                    qPrintable(seams.dialogs.messageTexts().join(u'\n')));

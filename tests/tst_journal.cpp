@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "store/store.h"
 #include "support/testshop.h"
+#include "support/windowcontrols.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -30,14 +31,15 @@ QStringList itemLines(const QString& name, double quantity, double price) {
 }
 
 void scanAndSettle(Main& main, const QStringList& scans, const QStringList& tenders) {
+    const TerminalControls ui(main);
     for (const QString& scan : scans) {
-        main.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(scan);
-        QTest::keyClick(main.findChild<QLineEdit*>(QStringLiteral("Text1")), Qt::Key_Return);
+        ui.Text1->setText(scan);
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
     }
-    const char* boxes[] = {"Text2", "Text3", "Text4"};
-    for (int i = 0; i < 3; ++i)
-        main.findChild<QLineEdit*>(QString::fromLatin1(boxes[i]))->setText(tenders.value(i));
-    main.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    ui.Text2->setText(tenders.value(0));
+    ui.Text3->setText(tenders.value(1));
+    ui.Text4->setText(tenders.value(2));
+    ui.Command1->click();
 }
 
 // The three tables of a shop as they were before the journal, with rows in each.
@@ -109,7 +111,7 @@ void JournalTest::journalAgreesWithReceiptAndTakings() {
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     shop.addArticle(12, QStringLiteral("面包"), 4);
     shop.addArticle(115, QStringLiteral("盐"), 1.15);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     for (const QString& scan : scans)
         scanAndSettle(program.main(), {scan}, {});
@@ -162,7 +164,7 @@ void JournalTest::numbersCountUpWithoutGapsOverFailuresAndRestarts() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     {
-        Program program(shop.platform);
+        Program program(shop.platform, shop.folder());
         QVERIFY(program.start());
         scanAndSettle(program.main(), {QStringLiteral("7")}, {QStringLiteral("5")});
         scanAndSettle(program.main(), {QStringLiteral("7")}, {QStringLiteral("5")});
@@ -171,7 +173,7 @@ void JournalTest::numbersCountUpWithoutGapsOverFailuresAndRestarts() {
         QCOMPARE(shop.exit.statuses, QList<int>({1}));
     }
     shop.printer.failing = false;
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     scanAndSettle(program.main(), {QStringLiteral("7")}, {QStringLiteral("5")});
     QCOMPARE(shop.rows(QStringLiteral("SELECT 单号, 状态 FROM 销售单 ORDER BY 单号")),
@@ -210,7 +212,7 @@ void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp() {
         QCOMPARE(store.beginSale(sale), 1);
     }
     shop.printer.reachedAnswer = reached;
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     QCOMPARE(shop.rows(QStringLiteral("SELECT 状态 FROM 销售单")), QList<QVariantList>({{state}}));
     QVERIFY(shop.value(QStringLiteral("SELECT 说明 FROM 销售单")).toString().startsWith(QStringLiteral("程序中断后")));
@@ -220,7 +222,7 @@ void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp() {
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 销售明细")).toInt(), 1);
     QVERIFY(shop.dialogs.shown.isEmpty());
-    Program again(shop.platform);
+    Program again(shop.platform, shop.folder());
     QVERIFY(again.start());
     QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble(), takings);
 }
@@ -279,7 +281,7 @@ void JournalTest::databaseThatCannotTakeTheJournalRunsWithoutIt() {
         store.open(shop.databasePath());
         QCOMPARE(store.journalState(), JournalState::Off);
     }
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QCOMPARE(program.start(), arrangement != QStringLiteral("read-only"));
     QCOMPARE(shop.dialogs.messageTexts(), messages);
     QCOMPARE(dumpOfOldTables(shop), before);

@@ -3,6 +3,7 @@
 #include "store/store.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
+#include "support/windowcontrols.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -96,15 +97,15 @@ void SalesToolTest::reprintIsTheOriginalReceiptMarkedAsACopy() {
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     shop.addArticle(12, QStringLiteral("面包"), 4);
     {
-        Program program(shop.platform);
+        Program program(shop.platform, shop.folder());
         QVERIFY(program.start());
-        auto* goodsNumber = program.main().findChild<QLineEdit*>(QStringLiteral("Text1"));
+        const TerminalControls ui(program.main());
         for (const QString& scan : {QStringLiteral("7"), QStringLiteral("12"), QStringLiteral("7")}) {
-            goodsNumber->setText(scan);
-            QTest::keyClick(goodsNumber, Qt::Key_Return);
+            ui.Text1->setText(scan);
+            QTest::keyClick(ui.Text1, Qt::Key_Return);
         }
-        program.main().findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("20"));
-        program.main().findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        ui.Text2->setText(QStringLiteral("20"));
+        ui.Command1->click();
     }
     QCOMPARE(shop.printer.documents.size(), 1);
     const QStringList original = shop.printer.lastDocumentLines();
