@@ -13,6 +13,7 @@
 set(CORVANE_PROGRAMS
     corvane
     corvane-newdb
+    corvane-sales
 )
 
 # What the program folder needs built, for a build of the programs alone.
