@@ -2,6 +2,7 @@
 
 #include "backup/backupscheduler.h"
 #include "catalogue/cataloguecommands.h"
+#include "store/store.h"
 #include "store/tilllock.h"
 #include "terminal/main.h"
 
@@ -10,11 +11,14 @@
 
 struct Platform;
 
-// The whole program: the terminal window and the windows and commands of its menu, and the
-// background work on the database.
+// The shop context and the whole program: the one connection to the shop database, the
+// operator name, the program folder and the platform seams, and the terminal window and the
+// windows and commands of its menu, each handed the parts it uses; and the background work on
+// the database.
 class Program {
 public:
-    explicit Program(Platform& platform);
+    // The folder holds Config.ini and, by default, the shop database.
+    Program(Platform& platform, const QString& folder);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -33,8 +37,13 @@ private:
     bool tillIsIdle() const;
 
     Platform& m_platform;
-    // Outlives the window's connection: see store/tilllock.cpp.
+    const QString m_folder;
+    // The till has one operator.
+    const QString m_operatorName = QStringLiteral("Default");
+    // Outlives the connections to the database: see store/tilllock.cpp.
     std::optional<TillLock> m_tillLock;
+    // Declared before the windows, which work on it until they are gone.
+    Store m_store;
     std::unique_ptr<Main> m_main;
     std::unique_ptr<CatalogueCommands> m_catalogue;
     std::unique_ptr<BackupScheduler> m_backups;

@@ -1,6 +1,7 @@
 #include "backup/backupcommand.h"
 
 #include "core/failure.h"
+#include "settings/configkeys.h"
 #include "settings/readini.h"
 #include "store/backup.h"
 #include "store/sqlitefile.h"
@@ -39,9 +40,10 @@ std::optional<Command> parse(QStringList arguments, const QString& programFolder
         command.databasePath = arguments.at(db + 1);
         arguments.remove(db, 2);
     } else {
-        command.databasePath = readIniWithoutWriting(QDir(programFolder).filePath(QStringLiteral("Config.ini")),
-                                                     QStringLiteral("系统设置"), QStringLiteral("数据库路径"),
-                                                     programFolder + QStringLiteral("/数据库.mdb"));
+        const ConfigEntry& entry = configEntry(ConfigKey::DatabasePath);
+        command.databasePath =
+            readIniWithoutWriting(programFolder, QString::fromUtf16(entry.section), QString::fromUtf16(entry.name),
+                                  configDefault(ConfigKey::DatabasePath, programFolder));
     }
     if (arguments.isEmpty())
         return std::nullopt;

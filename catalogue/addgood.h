@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-class Main;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Store;
 struct Platform;
 
 // The add-goods window: enters one new article after another into the goods table.
@@ -13,8 +13,9 @@ struct Platform;
 class AddGood final : public QWidget {
     Q_OBJECT
 public:
-    AddGood(Main& main, Platform& platform);
+    AddGood(Store& conn, Platform& platform);
 
+private:
     QLabel* Label1 = nullptr;
     QLineEdit* Text1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -24,10 +25,9 @@ public:
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 
-private:
     void createControls();
     void addArticle();
 
-    Main& m_main;
+    Store& m_conn;
     Platform& m_platform;
 };

@@ -2,11 +2,11 @@
 
 #include <QWidget>
 
-class Main;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWindow;
+class Store;
 class WindowActivation;
 struct Platform;
 
@@ -16,11 +16,13 @@ struct Platform;
 class EditGood final : public QWidget {
     Q_OBJECT
 public:
-    EditGood(Main& main, Platform& platform, WindowActivation& activation);
+    EditGood(Store& conn, Platform& platform, WindowActivation& activation);
 
-    // Shows the window, or brings it to the front, and looks the article up once it is active.
-    void showAndLookUp();
+    // Sets Text1 to the goods number as typed, shows the window or brings it to the front,
+    // and looks the article up once it is active.
+    void showAndLookUp(const QString& goodsNumber);
 
+private:
     QLabel* Label1 = nullptr;
     QLineEdit* Text1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -31,7 +33,6 @@ public:
     QPushButton* Command2 = nullptr;
     QPushButton* Command3 = nullptr;
 
-private:
     void createControls();
     void activated(QWindow* window, bool fromAnotherWindow);
     void queueLookUp();
@@ -39,7 +40,7 @@ private:
     void storeChanges();
     void deleteArticle();
 
-    Main& m_main;
+    Store& m_conn;
     Platform& m_platform;
     // Set by showAndLookUp until the window has the focus: a window that was not yet
     // shown, or that the window manager activates late, is still looked up once.

@@ -45,7 +45,7 @@ void checkRestorable(const QString& copyPath) {
     if (check != QStringLiteral("ok"))
         throw Failure(QStringLiteral("备份文件检查未通过, 不能用它恢复: ") + copyPath + QStringLiteral("\n") + check);
     Store copy;
-    copy.open(copyPath);
+    copy.open(copyPath, Store::Access::ReadOnly);
 }
 
 // The copy takes the owner and mode of the file it replaces: a restore run as root must not

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -51,6 +53,37 @@ void overwriteMiddlePages(const QString& path) {
     QCOMPARE(file.write(QByteArray(int(4 * pageSize), '\x5a')), 4 * pageSize);
 }
 
+// The three tables of a shop from before the sales journal, with a row in each.
+void makeShopWithoutJournal(const QString& path) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old-shop"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (const char* statement :
+             {"CREATE TABLE 商品 (商品编号 REAL, 商品名 TEXT, 单价 REAL)",
+              "CREATE TABLE 临时 (商品编号 REAL, 操作员 TEXT, 数量 INTEGER)",
+              "CREATE TABLE 业绩 (日期 TEXT, 销售额 REAL)", "INSERT INTO 商品 VALUES (7, '可乐', 2.5)",
+              "INSERT INTO 业绩 VALUES ('20251231', 123.45)"})
+            QVERIFY(QSqlQuery(db).exec(QString::fromUtf8(statement)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old-shop"));
+}
+
+int tableCount(const QString& path) {
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count-tables"));
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) &&
+            query.next())
+            count = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count-tables"));
+    return count;
+}
+
 // A tmpfs of a few KiB mounted over a folder, for as long as the object lives.
 class SmallDisk {
 public:
@@ -82,6 +115,8 @@ private slots:
     void damagedDatabaseIsToldWithTheNewestGoodCopy_data();
     void damagedDatabaseIsToldWithTheNewestGoodCopy();
     void fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn();
+    void aVerifiedCopyIsMadeBeforeTheShapeChanges_data();
+    void aVerifiedCopyIsMadeBeforeTheShapeChanges();
 };
 
 void BackupTest::oneCopyADayAtStartAndAtTheFirstSettlementOfANewDay() {
@@ -91,7 +126,7 @@ void BackupTest::oneCopyADayAtStartAndAtTheFirstSettlementOfANewDay() {
     const QDate monday(2026, 12, 21);
     shop.clock.time = QDateTime(monday, QTime(8, 0));
     {
-        Program program(shop.platform);
+        Program program(shop.platform, shop.folder());
         QVERIFY(program.start());
         QTRY_COMPARE(program.backups().endedRuns(), 1);
     }
@@ -102,7 +137,7 @@ void BackupTest::oneCopyADayAtStartAndAtTheFirstSettlementOfANewDay() {
     // The second start of the day copies nothing; left running overnight, the first settlement
     // of the next day makes that day's copy.
     shop.clock.time = QDateTime(monday, QTime(18, 0));
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     QTRY_COMPARE(program.backups().endedRuns(), 1);
     QCOMPARE(namesIn(folder), QStringList{copyName(monday)});
@@ -171,7 +206,7 @@ void BackupTest::damagedDatabaseIsToldWithTheNewestGoodCopy() {
     overwriteMiddlePages(shop.databasePath());
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^数据库检查未通过")));
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     QTRY_COMPARE(shop.dialogs.messageTexts().size(), 1);
     const QString message = shop.dialogs.messageTexts().first();
@@ -196,7 +231,7 @@ void BackupTest::fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn() {
     QVERIFY(QFileInfo(shop.databasePath()).size() > 64 * 1024);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^今天的数据库备份没有完成")));
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     // A sale under way: the message waits until the sale is settled.
     auto* text1 = program.main().findChild<QLineEdit*>(QStringLiteral("Text1"));
@@ -219,6 +254,35 @@ void BackupTest::fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn() {
     QTRY_COMPARE(shop.dialogs.messageTexts().size(), 2);
     QVERIFY(shop.exit.statuses.isEmpty());
     QVERIFY(namesIn(backupFolderOf(shop.databasePath())).isEmpty());
+}
+
+void BackupTest::aVerifiedCopyIsMadeBeforeTheShapeChanges_data() {
+    QTest::addColumn<bool>("folderWritable");
+    QTest::newRow("the copy is made, then the journal tables are added") << true;
+    QTest::newRow("a copy that cannot be made leaves the shape as it was") << false;
+}
+
+void BackupTest::aVerifiedCopyIsMadeBeforeTheShapeChanges() {
+    QFETCH(bool, folderWritable);
+    TestShop shop;
+    QFile::remove(shop.databasePath());
+    makeShopWithoutJournal(shop.databasePath());
+    const QString folder = backupFolderOf(shop.databasePath());
+    if (!folderWritable)
+        writeFile(folder, "a file where the folder should be");
+    {
+        Store store;
+        store.open(shop.databasePath());
+        QCOMPARE(store.journalState(), folderWritable ? JournalState::Added : JournalState::Off);
+    }
+    shop.reconnect();
+    QCOMPARE(tableCount(shop.databasePath()), folderWritable ? 5 : 3);
+    if (folderWritable) {
+        const QString copy = dailyCopyPath(shop.databasePath(), QDate::currentDate());
+        QCOMPARE(namesIn(folder), QStringList{QFileInfo(copy).fileName()});
+        QCOMPARE(checkDatabaseFile(copy, CheckDepth::Full), QStringLiteral("ok"));
+        QCOMPARE(tableCount(copy), 3);
+    }
 }
 
 QTEST_MAIN(BackupTest)

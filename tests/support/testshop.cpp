@@ -1,7 +1,5 @@
 #include "support/testshop.h"
 
-#include "settings/programfolder.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -11,7 +9,6 @@
 TestShop::TestShop() : m_connection(QStringLiteral("test-side-") + QUuid::createUuid().toString()) {
     if (!m_dir.isValid())
         qFatal("no temporary folder");
-    setProgramFolder(m_dir.path());
     Store::createEmpty(databasePath());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(databasePath());
@@ -22,7 +19,6 @@ TestShop::TestShop() : m_connection(QStringLiteral("test-side-") + QUuid::create
 TestShop::~TestShop() {
     QSqlDatabase::database(m_connection, false).close();
     QSqlDatabase::removeDatabase(m_connection);
-    setProgramFolder(QString());
 }
 
 QString TestShop::databasePath() const {
@@ -31,6 +27,13 @@ QString TestShop::databasePath() const {
 
 QString TestShop::iniPath() const {
     return m_dir.filePath(QStringLiteral("Config.ini"));
+}
+
+void TestShop::reconnect() {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.close();
+    if (!db.open())
+        qFatal("cannot open the test database again");
 }
 
 void TestShop::addArticle(double number, const QString& name, double price) {

@@ -18,6 +18,9 @@ public:
     QString databasePath() const;
     QString iniPath() const;
 
+    // Opens the side connection again, on a database file that has been replaced.
+    void reconnect();
+
     void addArticle(double number, const QString& name, double price);
     // Articles 1 to count, named as a shop names them, priced at half their number.
     void addArticles(int count);
