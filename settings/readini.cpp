@@ -16,6 +16,24 @@ QString IniFile() {
     return programFolder() + QStringLiteral("/Config.ini");
 }
 
+namespace {
+
+QString valueIn(const QByteArray& buffer, int count) {
+    const QString value = fromGbk(QByteArrayView(buffer.constData(), count));
+    const qsizetype end = value.indexOf(QChar(u'\0'));
+    return end < 0 ? value : value.first(end);
+}
+
+} // namespace
+
+QString readIniWithoutSeeding(const QString& iniPath, const QString& section, const QString& key,
+                              const QString& defaultText) {
+    QByteArray buffer(valueBufferSize, ' ');
+    const int count =
+        readProfileString(toGbk(section), toGbk(key), toGbk(defaultText), buffer.data(), valueBufferSize, iniPath);
+    return count <= 0 ? defaultText : valueIn(buffer, count);
+}
+
 QString ReadIni(QString section, QString key, QString defaultText) {
     QByteArray buffer(valueBufferSize, ' ');
     const int count =
@@ -26,7 +44,5 @@ QString ReadIni(QString section, QString key, QString defaultText) {
         writeProfileString(toGbk(section), toGbk(key), toGbk(defaultText), IniFile());
         return defaultText;
     }
-    const QString value = fromGbk(QByteArrayView(buffer.constData(), count));
-    const qsizetype end = value.indexOf(QChar(u'\0'));
-    return end < 0 ? value : value.first(end);
+    return valueIn(buffer, count);
 }

@@ -9,3 +9,8 @@ QString IniFile();
 // empty, or a missing key with an empty (or all-blank) default, is written back with the
 // default. Never reports an error: a missing or unwritable file gives the default.
 QString ReadIni(QString section, QString key, QString defaultText);
+
+// A setting of the Config.ini at iniPath read as ReadIni reads it, but never written back: an
+// empty or missing key gives the default and the file stays as it is. For companion tools.
+QString readIniWithoutSeeding(const QString& iniPath, const QString& section, const QString& key,
+                              const QString& defaultText);

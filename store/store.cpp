@@ -12,6 +12,9 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const auto pendingLinesSql = QStringLiteral("SELECT t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
@@ -106,9 +109,34 @@ struct Store::Statements {
     QSqlQuery countUpPendingLine;
 };
 
+// The statements of an open import, prepared once for all its rows.
+struct Store::ImportStatements {
+    explicit ImportStatements(const QSqlDatabase& db)
+        : add(preparedQuery(db, QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"))),
+          replace(preparedQuery(db, QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
+                                                   "(SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"))) {}
+
+    QSqlQuery add;
+    QSqlQuery replace;
+};
+
+namespace {
+
+// Rows per read statement of the catalogue-wide reads: a few milliseconds each.
+constexpr int readChunk = 5000;
+
+} // namespace
+
 Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
 Store::~Store() {
+    if (m_import) {
+        try {
+            rollbackImport();
+        } catch (const Failure&) {
+            // The connection closes below; SQLite undoes an open transaction then anyway.
+        }
+    }
     m_statements.reset();
     if (QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase::database(m_connectionName, false).close();
@@ -331,4 +359,154 @@ double Store::takingsSumAll() {
     while (query.next())
         sum += numberIn(query.value(0), QStringLiteral("销售额"));
     return sum;
+}
+
+qint64 Store::articleCount() {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM 商品")))
+        fail(QStringLiteral("统计商品"), query.lastError());
+    query.next();
+    return query.value(0).toLongLong();
+}
+
+void Store::forEachArticle(const std::function<void(const Article&)>& visit) {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(
+            QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?")))
+        fail(QStringLiteral("读取商品"), query.lastError());
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        query.bindValue(0, after);
+        query.bindValue(1, readChunk);
+        run(query, QStringLiteral("读取商品"));
+        int rows = 0;
+        std::vector<Article> chunk;
+        chunk.reserve(readChunk);
+        while (query.next()) {
+            after = query.value(0).toLongLong();
+            chunk.push_back({numberIn(query.value(1), QStringLiteral("商品编号")), query.value(2).toString(),
+                             numberIn(query.value(3), QStringLiteral("单价"))});
+            ++rows;
+        }
+        // The read ends before the visitor runs: a slow visitor never holds the till up.
+        query.finish();
+        for (const Article& article : chunk)
+            visit(article);
+        if (rows < readChunk)
+            return;
+    }
+}
+
+std::vector<double> Store::existingGoodsNumbers(const std::vector<double>& sortedNumbers) {
+    if (sortedNumbers.empty())
+        return {};
+    // Reading the whole catalogue's numbers is cheaper than one lookup each when the
+    // catalogue is not larger than the list.
+    if (articleCount() <= qint64(sortedNumbers.size()))
+        return numbersAmongAll(sortedNumbers);
+    return numbersLookedUp(sortedNumbers);
+}
+
+std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumbers) {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT rowid, 商品编号 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?")))
+        fail(QStringLiteral("读取商品编号"), query.lastError());
+    std::vector<double> all;
+    qint64 after = std::numeric_limits<qint64>::min();
+    int rows = 0;
+    do {
+        query.bindValue(0, after);
+        query.bindValue(1, readChunk);
+        run(query, QStringLiteral("读取商品编号"));
+        rows = 0;
+        while (query.next()) {
+            after = query.value(0).toLongLong();
+            all.push_back(numberIn(query.value(1), QStringLiteral("商品编号")));
+            ++rows;
+        }
+        query.finish();
+    } while (rows == readChunk);
+    std::sort(all.begin(), all.end());
+    std::vector<double> found;
+    std::set_intersection(sortedNumbers.begin(), sortedNumbers.end(), all.begin(), all.end(),
+                          std::back_inserter(found));
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+std::vector<double> Store::numbersLookedUp(const std::vector<double>& sortedNumbers) {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    std::vector<double> found;
+    for (size_t start = 0; start < sortedNumbers.size(); start += readChunk) {
+        // One read transaction per chunk, unless the import's own transaction is open.
+        const bool ownTransaction = !m_import;
+        if (ownTransaction && !db.transaction())
+            fail(QStringLiteral("查找商品"), db.lastError());
+        const size_t end = std::min(sortedNumbers.size(), start + readChunk);
+        for (size_t i = start; i < end; ++i)
+            if (findArticle(sortedNumbers[i]))
+                found.push_back(sortedNumbers[i]);
+        if (ownTransaction && !db.commit())
+            fail(QStringLiteral("查找商品"), db.lastError());
+    }
+    return found;
+}
+
+qint64 Store::dataVersion() {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("PRAGMA data_version")))
+        fail(QStringLiteral("读取数据库版本"), query.lastError());
+    query.next();
+    return query.value(0).toLongLong();
+}
+
+void Store::beginImport() {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    // IMMEDIATE takes the write lock now, so that no later statement of the import can be
+    // refused for a lock the till holds (it waits out the busy timeout instead).
+    runText(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        m_import = std::make_unique<ImportStatements>(db);
+    } catch (const Failure&) {
+        runText(db, QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void Store::addImportedArticle(const Article& article) {
+    QSqlQuery& query = m_import->add;
+    query.bindValue(0, article.number);
+    query.bindValue(1, article.name);
+    query.bindValue(2, article.price);
+    run(query, QStringLiteral("导入商品"));
+}
+
+bool Store::replaceImportedArticle(const Article& article) {
+    QSqlQuery& query = m_import->replace;
+    query.bindValue(0, article.name);
+    query.bindValue(1, article.price);
+    query.bindValue(2, article.number);
+    run(query, QStringLiteral("更新商品"));
+    return query.numRowsAffected() > 0;
+}
+
+void Store::commitImport() {
+    m_import.reset();
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError error = query.lastError();
+        // SQLite may have ended the transaction itself; a second ROLLBACK then fails harmlessly.
+        query.exec(QStringLiteral("ROLLBACK"));
+        fail(QStringLiteral("提交导入"), error);
+    }
+}
+
+void Store::rollbackImport() {
+    if (!m_import)
+        return;
+    m_import.reset();
+    runText(QSqlDatabase::database(m_connectionName, false), QStringLiteral("ROLLBACK"));
 }
