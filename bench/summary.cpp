@@ -13,6 +13,8 @@ const char* targetOf(const std::string& name) {
         return "<= 1.5";
     if (name.rfind("startup/", 0) == 0)
         return "<= 1.5";
+    if (name.rfind("goods_import/rows:1000000", 0) == 0 || name.rfind("goods_export/rows:1000000", 0) == 0)
+        return "<= 2";
     if (name.rfind("peak_rss/", 0) == 0)
         return "<= 1.10";
     return "";

@@ -94,7 +94,9 @@ bool CsvReader::next(CsvRecord& record) {
             continue;
         qsizetype pos = m_pos;
         qint64 line = m_line;
-        record = CsvRecord{line, {}, false};
+        record.line = line;
+        record.fields.clear(); // keeps its capacity for the next record
+        record.unclosedQuote = false;
         if (parse(pos, line, record) == Parse::NeedMore) {
             if (m_text.size() - m_pos > recordLimit)
                 throw Failure(QStringLiteral("第 %1 行起的记录超过 1 MB, 可能少了一个右引号。").arg(m_line));

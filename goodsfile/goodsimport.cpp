@@ -7,11 +7,12 @@
 #include "goodsfile/goodsvalues.h"
 #include "store/store.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -31,7 +32,6 @@ public:
         if (!m_file.open(QIODevice::ReadOnly))
             throw Failure(QStringLiteral("无法读取文件: ") + path + QStringLiteral("\n") + m_file.errorString());
         m_size = m_file.size();
-        m_modified = info.lastModified();
         m_reader = std::make_unique<CsvReader>(m_file, encoding);
         if (!m_reader->next(m_first))
             throw Failure(QStringLiteral("文件中没有商品: ") + path);
@@ -51,16 +51,88 @@ public:
     const GoodsColumns& columns() const { return m_columns; }
     const CsvReader& reader() const { return *m_reader; }
     qint64 size() const { return m_size; }
-    QDateTime modified() const { return m_modified; }
 
 private:
     QFile m_file;
     qint64 m_size = 0;
-    QDateTime m_modified;
     std::unique_ptr<CsvReader> m_reader;
     CsvRecord m_first;
     GoodsColumns m_columns;
     bool m_pendingFirst = false;
+};
+
+// The rows that passed the check, kept in a temporary file until the write: the write then
+// parses no CSV, and the till waits only for the inserts. Memory stays that of a buffer.
+class CheckedRows {
+public:
+    CheckedRows() {
+        if (!m_file.open())
+            throw Failure(QStringLiteral("无法建立临时文件: ") + m_file.errorString());
+    }
+
+    void append(qint64 line, const Article& article) {
+        const qint32 length = qint32(article.name.size());
+        put(line);
+        put(article.number);
+        put(article.price);
+        put(length);
+        m_buffer.append(reinterpret_cast<const char*>(article.name.utf16()), qsizetype(length) * 2);
+        if (m_buffer.size() >= bufferBytes)
+            flush();
+    }
+
+    void rewind() {
+        flush();
+        if (!m_file.seek(0))
+            throw Failure(QStringLiteral("无法读取临时文件: ") + m_file.errorString());
+        m_pos = 0;
+    }
+
+    bool next(qint64& line, Article& article) {
+        if (!available(sizeof line))
+            return false;
+        qint32 length = 0;
+        take(line);
+        if (!available(2 * sizeof(double) + sizeof length))
+            throw Failure(QStringLiteral("临时文件不完整"));
+        take(article.number);
+        take(article.price);
+        take(length);
+        if (!available(qsizetype(length) * 2))
+            throw Failure(QStringLiteral("临时文件不完整"));
+        article.name = QString(reinterpret_cast<const QChar*>(m_buffer.constData() + m_pos), length);
+        m_pos += qsizetype(length) * 2;
+        return true;
+    }
+
+private:
+    static constexpr qsizetype bufferBytes = 1024 * 1024;
+
+    template <typename T> void put(T value) { m_buffer.append(reinterpret_cast<const char*>(&value), sizeof value); }
+    template <typename T> void take(T& value) {
+        std::memcpy(&value, m_buffer.constData() + m_pos, sizeof value);
+        m_pos += sizeof value;
+    }
+
+    void flush() {
+        if (m_file.write(m_buffer) != m_buffer.size())
+            throw Failure(QStringLiteral("无法写入临时文件: ") + m_file.errorString());
+        m_buffer.clear();
+    }
+
+    // Whether count more bytes can be read, reading on as needed.
+    bool available(qsizetype count) {
+        if (m_buffer.size() - m_pos >= count)
+            return true;
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+        m_buffer.append(m_file.read(std::max(bufferBytes, count)));
+        return m_buffer.size() >= count;
+    }
+
+    QTemporaryFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
 };
 
 // The article of a record, or nothing when the record is refused; notes go to notes when
@@ -118,8 +190,7 @@ struct CheckedFile {
     std::vector<NumberLine> kept;       // the first row of each number, sorted by number
     std::vector<qint64> duplicateLines; // sorted
     QString numberColumn;
-    qint64 size = 0;
-    QDateTime modified;
+    CheckedRows rows;
 };
 
 void reportProgress(const ImportProgress& progress, const QString& phase, qint64 rows, const CatalogueFile& file) {
@@ -127,16 +198,13 @@ void reportProgress(const ImportProgress& progress, const QString& phase, qint64
         progress(phase, rows, file.reader().bytesRead(), file.size());
 }
 
-CheckedFile checkFile(const QString& path, const ImportOptions& options, ImportReport& report,
-                      const ImportProgress& progress) {
+void checkFile(const QString& path, const ImportOptions& options, ImportReport& report, CheckedFile& checked,
+               const ImportProgress& progress) {
     CatalogueFile file(path, options.encoding);
     report.encoding = file.reader().encoding();
     report.separator = file.reader().separator();
     report.header = file.columns().header;
     report.ignoredColumns = file.columns().ignored;
-    CheckedFile checked;
-    checked.size = file.size();
-    checked.modified = file.modified();
     checked.numberColumn = file.columns().caption(file.columns().number);
     std::vector<NumberLine> all;
     CsvRecord record;
@@ -144,9 +212,10 @@ CheckedFile checkFile(const QString& path, const ImportOptions& options, ImportR
     while (file.next(record)) {
         if (++report.rows % progressEvery == 0)
             reportProgress(progress, phase, report.rows, file);
-        if (const std::optional<Article> article = articleOf(record, file.columns(), &report.notes))
+        if (const std::optional<Article> article = articleOf(record, file.columns(), &report.notes)) {
             all.push_back({article->number, record.line});
-        else
+            checked.rows.append(record.line, *article);
+        } else
             ++report.refused;
     }
     reportProgress(progress, phase, report.rows, file);
@@ -164,7 +233,6 @@ CheckedFile checkFile(const QString& path, const ImportOptions& options, ImportR
         }
     }
     std::sort(checked.duplicateLines.begin(), checked.duplicateLines.end());
-    return checked;
 }
 
 std::vector<double> existingAmong(Store& store, const std::vector<NumberLine>& kept) {
@@ -209,37 +277,29 @@ ImportReport::Outcome outcomeOf(const ImportReport& report, const ImportOptions&
     return ImportReport::Outcome::Imported;
 }
 
-// The second pass, inside the open import transaction: every row that the check kept is
-// added or replaces the article of its number.
-void writeRows(Store& store, const QString& path, const CheckedFile& checked, const std::vector<double>& existing,
-               const ImportOptions& options, const ImportReport& report, const ImportProgress& progress) {
-    CatalogueFile file(path, report.encoding);
-    if (file.size() != checked.size || file.modified() != checked.modified)
-        throw Failure(QStringLiteral("文件在检查之后被改动了, 没有导入任何商品: ") + path);
+// The write, inside the open import transaction: every row that the check kept is added, or
+// replaces the article of its number.
+void writeRows(Store& store, CheckedFile& checked, const std::vector<double>& existing, const ImportOptions& options,
+               const ImportReport& report, const ImportProgress& progress) {
+    checked.rows.rewind();
     size_t duplicate = 0;
-    qint64 rows = 0, added = 0, updated = 0;
-    CsvRecord record;
+    qint64 rows = 0, line = 0;
+    Article article;
     const QString phase = QStringLiteral("写入");
-    while (file.next(record)) {
-        if (++rows % progressEvery == 0)
-            reportProgress(progress, phase, rows, file);
-        const std::optional<Article> article = articleOf(record, file.columns(), nullptr);
-        if (!article)
-            continue;
-        while (duplicate < checked.duplicateLines.size() && checked.duplicateLines[duplicate] < record.line)
+    while (checked.rows.next(line, article)) {
+        if (++rows % progressEvery == 0 && progress)
+            progress(phase, rows, rows, report.rows);
+        while (duplicate < checked.duplicateLines.size() && checked.duplicateLines[duplicate] < line)
             ++duplicate;
-        if (duplicate < checked.duplicateLines.size() && checked.duplicateLines[duplicate] == record.line)
+        if (duplicate < checked.duplicateLines.size() && checked.duplicateLines[duplicate] == line)
             continue;
-        if (!contains(existing, article->number)) {
-            store.addImportedArticle(*article);
-            ++added;
-        } else if (options.existing == ExistingArticles::Update) {
-            updated += store.replaceImportedArticle(*article) ? 1 : 0;
-        }
+        if (!contains(existing, article.number))
+            store.addImportedArticle(article);
+        else if (options.existing == ExistingArticles::Update)
+            store.replaceImportedArticle(article);
     }
-    reportProgress(progress, phase, rows, file);
-    if (rows != report.rows || added != report.added || updated != report.updated)
-        throw Failure(QStringLiteral("文件在检查之后被改动了, 没有导入任何商品: ") + path);
+    if (progress)
+        progress(phase, rows, report.rows, report.rows);
 }
 
 } // namespace
@@ -252,7 +312,8 @@ ImportReport importGoods(Store& store, const QString& path, const ImportOptions&
                          const ImportProgress& progress) {
     ImportReport report;
     report.dryRun = options.dryRun;
-    const CheckedFile checked = checkFile(path, options, report, progress);
+    CheckedFile checked;
+    checkFile(path, options, report, checked, progress);
     // Commits of the till from here on show in the version: the check then runs again
     // under the write lock.
     const qint64 version = store.dataVersion();
@@ -272,7 +333,7 @@ ImportReport importGoods(Store& store, const QString& path, const ImportOptions&
                 return report;
             }
         }
-        writeRows(store, path, checked, existing, options, report, progress);
+        writeRows(store, checked, existing, options, report, progress);
         store.commitImport();
     } catch (...) {
         store.rollbackImport();

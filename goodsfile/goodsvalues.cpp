@@ -118,9 +118,13 @@ CellValue readGoodsNumber(const QString& cell) {
         return problem(quoted(cell) + QStringLiteral(" 有 %1 位有效数字, 商品编号最多 15 位").arg(digits));
     CellValue value;
     value.value = leadingNumber(text);
-    const QString kept = goodsNumberText(*value.value);
-    if (kept != text)
-        value.warning = quoted(cell) + QStringLiteral(" 按 %1 保存").arg(kept);
+    // Digits without a leading zero and without a point are kept exactly as written.
+    const bool keptAsWritten = !text.contains(u'.') && (text.size() == 1 || text[0] != u'0');
+    if (!keptAsWritten) {
+        const QString kept = goodsNumberText(*value.value);
+        if (kept != text)
+            value.warning = quoted(cell) + QStringLiteral(" 按 %1 保存").arg(kept);
+    }
     return value;
 }
 

@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
@@ -109,14 +112,24 @@ struct Store::Statements {
     QSqlQuery countUpPendingLine;
 };
 
-// The statements of an open import, prepared once for all its rows.
+// The statements of an open import, prepared once for all its rows. The insert runs on
+// SQLite's own handle of the connection: at a million rows, Qt's per-statement work would
+// cost as much as the insert itself.
 struct Store::ImportStatements {
     explicit ImportStatements(const QSqlDatabase& db)
-        : add(preparedQuery(db, QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"))),
+        : handle(*static_cast<sqlite3* const*>(db.driver()->handle().constData())),
           replace(preparedQuery(db, QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
-                                                   "(SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"))) {}
+                                                   "(SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"))) {
+        if (sqlite3_prepare_v2(handle, "INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)", -1, &add,
+                               nullptr) != SQLITE_OK)
+            throw Failure(QStringLiteral("数据库错误: 导入商品\n") + QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
+    ~ImportStatements() { sqlite3_finalize(add); }
+    ImportStatements(const ImportStatements&) = delete;
+    ImportStatements& operator=(const ImportStatements&) = delete;
 
-    QSqlQuery add;
+    sqlite3* handle;
+    sqlite3_stmt* add = nullptr;
     QSqlQuery replace;
 };
 
@@ -466,6 +479,11 @@ void Store::beginImport() {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     // IMMEDIATE takes the write lock now, so that no later statement of the import can be
     // refused for a lock the till holds (it waits out the busy timeout instead).
+    // A page cache that holds a large import's changes until the commit: with SQLite's 2 MiB
+    // it spills pages to the file mid-transaction, which takes the exclusive lock (the till
+    // could then not even read) and syncs the journal at every spill. Pages are taken only
+    // as needed.
+    runText(db, QStringLiteral("PRAGMA cache_size = -131072"));
     runText(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         m_import = std::make_unique<ImportStatements>(db);
@@ -476,11 +494,15 @@ void Store::beginImport() {
 }
 
 void Store::addImportedArticle(const Article& article) {
-    QSqlQuery& query = m_import->add;
-    query.bindValue(0, article.number);
-    query.bindValue(1, article.name);
-    query.bindValue(2, article.price);
-    run(query, QStringLiteral("导入商品"));
+    sqlite3_stmt* add = m_import->add;
+    const QByteArray name = article.name.toUtf8();
+    sqlite3_bind_double(add, 1, article.number);
+    sqlite3_bind_text(add, 2, name.constData(), int(name.size()), SQLITE_STATIC);
+    sqlite3_bind_double(add, 3, article.price);
+    const int status = sqlite3_step(add);
+    sqlite3_reset(add);
+    if (status != SQLITE_DONE)
+        throw Failure(QStringLiteral("数据库错误: 导入商品\n") + QString::fromUtf8(sqlite3_errmsg(m_import->handle)));
 }
 
 bool Store::replaceImportedArticle(const Article& article) {
