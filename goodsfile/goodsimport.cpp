@@ -219,6 +219,8 @@ void checkFile(const QString& path, const ImportOptions& options, ImportReport& 
             ++report.refused;
     }
     reportProgress(progress, phase, report.rows, file);
+    if (report.rows == 0)
+        throw Failure(QStringLiteral("文件中没有商品: ") + path);
     std::sort(all.begin(), all.end());
     for (size_t i = 0; i < all.size(); ++i) {
         if (i > 0 && all[i].number == all[i - 1].number) {

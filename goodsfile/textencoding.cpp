@@ -46,7 +46,8 @@ TextEncoding detectEncoding(QByteArrayView start) {
     checkIsText(start, TextEncoding::Utf8);
     // A stateful decoder keeps a sequence cut at the end of the sample without an error.
     QStringDecoder utf8(QStringConverter::Utf8);
-    (void)utf8.decode(start);
+    const QString decoded = utf8(start); // the decoder converts only into a QString
+    (void)decoded;
     return utf8.hasError() ? TextEncoding::Gb18030 : TextEncoding::Utf8;
 }
 
