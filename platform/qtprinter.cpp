@@ -67,8 +67,8 @@ QFont printerFontFace(const QString& face) {
 QtLinePrinter::QtLinePrinter(QString pdfPath, QPageLayout pageLayout)
     : m_pdfPath(std::move(pdfPath)), m_pageLayout(std::move(pageLayout)) {}
 
-void QtLinePrinter::setUpPrinter(QPrinter& printer) const {
-    printer.setDocName(QStringLiteral("Corvane"));
+void QtLinePrinter::setUpPrinter(QPrinter& printer, const QString& jobName) const {
+    printer.setDocName(jobName.isEmpty() ? QStringLiteral("Corvane") : jobName);
     if (m_pdfPath.isEmpty())
         return;
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -76,7 +76,7 @@ void QtLinePrinter::setUpPrinter(QPrinter& printer) const {
     printer.setPageLayout(m_pageLayout);
 }
 
-void QtLinePrinter::deliver(const PrintedDocument& document) {
+QString QtLinePrinter::deliver(const PrintedDocument& document) {
     QPrinterInfo target;
     if (m_pdfPath.isEmpty()) {
         target = QPrinterInfo::defaultPrinter();
@@ -86,7 +86,7 @@ void QtLinePrinter::deliver(const PrintedDocument& document) {
             throw Failure(printerFailure(QStringLiteral("打印机出错"), target.printerName()));
     }
     QPrinter printer(target, QPrinter::HighResolution);
-    setUpPrinter(printer);
+    setUpPrinter(printer, document.jobName);
     const PageGeometry page = pageGeometry(document.fontFace, printer);
     const QList<PrintedRow> rows = layOutRows(document.lines, page.cellsPerRow);
 
@@ -110,4 +110,5 @@ void QtLinePrinter::deliver(const PrintedDocument& document) {
     }
     if (!painter.end())
         throw Failure(printerFailure(QStringLiteral("打印机出错"), printer.printerName()));
+    return m_pdfPath.isEmpty() ? QString() : sentReference;
 }

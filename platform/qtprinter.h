@@ -21,17 +21,18 @@ class QPrinter;
 //
 // A document is laid out in full before the print job starts, so a failure (no default
 // printer, a printer in an error state, a job that cannot be opened) is reported before
-// anything is sent.
+// anything is sent. Qt's submission to the system printer gives no job id, so the job
+// reference is empty there; a PDF file written in full gives sentReference.
 class QtLinePrinter final : public LinePrinter {
 public:
     QtLinePrinter() = default;
     QtLinePrinter(QString pdfPath, QPageLayout pageLayout);
 
 protected:
-    void deliver(const PrintedDocument& document) override;
+    QString deliver(const PrintedDocument& document) override;
 
 private:
-    void setUpPrinter(QPrinter& printer) const;
+    void setUpPrinter(QPrinter& printer, const QString& jobName) const;
 
     QString m_pdfPath;
     QPageLayout m_pageLayout;

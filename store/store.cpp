@@ -47,6 +47,12 @@ const char* const requiredColumns[] = {
     "SELECT 日期, 销售额 FROM 业绩 LIMIT 0",
 };
 
+// SQLite's result codes for a database that another connection holds locked.
+bool isBusy(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    return code == QStringLiteral("5") || code == QStringLiteral("6");
+}
+
 [[noreturn]] void fail(const QString& what, const QSqlError& error) {
     throw Failure(QStringLiteral("数据库错误: ") + what + QStringLiteral("\n") + error.text());
 }
@@ -173,10 +179,13 @@ void Store::open(const QString& path) {
     for (const char* check : requiredColumns) {
         QSqlQuery query(db);
         if (!query.exec(QString::fromUtf8(check))) {
-            QString error = query.lastError().text();
+            const QSqlError error = query.lastError();
             query = QSqlQuery();
             db.close();
-            throw Failure(QStringLiteral("无法打开数据库, 这不是本店的数据库: ") + path + QStringLiteral("\n") + error);
+            // A lock outlasting the busy timeout says nothing about what the file holds.
+            const QString what =
+                isBusy(error) ? QStringLiteral("数据库正被其他程序使用: ") : QStringLiteral("这不是本店的数据库: ");
+            throw Failure(QStringLiteral("无法打开数据库, ") + what + path + QStringLiteral("\n") + error.text());
         }
     }
     // Every commit reaches the disk before the statement returns: takings are never lost.

@@ -11,7 +11,9 @@
 #include "settings/settingscommand.h"
 #include "terminal/pendingsale.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -39,6 +41,7 @@ Main::~Main() = default;
 void Main::createControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
+    // The opening size; runStartUp lifts the constraint so that the window can shrink.
     client->setFixedSize(twipsSize(6975, 4215));
     setCentralWidget(client);
     const QFont song = chineseFont(QStringLiteral("宋体"), 9);
@@ -53,7 +56,6 @@ void Main::createControls() {
     Text1 = makeBox(client, "Text1", QStringLiteral("商品编号"), twips(960, 3240, 1575, 360), song);
     Label3 = makeLabel(client, "Label3", QStringLiteral("合计(元): "), twips(2640, 3240, 975, 255), song);
     TotMoney = makeLabel(client, "TotMoney", QString(), twips(3480, 3240, 975, 255), song);
-    TotMoney->setAccessibleName(QStringLiteral("合计(元)"));
     Command2 = makeButton(client, "Command2", QStringLiteral("取消"), twips(4440, 3240, 615, 375), song);
     Command1 = makeButton(client, "Command1", QStringLiteral("结算"), twips(5160, 3240, 1695, 855),
                           chineseFont(QStringLiteral("宋体"), 26.25));
@@ -64,6 +66,9 @@ void Main::createControls() {
     Label4 = makeLabel(client, "Label4", QStringLiteral("打印机字体"), twips(3960, 3720, 1095, 255),
                        chineseFont(QStringLiteral("华文中宋"), 9));
     Label1->setBuddy(Text1);
+    // A screen reader reads a label's name: the total's name stays its amount, and its
+    // caption reaches it as the label that labels it.
+    Label3->setBuddy(TotMoney);
 
     KeyPressFilter::install(Text1, [this](int code) { return goodsNumberKey(code); });
     for (QLineEdit* box : {Text2, Text3, Text4})
@@ -73,6 +78,10 @@ void Main::createControls() {
 }
 
 void Main::createMenus() {
+    // The window's own face is for no control, and the menu bar is the system's.
+    QFont systemFont = QApplication::font(menuBar());
+    systemFont.setResolveMask(QFont::AllPropertiesResolved);
+    menuBar()->setFont(systemFont);
     auto addMenu = [this](const QString& name) {
         QMenu* menu = menuBar()->addMenu(name);
         menu->setObjectName(name);
@@ -123,15 +132,21 @@ void Main::runStartUp() {
     conn.deletePendingLines(Manager);
     ReList();
     adjustSize();
+    // Sizable from its opening size down as well as up: nothing moves, smaller cuts off.
+    centralWidget()->setMinimumSize(0, 0);
+    centralWidget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     centreOnScreen(this);
     bg->setFocus();
 }
 
-// Column widths that fit the list's width, so a cashier sees every column without scrolling.
+// Column widths that fit the list's width, so a cashier sees every column without scrolling:
+// the name takes what the others leave, less when the vertical scroll bar shows.
 void Main::fitColumnsToList() {
     const int widths[] = {105, 150, 50, 70, 80};
     for (int column = 0; column < bg->columnCount(); ++column)
         bg->setColumnWidth(column, widths[column]);
+    bg->header()->setStretchLastSection(false);
+    bg->header()->setSectionResizeMode(keyedColumn(bg, QStringLiteral("商品名称")), QHeaderView::Stretch);
 }
 
 void Main::ReList() {

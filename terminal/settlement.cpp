@@ -27,6 +27,9 @@ void Main::Settle() {
         if (amount > 0)
             tendered += amount;
     }
+    // The total on the screen may be stale (a price changed in the catalogue since the last
+    // scan): reload it first, so the tender is checked against the sale as it stands.
+    ReList();
     if (leadingNumber(TotMoney->text()) > tendered)
         return;
     if (conn.pendingLineCount(Manager) == 0)

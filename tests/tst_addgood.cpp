@@ -120,6 +120,9 @@ void AddGoodTest::addStoresTheArticleAndEmptiesTheBoxes_data() {
     QTest::newRow("pasted letters alone read as 0")
         << QStringLiteral("abc") << QStringLiteral("茶") << QStringLiteral("4")
         << QVariantList{0.0, QStringLiteral("茶"), 4.0};
+    const QString longName(40000, u'名');
+    QTest::newRow("a name of 40,000 characters is stored whole")
+        << QStringLiteral("8") << longName << QStringLiteral("1") << QVariantList{8.0, longName, 1.0};
 }
 
 void AddGoodTest::addStoresTheArticleAndEmptiesTheBoxes() {

@@ -62,7 +62,8 @@ private slots:
     void editLooksUpWhereverTheFocusWas_data();
     void editLooksUpWhereverTheFocusWas();
     void comingBackFromTheTerminalShowsTheStoredValues();
-    void comingBackFromAnotherApplicationKeepsTheBoxes();
+    void comingBackFromAnotherApplication_data();
+    void comingBackFromAnotherApplication();
     void ownMessageBoxClosingLooksNothingUp();
     void failedLookupKeepsTheButtonsDisabled();
     void modifyStoresNameAndPrice_data();
@@ -184,19 +185,34 @@ void EditGoodTest::comingBackFromTheTerminalShowsTheStoredValues() {
     QVERIFY(f.shop.dialogs.messageTexts().isEmpty());
 }
 
-// Offscreen there is no other application: the toolkit's signal that the focus left the
-// program is sent by hand, then the window is activated for real.
-void EditGoodTest::comingBackFromAnotherApplicationKeepsTheBoxes() {
+// Offscreen there is no other application: the toolkit's signals that the focus left the
+// program and came back are sent by hand. The program's last active window is what counts:
+// from the terminal through another application is a switch from another window.
+void EditGoodTest::comingBackFromAnotherApplication_data() {
+    QTest::addColumn<bool>("leftFromTheTerminal");
+    QTest::addColumn<QString>("nameAfter");
+    QTest::newRow("from the terminal through another application looks the article up")
+        << true << QStringLiteral("绿茶");
+    QTest::newRow("from the edit window through another application keeps the boxes")
+        << false << QStringLiteral("没存的名字");
+}
+
+void EditGoodTest::comingBackFromAnotherApplication() {
+    QFETCH(bool, leftFromTheTerminal);
+    QFETCH(QString, nameAfter);
     EditGoodFixture f;
     f.edit(QStringLiteral("5"));
-    QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("绿茶"));
-    f.focusTerminal();
+    auto* name = f.window()->findChild<QLineEdit*>(QStringLiteral("Text2"));
+    QTRY_COMPARE(name->text(), QStringLiteral("绿茶"));
+    if (leftFromTheTerminal)
+        f.focusTerminal();
+    name->setText(QStringLiteral("没存的名字"));
     emit qGuiApp->focusWindowChanged(nullptr);
-    f.window()->Text2->setText(QStringLiteral("没存的名字"));
-    f.window()->activateWindow();
-    QTRY_VERIFY(f.isActive(f.window()));
+    emit qGuiApp->focusWindowChanged(f.window()->windowHandle());
     f.settle();
-    QCOMPARE(f.window()->Text2->text(), QStringLiteral("没存的名字"));
+    f.settle();
+    QCOMPARE(name->text(), nameAfter);
+    QVERIFY(f.shop.dialogs.messageTexts().isEmpty());
 }
 
 // Through the real message and input boxes: the toolkit activates the window again when
@@ -288,6 +304,7 @@ void EditGoodTest::modifyStoresNameAndPrice_data() {
     QTest::newRow("1.2.3 stores 1.2") << QStringLiteral("红茶") << QStringLiteral("1.2.3") << 1.2;
     QTest::newRow("quotes, % and blanks are stored as typed")
         << QStringLiteral(" 'x' \"y\" 50% ") << QStringLiteral(".") << 0.0;
+    QTest::newRow("a name of 40,000 characters is stored whole") << QString(40000, u'名') << QStringLiteral("2") << 2.0;
 }
 
 void EditGoodTest::modifyStoresNameAndPrice() {

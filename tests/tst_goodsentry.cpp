@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -52,6 +53,7 @@ private slots:
     void scans();
     void secondEnterCountsUpTheSameLine();
     void scannerBurstsAreNeitherLostNorDoubled();
+    void theScannedLineIsInView();
     void failingDatabase_data();
     void failingDatabase();
 };
@@ -259,6 +261,37 @@ void GoodsEntryTest::scannerBurstsAreNeitherLostNorDoubled() {
 }
 
 // Goods entry carries on past a failing step and never ends the program.
+// The list is rebuilt on every scan; the line just added or counted up is scrolled into
+// view, and the columns fit beside the vertical scroll bar.
+void GoodsEntryTest::theScannedLineIsInView() {
+    TestShop shop;
+    for (int number = 1; number <= 41; ++number)
+        shop.addArticle(number, QStringLiteral("商品") + QString::number(number), 1);
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    auto* entry = program.main().findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* list = program.main().findChild<QTreeWidget*>(QStringLiteral("bg"));
+    auto inView = [list](int row) {
+        return list->viewport()->rect().contains(list->visualItemRect(list->topLevelItem(row)));
+    };
+    for (int number = 1; number <= 41; ++number) {
+        entry->setText(QString::number(number));
+        QTest::keyClick(entry, Qt::Key_Return);
+    }
+    QCOMPARE(list->topLevelItemCount(), 41);
+    QTRY_VERIFY(inView(40));
+    QVERIFY(!inView(0));
+    QVERIFY(list->verticalScrollBar()->isVisible());
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QVERIFY(list->selectedItems().isEmpty());
+
+    entry->setText(QStringLiteral("2"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("2"));
+    QTRY_VERIFY(inView(1));
+    QVERIFY(!inView(40));
+}
+
 void GoodsEntryTest::failingDatabase_data() {
     QTest::addColumn<QString>("breakage");
     QTest::addColumn<QString>("typed");

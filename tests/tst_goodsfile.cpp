@@ -2,17 +2,64 @@
 // refused rows and files, all or nothing, the export and the round trip.
 #include "goodsfile/goodscommand.h"
 #include "store/store.h"
-#include "support/testshop.h"
 #include "support/textfiles.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <cstdio>
 
 namespace {
+
+// A temporary program folder with an empty shop database at the default path, and a side
+// connection that arranges and reads rows, held open as a till holds its own.
+class TestShop {
+public:
+    TestShop() : m_connection(QUuid::createUuid().toString()) {
+        Store::createEmpty(databasePath());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(databasePath());
+        if (!db.open())
+            qFatal("cannot open the test database");
+    }
+    ~TestShop() {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+
+    QString folder() const { return m_dir.path(); }
+    QString databasePath() const { return m_dir.filePath(QStringLiteral("数据库.mdb")); }
+    QString iniPath() const { return m_dir.filePath(QStringLiteral("Config.ini")); }
+
+    void addArticle(double number, const QString& name, double price) {
+        exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"), {number, name, price});
+    }
+    QList<QVariantList> exec(const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery query(QSqlDatabase::database(m_connection));
+        if (!query.prepare(sql))
+            qFatal("%s", qPrintable(query.lastError().text()));
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        if (!query.exec())
+            qFatal("%s", qPrintable(query.lastError().text()));
+        QList<QVariantList> rows;
+        while (query.next())
+            rows.append({query.value(0), query.value(1), query.value(2)});
+        return rows;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_connection;
+};
 
 struct ToolRun {
     int status = -1;
@@ -61,7 +108,7 @@ QByteArray hashOf(const QString& path) {
 // The catalogue as "number|name|price" lines, in table order.
 QStringList catalogue(TestShop& shop) {
     QStringList lines;
-    for (const QVariantList& row : shop.rows(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 ORDER BY rowid")))
+    for (const QVariantList& row : shop.exec(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 ORDER BY rowid")))
         lines << QStringLiteral("%1|%2|%3")
                      .arg(row[0].toDouble(), 0, 'f', 2)
                      .arg(row[1].toString())

@@ -52,7 +52,7 @@ private slots:
     void silentStops_data();
     void silentStops();
     void dailyRowIsCreatedThenAddedTo();
-    void priceChangedSinceTheListSettlesWithNegativeChange();
+    void priceRaisedSinceTheListStopsAndShowsTheNewTotal();
     void cancel_data();
     void cancel();
     void failures_data();
@@ -217,17 +217,30 @@ void SettlementTest::dailyRowIsCreatedThenAddedTo() {
     QVERIFY(shop.dialogs.shown.isEmpty());
 }
 
-// The tender check reads the displayed total; the change comes from the prices at printing.
-void SettlementTest::priceChangedSinceTheListSettlesWithNegativeChange() {
+// The tender is checked against the pending total as the database holds it now, never a
+// stale one on the screen: a short tender stops in silence, with the new total shown.
+void SettlementTest::priceRaisedSinceTheListStopsAndShowsTheNewTotal() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     Sale sale = startSale(shop, {QStringLiteral("7")});
     QVERIFY(sale.main);
+    auto* total = sale.main->findChild<QLabel*>(QStringLiteral("TotMoney"));
+    auto* cash = sale.main->findChild<QLineEdit*>(QStringLiteral("Text2"));
+    auto* settle = sale.main->findChild<QPushButton*>(QStringLiteral("Command1"));
+    QCOMPARE(total->text(), QStringLiteral("2.50"));
     shop.exec(QStringLiteral("UPDATE 商品 SET 单价 = 3 WHERE 商品编号 = 7"));
-    sale.main->Text2->setText(QStringLiteral("2.5"));
-    sale.main->Command1->click();
-    QVERIFY(shop.printer.lastDocumentLines().contains(QStringLiteral("找零: -0.50元")));
+    cash->setText(QStringLiteral("2.5"));
+    settle->click();
+    QVERIFY(shop.printer.documents.isEmpty());
+    QVERIFY(takingsRows(shop).isEmpty());
+    QCOMPARE(pendingCount(shop), 1);
+    QCOMPARE(total->text(), QStringLiteral("3.00"));
+    QCOMPARE(cash->text(), QStringLiteral("2.5"));
     QVERIFY(shop.dialogs.shown.isEmpty());
+
+    cash->setText(QStringLiteral("3"));
+    settle->click();
+    QVERIFY(shop.printer.lastDocumentLines().contains(QStringLiteral("找零: 0.00元")));
     QCOMPARE(takingsRows(shop), QList<QVariantList>({{QStringLiteral("20260105"), 3.0}}));
 }
 

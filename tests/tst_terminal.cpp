@@ -3,11 +3,13 @@
 #include "support/testshop.h"
 #include "support/textfiles.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -33,11 +35,16 @@ private slots:
     void deletedArticleShowsAndCountsZero();
     void missingDatabaseEndsStartUp_data();
     void missingDatabaseEndsStartUp();
+    void lockedDatabaseIsReportedAsInUse();
     void startUpOpensTheConfiguredDatabase();
     void anEmptyPathKeyIsFilledWithTheDefault();
     void closingDeletesThePendingLines();
     void aboutSaysHelloWorld();
     void controlsCarryTheirNamesLayoutAndTabOrder();
+    void labelsReadTheirTextAndTheTotalItsAmount();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void resizingMovesNoControl_data();
     void resizingMovesNoControl();
 };
 
@@ -179,6 +186,22 @@ void TerminalTest::missingDatabaseEndsStartUp() {
     }
 }
 
+// Another program holding the database under an exclusive lock: start-up waits its busy
+// timeout and then says the file is in use, not that it is some other database.
+void TerminalTest::lockedDatabaseIsReportedAsInUse() {
+    TestShop shop;
+    shop.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    shop.exec(QStringLiteral("DELETE FROM 临时"));
+    Program program(shop.platform);
+    QVERIFY(!program.start());
+    shop.exec(QStringLiteral("ROLLBACK"));
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    const QString text = shop.dialogs.shown.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("无法打开数据库, 数据库正被其他程序使用: ") + shop.databasePath()),
+             qPrintable(text));
+    QCOMPARE(shop.exit.statuses, QList<int>({1}));
+}
+
 void TerminalTest::startUpOpensTheConfiguredDatabase() {
     TestShop shop;
     const QString other = shop.folder() + QStringLiteral("/分店.db");
@@ -262,6 +285,13 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
     QCOMPARE(main.Text4->accessibleName(), QStringLiteral("刷卡"));
     QCOMPARE(main.Label4->font().family(), QStringLiteral("华文中宋"));
     QCOMPARE(main.Command1->font().pointSizeF(), 26.25);
+    // The window's own face is used by no control, and the menu bar keeps the system's font.
+    QCOMPARE(main.font().family(), QStringLiteral("华文琥珀"));
+    for (QWidget* control : main.findChildren<QWidget*>()) {
+        if (control != main.centralWidget())
+            QVERIFY2(control->font().family() != QStringLiteral("华文琥珀"), qPrintable(control->objectName()));
+    }
+    QCOMPARE(main.menuBar()->font(), QApplication::font(main.menuBar()));
 
     QStringList menus;
     for (QAction* menu : main.menuBar()->actions()) {
@@ -281,15 +311,103 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
     }
 }
 
+// A screen reader reads a label's accessible name: the total's must be the amount, with
+// its caption reachable as the label that labels it.
+void TerminalTest::labelsReadTheirTextAndTheTotalItsAmount() {
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    Main& main = program.main();
+    auto* entry = main.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    entry->setText(QStringLiteral("7"));
+    for (int scan = 0; scan < 3; ++scan)
+        QTest::keyClick(entry, Qt::Key_Return);
+
+    auto* total = main.findChild<QLabel*>(QStringLiteral("TotMoney"));
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(total);
+    QVERIFY(reader);
+    QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("7.50"));
+    QStringList labelledBy;
+    for (const auto& [other, relation] : reader->relations(QAccessible::Label))
+        labelledBy << other->text(QAccessible::Name);
+    QCOMPARE(labelledBy, QStringList{QStringLiteral("合计(元): ")});
+    for (QLabel* label : main.findChildren<QLabel*>())
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
+}
+
+// Enter and the keypad's Enter press a focused button as Space does; no button is a default
+// button, so Enter in a box still presses none (goods entry and the tender filter show it).
+void TerminalTest::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    const Qt::KeyboardModifiers main = Qt::NoModifier;
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    QTest::newRow("Enter presses 结算") << QString() << QStringLiteral("Main") << QStringLiteral("Command1") << main;
+    QTest::newRow("keypad Enter presses 结算")
+        << QString() << QStringLiteral("Main") << QStringLiteral("Command1") << keypad;
+    QTest::newRow("Enter presses the terminal's 取消")
+        << QString() << QStringLiteral("Main") << QStringLiteral("Command2") << main;
+    QTest::newRow("Enter presses 加入") << QStringLiteral("添加") << QStringLiteral("AddGood")
+                                        << QStringLiteral("Command1") << main;
+    QTest::newRow("keypad Enter presses the add window's 取消")
+        << QStringLiteral("添加") << QStringLiteral("AddGood") << QStringLiteral("Command2") << keypad;
+    QTest::newRow("Enter presses 修改") << QStringLiteral("编辑") << QStringLiteral("EditGood")
+                                        << QStringLiteral("Command1") << main;
+    QTest::newRow("keypad Enter presses 删除")
+        << QStringLiteral("编辑") << QStringLiteral("EditGood") << QStringLiteral("Command3") << keypad;
+    QTest::newRow("Enter presses the edit window's 取消")
+        << QStringLiteral("编辑") << QStringLiteral("EditGood") << QStringLiteral("Command2") << main;
+}
+
+void TerminalTest::enterPressesTheFocusedButton() {
+    QFETCH(QString, command);
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    TestShop shop;
+    shop.addArticle(5, QStringLiteral("绿茶"), 3);
+    shop.dialogs.textAnswers = {QStringLiteral("5")};
+    Program program(shop.platform);
+    QVERIFY(program.start());
+    if (!command.isEmpty())
+        program.main().findChild<QAction*>(command)->trigger();
+    QWidget* shown = nullptr;
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+        if (topLevel->objectName() == window && topLevel->isVisible())
+            shown = topLevel;
+    }
+    QVERIFY(shown);
+    auto* pressed = shown->findChild<QPushButton*>(button);
+    QVERIFY(pressed);
+    pressed->setFocus();
+    QSignalSpy clicks(pressed, &QPushButton::clicked);
+    QTest::keyClick(pressed, modifiers & Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return, modifiers);
+    QCOMPARE(clicks.size(), 1);
+}
+
+// The window is sizable both ways from its opening size; the controls keep their places
+// and are cut off by a smaller window.
+void TerminalTest::resizingMovesNoControl_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("larger than its opening size") << QSize(900, 700);
+    QTest::newRow("smaller than its opening size") << QSize(200, 120);
+}
+
 void TerminalTest::resizingMovesNoControl() {
+    QFETCH(QSize, size);
     TestShop shop;
     Program program(shop.platform);
     QVERIFY(program.start());
-    const QRect before = program.main().Command1->geometry();
-    program.main().resize(900, 700);
-    QTRY_COMPARE(program.main().size(), QSize(900, 700));
-    QCOMPARE(program.main().Command1->geometry(), before);
-    QCOMPARE(program.main().bg->geometry(), QRect(0, 0, 465, 209));
+    Main& main = program.main();
+    auto* settle = main.findChild<QPushButton*>(QStringLiteral("Command1"));
+    const QRect before = settle->geometry();
+    main.resize(size);
+    QTRY_COMPARE(main.size(), size);
+    QCOMPARE(settle->geometry(), before);
+    QCOMPARE(main.findChild<QTreeWidget*>(QStringLiteral("bg"))->geometry(), QRect(0, 0, 465, 209));
 }
 
 QTEST_MAIN(TerminalTest)
