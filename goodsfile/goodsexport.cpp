@@ -12,14 +12,25 @@ namespace {
 
 constexpr qsizetype flushBytes = 256 * 1024;
 
-QString csvField(const QString& text) {
-    const bool plain = !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r') &&
-                       !text.contains(u';') && !text.contains(u'\t') && text.trimmed().size() == text.size();
-    if (plain)
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+bool needsQuotes(const QString& text) {
+    for (QChar c : text)
+        if (c == u',' || c == u'"' || c == u'\n' || c == u'\r' || c == u';' || c == u'\t')
+            return true;
+    return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+}
+
+void appendField(QString& line, const QString& text) {
+    if (!needsQuotes(text)) {
+        line += text;
+        return;
+    }
+    line += u'"';
+    for (QChar c : text) {
+        if (c == u'"')
+            line += u'"';
+        line += c;
+    }
+    line += u'"';
 }
 
 class CsvOut {
@@ -31,9 +42,20 @@ public:
             m_bytes = QByteArray("\xEF\xBB\xBF");
     }
 
-    void line(const QString& text) {
-        m_bytes += m_encoder(text);
-        m_bytes += "\r\n";
+    // One record: the goods number's text, the name and the price's text.
+    void record(const QString& number, const QString& name, const QString& price) {
+        m_line.clear();
+        m_line += number;
+        m_line += u',';
+        appendField(m_line, name);
+        m_line += u',';
+        m_line += price;
+        m_line += QLatin1StringView("\r\n");
+        // Encoded straight into the output buffer, without a text of its own per line.
+        const qsizetype used = m_bytes.size();
+        m_bytes.resize(used + m_encoder.requiredSpace(m_line.size()));
+        char* end = m_encoder.appendToBuffer(m_bytes.data() + used, m_line);
+        m_bytes.resize(end - m_bytes.constData());
         if (m_bytes.size() >= flushBytes)
             flush();
     }
@@ -58,6 +80,7 @@ private:
     QSaveFile m_file;
     QStringEncoder m_encoder;
     QByteArray m_bytes;
+    QString m_line;
 };
 
 } // namespace
@@ -66,7 +89,7 @@ ExportReport exportGoods(Store& store, const QString& path, TextEncoding encodin
     if (encoding != TextEncoding::Utf8 && encoding != TextEncoding::Gb18030)
         throw Failure(QStringLiteral("导出只能用 UTF-8 或 GB18030 编码。"));
     CsvOut out(path, encoding);
-    out.line(QStringLiteral("商品编号,商品名,单价"));
+    out.record(QStringLiteral("商品编号"), QStringLiteral("商品名"), QStringLiteral("单价"));
     ExportReport report;
     const qint64 total = progress ? store.articleCount() : 0;
     store.forEachArticle([&](const Article& article) {
@@ -74,7 +97,7 @@ ExportReport exportGoods(Store& store, const QString& path, TextEncoding encodin
         // goodsNumberText writes at most 15 digits: only a sign or an exponent stops the import.
         if (number.startsWith(u'-') || number.contains(u'E'))
             ++report.notReimportable;
-        out.line(number + u',' + csvField(article.name) + u',' + moneyText(article.price));
+        out.record(number, article.name, moneyText(article.price));
         if (++report.articles % 4096 == 0 && progress)
             progress(report.articles, total);
     });

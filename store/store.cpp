@@ -118,24 +118,73 @@ struct Store::Statements {
     QSqlQuery countUpPendingLine;
 };
 
+namespace {
+
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    return *static_cast<sqlite3* const*>(db.driver()->handle().constData());
+}
+
+// A statement on SQLite's own handle of a connection, for the catalogue-wide work where
+// Qt's per-row work would cost as much as SQLite's.
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, const char* sql, const QString& what) : m_db(db), m_what(what) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~SqliteStatement() { sqlite3_finalize(m_statement); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    sqlite3_stmt* get() const { return m_statement; }
+    // True for a row, false at the end; throws Failure for an error.
+    bool step() {
+        const int status = sqlite3_step(m_statement);
+        if (status == SQLITE_ROW)
+            return true;
+        if (status != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    void reset() { sqlite3_reset(m_statement); }
+    [[noreturn]] void fail() const {
+        throw Failure(QStringLiteral("数据库错误: ") + m_what + QStringLiteral("\n") +
+                      QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+
+    // A column as a number, as numberIn reads it.
+    double number(int column, const QString& name) const {
+        if (sqlite3_column_type(m_statement, column) == SQLITE_TEXT)
+            return numberIn(text(column), name);
+        return numberIn(sqlite3_column_type(m_statement, column) == SQLITE_NULL
+                            ? QVariant()
+                            : QVariant(sqlite3_column_double(m_statement, column)),
+                        name);
+    }
+    QString text(int column) const {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
+                                 sqlite3_column_bytes(m_statement, column));
+    }
+
+private:
+    sqlite3* m_db;
+    QString m_what;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+} // namespace
+
 // The statements of an open import, prepared once for all its rows. The insert runs on
-// SQLite's own handle of the connection: at a million rows, Qt's per-statement work would
-// cost as much as the insert itself.
+// SQLite's own handle: at a million rows, Qt's per-statement work would cost as much as
+// the insert itself.
 struct Store::ImportStatements {
     explicit ImportStatements(const QSqlDatabase& db)
-        : handle(*static_cast<sqlite3* const*>(db.driver()->handle().constData())),
+        : add(sqliteHandle(db), "INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)",
+              QStringLiteral("导入商品")),
           replace(preparedQuery(db, QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
-                                                   "(SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"))) {
-        if (sqlite3_prepare_v2(handle, "INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)", -1, &add,
-                               nullptr) != SQLITE_OK)
-            throw Failure(QStringLiteral("数据库错误: 导入商品\n") + QString::fromUtf8(sqlite3_errmsg(handle)));
-    }
-    ~ImportStatements() { sqlite3_finalize(add); }
-    ImportStatements(const ImportStatements&) = delete;
-    ImportStatements& operator=(const ImportStatements&) = delete;
+                                                   "(SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"))) {}
 
-    sqlite3* handle;
-    sqlite3_stmt* add = nullptr;
+    SqliteStatement add;
     QSqlQuery replace;
 };
 
@@ -392,32 +441,26 @@ qint64 Store::articleCount() {
 }
 
 void Store::forEachArticle(const std::function<void(const Article&)>& visit) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.setForwardOnly(true);
-    if (!query.prepare(
-            QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?")))
-        fail(QStringLiteral("读取商品"), query.lastError());
+    SqliteStatement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
+                          "SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
+                          QStringLiteral("读取商品"));
     qint64 after = std::numeric_limits<qint64>::min();
-    for (;;) {
-        query.bindValue(0, after);
-        query.bindValue(1, readChunk);
-        run(query, QStringLiteral("读取商品"));
-        int rows = 0;
-        std::vector<Article> chunk;
-        chunk.reserve(readChunk);
-        while (query.next()) {
-            after = query.value(0).toLongLong();
-            chunk.push_back({numberIn(query.value(1), QStringLiteral("商品编号")), query.value(2).toString(),
-                             numberIn(query.value(3), QStringLiteral("单价"))});
-            ++rows;
+    std::vector<Article> chunk;
+    chunk.reserve(readChunk);
+    do {
+        chunk.clear();
+        sqlite3_bind_int64(query.get(), 1, after);
+        sqlite3_bind_int(query.get(), 2, readChunk);
+        while (query.step()) {
+            after = sqlite3_column_int64(query.get(), 0);
+            chunk.push_back(
+                {query.number(1, QStringLiteral("商品编号")), query.text(2), query.number(3, QStringLiteral("单价"))});
         }
         // The read ends before the visitor runs: a slow visitor never holds the till up.
-        query.finish();
+        query.reset();
         for (const Article& article : chunk)
             visit(article);
-        if (rows < readChunk)
-            return;
-    }
+    } while (chunk.size() == size_t(readChunk));
 }
 
 std::vector<double> Store::existingGoodsNumbers(const std::vector<double>& sortedNumbers) {
@@ -431,24 +474,22 @@ std::vector<double> Store::existingGoodsNumbers(const std::vector<double>& sorte
 }
 
 std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumbers) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT rowid, 商品编号 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?")))
-        fail(QStringLiteral("读取商品编号"), query.lastError());
+    SqliteStatement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
+                          "SELECT rowid, 商品编号 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
+                          QStringLiteral("读取商品编号"));
     std::vector<double> all;
     qint64 after = std::numeric_limits<qint64>::min();
     int rows = 0;
     do {
-        query.bindValue(0, after);
-        query.bindValue(1, readChunk);
-        run(query, QStringLiteral("读取商品编号"));
+        sqlite3_bind_int64(query.get(), 1, after);
+        sqlite3_bind_int(query.get(), 2, readChunk);
         rows = 0;
-        while (query.next()) {
-            after = query.value(0).toLongLong();
-            all.push_back(numberIn(query.value(1), QStringLiteral("商品编号")));
+        while (query.step()) {
+            after = sqlite3_column_int64(query.get(), 0);
+            all.push_back(query.number(1, QStringLiteral("商品编号")));
             ++rows;
         }
-        query.finish();
+        query.reset();
     } while (rows == readChunk);
     std::sort(all.begin(), all.end());
     std::vector<double> found;
@@ -503,15 +544,13 @@ void Store::beginImport() {
 }
 
 void Store::addImportedArticle(const Article& article) {
-    sqlite3_stmt* add = m_import->add;
+    sqlite3_stmt* add = m_import->add.get();
     const QByteArray name = article.name.toUtf8();
     sqlite3_bind_double(add, 1, article.number);
     sqlite3_bind_text(add, 2, name.constData(), int(name.size()), SQLITE_STATIC);
     sqlite3_bind_double(add, 3, article.price);
-    const int status = sqlite3_step(add);
-    sqlite3_reset(add);
-    if (status != SQLITE_DONE)
-        throw Failure(QStringLiteral("数据库错误: 导入商品\n") + QString::fromUtf8(sqlite3_errmsg(m_import->handle)));
+    m_import->add.step();
+    m_import->add.reset();
 }
 
 bool Store::replaceImportedArticle(const Article& article) {
