@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -132,6 +133,7 @@ private slots:
     void exportsAndImportsTheSameCatalogue();
     void refusesAWrongCommandLine_data();
     void refusesAWrongCommandLine();
+    void importsWhileATillSettlesOnTheDatabase();
 };
 
 void GoodsFileTest::importsAFile_data() {
@@ -470,6 +472,54 @@ void GoodsFileTest::refusesAWrongCommandLine() {
     const ToolRun help = runTool({QStringLiteral("--help")}, shop.folder());
     QCOMPARE(help.status, 0);
     QCOMPARE(help.out.first(), QStringLiteral("用法:"));
+}
+
+// The real tool while a real till settles sale after sale on the same database, and a
+// second connection holds it open: the import goes through, the till carries on, the file
+// stays sound and the open connection sees the new articles.
+void GoodsFileTest::importsWhileATillSettlesOnTheDatabase() {
+    if (qEnvironmentVariableIsEmpty("CORVANE_BUILD_DIR"))
+        QSKIP("CORVANE_BUILD_DIR is not set; run through ctest");
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("糖"), 1);
+    QByteArray csv("商品编号,商品名,单价\r\n");
+    for (int number = 1000; number < 4000; ++number)
+        csv += QStringLiteral("%1,商品%1,%2\r\n").arg(number).arg(number / 100.0).toUtf8();
+    const QString path = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(path, csv);
+
+    QProcess till;
+    till.start(QCoreApplication::applicationDirPath() + QStringLiteral("/settlingloop"), {shop.folder()});
+    QVERIFY2(till.waitForStarted(), qPrintable(till.errorString()));
+    QByteArray settled;
+    auto settledAtLeast = [&](qsizetype count) {
+        return QTest::qWaitFor(
+            [&] {
+                settled += till.readAllStandardOutput();
+                return settled.count("settled\n") >= count || till.state() == QProcess::NotRunning;
+            },
+            30000);
+    };
+    QVERIFY(settledAtLeast(3));
+    Store open;
+    open.open(shop.databasePath());
+
+    QProcess tool;
+    tool.start(qEnvironmentVariable("CORVANE_BUILD_DIR") + QStringLiteral("/corvane-goods"),
+               {QStringLiteral("import"), path, QStringLiteral("--db"), shop.databasePath()});
+    QVERIFY(tool.waitForFinished(60000));
+    const QString report = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY2(tool.exitCode() == 0, qPrintable(report + QString::fromUtf8(tool.readAllStandardError())));
+    QVERIFY(report.contains(QStringLiteral("新增 3000 条, 更新 0 条, 跳过 0 条, 拒绝 0 条")));
+
+    const qsizetype before = settled.count("settled\n");
+    QVERIFY(settledAtLeast(before + 3));
+    QCOMPARE(till.state(), QProcess::Running);
+    till.kill();
+    QVERIFY(till.waitForFinished(10000));
+    QCOMPARE(shop.exec(QStringLiteral("PRAGMA integrity_check")).first().first().toString(), QStringLiteral("ok"));
+    QCOMPARE(open.articleCount(), 3001);
+    QCOMPARE(open.findArticle(3999)->name, QStringLiteral("商品3999"));
 }
 
 QTEST_GUILESS_MAIN(GoodsFileTest)
