@@ -221,19 +221,22 @@ void checkFile(const QString& path, const ImportOptions& options, ImportReport& 
     reportProgress(progress, phase, report.rows, file);
     if (report.rows == 0)
         throw Failure(QStringLiteral("文件中没有商品: ") + path);
+    // The rows kept are compacted into the front of the same vector: 16 bytes a row, once.
     std::sort(all.begin(), all.end());
+    size_t kept = 0;
     for (size_t i = 0; i < all.size(); ++i) {
-        if (i > 0 && all[i].number == all[i - 1].number) {
-            const NumberLine& first = checked.kept.back();
+        if (kept > 0 && all[i].number == all[kept - 1].number) {
             report.notes.push_back(
                 {all[i].line, ImportNote::Kind::Refused, checked.numberColumn,
-                 QStringLiteral("%1 与第 %2 行重复").arg(goodsNumberText(all[i].number)).arg(first.line)});
+                 QStringLiteral("%1 与第 %2 行重复").arg(goodsNumberText(all[i].number)).arg(all[kept - 1].line)});
             checked.duplicateLines.push_back(all[i].line);
             ++report.refused;
         } else {
-            checked.kept.push_back(all[i]);
+            all[kept++] = all[i];
         }
     }
+    all.resize(kept);
+    checked.kept = std::move(all);
     std::sort(checked.duplicateLines.begin(), checked.duplicateLines.end());
 }
 

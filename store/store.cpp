@@ -186,6 +186,7 @@ struct Store::ImportStatements {
 
     SqliteStatement add;
     QSqlQuery replace;
+    int previousCache = 0;
 };
 
 namespace {
@@ -525,18 +526,29 @@ qint64 Store::dataVersion() {
     return query.value(0).toLongLong();
 }
 
+namespace {
+
+// A page cache that holds a large import's changes until the commit. With SQLite's 2 MiB
+// the transaction spills pages into the file midway, which takes the exclusive lock (the till
+// could then not even read) and syncs the journal at every spill. Pages are taken as needed.
+constexpr int importCacheKiB = 128 * 1024;
+
+} // namespace
+
 void Store::beginImport() {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery cache(db);
+    if (!cache.exec(QStringLiteral("PRAGMA cache_size")) || !cache.next())
+        fail(QStringLiteral("读取缓存大小"), cache.lastError());
+    const int previousCache = cache.value(0).toInt();
+    cache.finish();
+    runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(-importCacheKiB));
     // IMMEDIATE takes the write lock now, so that no later statement of the import can be
     // refused for a lock the till holds (it waits out the busy timeout instead).
-    // A page cache that holds a large import's changes until the commit: with SQLite's 2 MiB
-    // it spills pages to the file mid-transaction, which takes the exclusive lock (the till
-    // could then not even read) and syncs the journal at every spill. Pages are taken only
-    // as needed.
-    runText(db, QStringLiteral("PRAGMA cache_size = -131072"));
     runText(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         m_import = std::make_unique<ImportStatements>(db);
+        m_import->previousCache = previousCache;
     } catch (const Failure&) {
         runText(db, QStringLiteral("ROLLBACK"));
         throw;
@@ -563,6 +575,7 @@ bool Store::replaceImportedArticle(const Article& article) {
 }
 
 void Store::commitImport() {
+    const int previousCache = m_import->previousCache;
     m_import.reset();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     QSqlQuery query(db);
@@ -570,13 +583,18 @@ void Store::commitImport() {
         const QSqlError error = query.lastError();
         // SQLite may have ended the transaction itself; a second ROLLBACK then fails harmlessly.
         query.exec(QStringLiteral("ROLLBACK"));
+        query.exec(QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
         fail(QStringLiteral("提交导入"), error);
     }
+    runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
 }
 
 void Store::rollbackImport() {
     if (!m_import)
         return;
+    const int previousCache = m_import->previousCache;
     m_import.reset();
-    runText(QSqlDatabase::database(m_connectionName, false), QStringLiteral("ROLLBACK"));
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    runText(db, QStringLiteral("ROLLBACK"));
+    runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
 }
