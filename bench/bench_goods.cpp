@@ -1,16 +1,19 @@
 // goods_import: a catalogue file imported into an empty shop database, against the same rows
 // inserted through bare sqlite3 prepared statements in one transaction.
 // goods_export: the whole catalogue written out as CSV, against a bare SELECT written out.
+// goods_peak_rss: the peak resident set of a corvane-bench-goods process importing a large
+// file and exporting a large shop, against the same for a small one.
 #include "benchshop.h"
 #include "cases.h"
+#include "childprocess.h"
 #include "pairedtiming.h"
 #include "shopdata.h"
 
-#include "core/failure.h"
 #include "goodsfile/goodsexport.h"
 #include "goodsfile/goodsimport.h"
 #include "store/store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +42,7 @@ std::vector<Row> generatedRows(qint64 count) {
 }
 
 // The catalogue file of the generated articles, as a spreadsheet program saves it.
-QString cachedCatalogueFile(qint64 count, const std::vector<Row>& rows) {
+QString cachedCatalogueFile(qint64 count) {
     QDir().mkpath(benchCacheFolder());
     const QString path = QDir(benchCacheFolder()).filePath(QStringLiteral("goods-v1-%1.csv").arg(count));
     if (QFileInfo::exists(path))
@@ -49,8 +52,9 @@ QString cachedCatalogueFile(qint64 count, const std::vector<Row>& rows) {
     if (!file)
         throw std::runtime_error("cannot write the catalogue file");
     std::fputs("\xEF\xBB\xBF商品编号,商品名称,单价\r\n", file);
-    for (const Row& row : rows)
-        std::fprintf(file, "%.0f,%s,%.2f\r\n", row.number, row.name.constData(), row.price);
+    for (qint64 i = 0; i < count; ++i)
+        std::fprintf(file, "%s,%s,%.2f\r\n", shopdata::goodsNumberDigits(i).toLatin1().constData(),
+                     shopdata::articleName(i).toUtf8().constData(), shopdata::price(i));
     std::fclose(file);
     if (!QFile::rename(partial, path))
         throw std::runtime_error("cannot move the catalogue file into the cache");
@@ -124,7 +128,7 @@ qint64 articlesIn(const QString& path) {
 
 void goodsImport(benchmark::State& state, qint64 count) {
     const std::vector<Row> rows = generatedRows(count);
-    const QString file = cachedCatalogueFile(count, rows);
+    const QString file = cachedCatalogueFile(count);
     QTemporaryDir dir;
     PairedTiming timing;
     int turn = 0;
@@ -175,13 +179,43 @@ void goodsExport(benchmark::State& state, qint64 count) {
     timing.report(state);
 }
 
+double mebibytes(long kibibytes) {
+    return double(kibibytes) / 1024.0;
+}
+
+// The peak of a child that imports the catalogue file of count rows into an empty shop and
+// exports the shop again.
+long toolPeakRss(qint64 count) {
+    QTemporaryDir dir;
+    const QString shop = emptyShop(dir, 0);
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/corvane-bench-goods");
+    const long import =
+        runChild(tool, {QStringLiteral("import"), cachedCatalogueFile(count), QStringLiteral("--db"), shop}).peakRssKiB;
+    const long exported = runChild(tool, {QStringLiteral("export"), dir.filePath(QStringLiteral("out.csv")),
+                                          QStringLiteral("--db"), shop})
+                              .peakRssKiB;
+    if (articlesIn(shop) != count || import <= 0 || exported <= 0)
+        throw std::runtime_error("the tool did not import every row or report its peak");
+    return std::max(import, exported);
+}
+
+void goodsMemory(benchmark::State& state, qint64 small, qint64 large) {
+    for (auto _ : state) {
+        const long smallPeak = toolPeakRss(small);
+        const long largePeak = toolPeakRss(large);
+        state.counters["small_MiB"] = mebibytes(smallPeak);
+        state.counters["large_MiB"] = mebibytes(largePeak);
+        state.counters["ratio"] = double(largePeak) / double(smallPeak);
+    }
+}
+
 void registerGoodsCase(const char* name, void (*work)(benchmark::State&, qint64), qint64 rows) {
     benchmark::RegisterBenchmark(QStringLiteral("%1/rows:%2").arg(QLatin1String(name)).arg(rows).toUtf8().constData(),
                                  [work, rows](benchmark::State& state) {
                                      try {
                                          work(state, rows);
-                                     } catch (const Failure& failure) {
-                                         state.SkipWithError(failure.message().toUtf8().constData());
+                                     } catch (const std::exception& failure) {
+                                         state.SkipWithError(failure.what());
                                      }
                                  })
         ->UseManualTime()
@@ -196,4 +230,18 @@ void registerGoodsImport(qint64 rows) {
 
 void registerGoodsExport(qint64 rows) {
     registerGoodsCase("goods_export", goodsExport, rows);
+}
+
+void registerGoodsMemory(qint64 smallRows, qint64 largeRows) {
+    benchmark::RegisterBenchmark(
+        QStringLiteral("goods_peak_rss/rows:%1_vs_%2").arg(largeRows).arg(smallRows).toUtf8().constData(),
+        [smallRows, largeRows](benchmark::State& state) {
+            try {
+                goodsMemory(state, smallRows, largeRows);
+            } catch (const std::exception& failure) {
+                state.SkipWithError(failure.what());
+            }
+        })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 }

@@ -55,6 +55,7 @@ void registerCases(const Options& options) {
     registerMemory(sizes.front(), sizes.back(), 500);
     registerGoodsImport(sizes.back());
     registerGoodsExport(sizes.back());
+    registerGoodsMemory(sizes.front(), sizes.back());
 }
 
 } // namespace

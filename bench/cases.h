@@ -10,3 +10,4 @@ void registerStartUp(qint64 articles);
 void registerMemory(qint64 smallArticles, qint64 largeArticles, int scans);
 void registerGoodsImport(qint64 rows);
 void registerGoodsExport(qint64 rows);
+void registerGoodsMemory(qint64 smallRows, qint64 largeRows);

@@ -50,7 +50,7 @@ void SummaryReporter::Finalize() {
     std::fprintf(out, "\nMedians (%u cores):\n\n", std::thread::hardware_concurrency());
     std::fprintf(out, "| case | case | floor | ratio | target |\n|---|---:|---:|---:|---|\n");
     for (const Row& row : m_rows) {
-        if (row.name.rfind("peak_rss/", 0) == 0) {
+        if (row.name.rfind("peak_rss/", 0) == 0 || row.name.rfind("goods_peak_rss/", 0) == 0) {
             std::fprintf(out, "| %s | %.1f MiB | %.1f MiB | %.3f | %s |\n", row.name.c_str(),
                          counter(row.counters, "large_MiB"), counter(row.counters, "small_MiB"),
                          counter(row.counters, "ratio"), targetOf(row.name));

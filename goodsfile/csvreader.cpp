@@ -51,10 +51,13 @@ bool CsvReader::fill() {
     m_pos = 0;
     const QByteArray bytes = m_device.read(chunkBytes);
     m_bytesRead += bytes.size();
-    m_text += m_decoder(bytes);
+    const QString text = m_decoder(bytes);
+    m_text += text;
     if (bytes.isEmpty())
         m_atEnd = true;
-    if (m_decoder.hasError())
+    // ICU's GB18030 decoder puts U+FFFD for bytes it cannot read without reporting an error;
+    // in a catalogue the character means damage either way.
+    if (m_decoder.hasError() || text.contains(QChar::ReplacementCharacter))
         throw Failure(QStringLiteral("第 %1 行附近的内容不是有效的 %2 文本, 请用 --encoding 指定文件的编码。")
                           .arg(m_line)
                           .arg(encodingCaption(m_encoding)));

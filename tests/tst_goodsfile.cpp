@@ -302,6 +302,9 @@ void GoodsFileTest::refusesAFileAsAWhole_data() {
     QTest::newRow("GBK text read as UTF-8 because --encoding says so")
         << gbk(QStringLiteral("1,可乐,3\n")) << QStringList{QStringLiteral("--encoding"), QStringLiteral("utf-8")}
         << QStringLiteral("错误: 第 1 行附近的内容不是有效的 UTF-8 文本, 请用 --encoding 指定文件的编码。");
+    QTest::newRow("bytes that are neither UTF-8 nor GB18030")
+        << QByteArray("1,a\xff\x80,2\n") << QStringList()
+        << QStringLiteral("错误: 第 1 行附近的内容不是有效的 GB18030/GBK 文本, 请用 --encoding 指定文件的编码。");
     QTest::newRow("a header that names no price")
         << QByteArray("code,name,stock\n1,a,3\n") << QStringList()
         << QStringLiteral("错误: 表头中找不到单价列 (表头: code, name, stock)。");
