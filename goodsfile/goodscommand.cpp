@@ -4,6 +4,7 @@
 #include "goodsfile/goodsexport.h"
 #include "goodsfile/goodsimport.h"
 #include "goodsfile/progressline.h"
+#include "settings/configkeys.h"
 #include "settings/readini.h"
 #include "store/store.h"
 
@@ -102,8 +103,9 @@ Command parsed(const QStringList& arguments) {
 QString databasePath(const Command& command, const QString& programFolder) {
     if (!command.database.isEmpty())
         return command.database;
-    return readIniWithoutSeeding(programFolder + QStringLiteral("/Config.ini"), QStringLiteral("系统设置"),
-                                 QStringLiteral("数据库路径"), programFolder + QStringLiteral("/数据库.mdb"));
+    const ConfigEntry& entry = configEntry(ConfigKey::DatabasePath);
+    return readIniWithoutWriting(programFolder, QString::fromUtf16(entry.section), QString::fromUtf16(entry.name),
+                                 configDefault(ConfigKey::DatabasePath, programFolder));
 }
 
 int runImport(Store& store, const Command& command, std::FILE* out, std::FILE* err) {

@@ -1,7 +1,8 @@
-// The tool that makes an empty shop database, and the one the build leaves beside the program.
+// The tool that makes an empty shop database.
 #include "store/store.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,7 +38,7 @@ private slots:
     void makesAnEmptyShopThatOpens();
     void neverTouchesAnExistingFile_data();
     void neverTouchesAnExistingFile();
-    void buildLeavesAShopDatabaseBesideTheProgram();
+    void aFailedCreationLeavesNoFile();
 
 private:
     QTemporaryDir m_dir;
@@ -81,11 +82,12 @@ void NewDbTest::neverTouchesAnExistingFile() {
     QCOMPARE(fileHash(path), before);
 }
 
-void NewDbTest::buildLeavesAShopDatabaseBesideTheProgram() {
-    const QString path = buildPath(QStringLiteral("数据库.mdb"));
-    QVERIFY2(QFile::exists(path), qPrintable(path));
-    Store store;
-    store.open(path);
+// A folder in the journal's place makes the schema's transaction fail once the file is there.
+void NewDbTest::aFailedCreationLeavesNoFile() {
+    const QString path = m_dir.filePath(QStringLiteral("半成品.mdb"));
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("半成品.mdb-journal")));
+    QCOMPARE(runNewDb({QStringLiteral("--if-missing"), path}), 1);
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_GUILESS_MAIN(NewDbTest)
