@@ -12,8 +12,10 @@
 # (its add_executable stands above the line that includes this file):
 set(CORVANE_PROGRAMS
     corvane
+    corvane-goods
     corvane-newdb
     corvane-sales
+    corvane-goods
 )
 
 # What the program folder needs built, for a build of the programs alone.
