@@ -101,6 +101,10 @@ QString jobStateFailure(int state) {
     }
 }
 
+bool wasNotLost(int state) {
+    return state >= IPP_JSTATE_PENDING && state != IPP_JSTATE_CANCELED && state != IPP_JSTATE_ABORTED;
+}
+
 // Streams the document into the job; the reason on failure, empty on success.
 QString sendDocument(http_t* http, const QByteArray& name, int jobId, const QByteArray& document, CupsFormat format) {
     const char* mime = format == CupsFormat::Pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_RAW;
@@ -152,7 +156,37 @@ CupsJob submitCupsJob(const QString& queue, const QByteArray& document, CupsForm
     return {queue, jobId};
 }
 
+QString cupsJobReference(const CupsJob& job) {
+    return job.queue + u'/' + QString::number(job.id);
+}
+
+std::optional<CupsJob> cupsJobFromReference(const QString& reference) {
+    const qsizetype slash = reference.lastIndexOf(u'/');
+    bool isNumber = false;
+    const int id = reference.sliced(slash + 1).toInt(&isNumber);
+    if (slash <= 0 || !isNumber || id <= 0)
+        return std::nullopt;
+    return CupsJob{reference.first(slash), id};
+}
+
 bool cupsJobReachedPrinter(const QString& queue, int jobId) {
     const Connection http = openConnection();
-    return http && jobState(http.get(), queue.toUtf8(), jobId) == IPP_JSTATE_COMPLETED;
+    return http && wasNotLost(jobState(http.get(), queue.toUtf8(), jobId));
+}
+
+bool cupsJobNamedReachedPrinter(const QString& jobName) {
+    const Connection http = openConnection();
+    if (!http)
+        return false;
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(http.get(), &jobs, nullptr, 1, CUPS_WHICHJOBS_ALL);
+    const QByteArray title = jobName.toUtf8();
+    const cups_job_t* newest = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (jobs[i].title != nullptr && title == jobs[i].title && (!newest || jobs[i].id > newest->id))
+            newest = &jobs[i];
+    }
+    const bool reached = newest != nullptr && wasNotLost(newest->state);
+    cupsFreeJobs(count, jobs);
+    return reached;
 }

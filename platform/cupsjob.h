@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Print jobs submitted to the CUPS scheduler through libcups, streamed from memory: no
 // temporary file is written on the way, so a full temporary folder does not stop a receipt.
 
@@ -25,7 +27,12 @@ QString readyCupsQueue(const QString& queue);
 // names the queue.
 CupsJob submitCupsJob(const QString& queue, const QByteArray& document, CupsFormat format, const QString& title);
 
-// Whether the job has been sent to the printer whole (CUPS calls the job completed).
-// False while it waits or prints, when it was aborted or cancelled, and when the
-// scheduler cannot be asked.
+// The job reference of a CUPS job, "QUEUE/ID", and back; nothing for another reference.
+QString cupsJobReference(const CupsJob& job);
+std::optional<CupsJob> cupsJobFromReference(const QString& reference);
+
+// Whether the job reached the printer: it exists on the queue and was neither cancelled
+// nor aborted, so it has come out or will. False when the scheduler cannot be asked.
 bool cupsJobReachedPrinter(const QString& queue, int jobId);
+// The same for the newest job of this user submitted under the name, on any queue.
+bool cupsJobNamedReachedPrinter(const QString& jobName);

@@ -50,17 +50,23 @@ void LinePrinter::EndLine() {
     finishLine();
 }
 
-void LinePrinter::EndDocument() {
+QString LinePrinter::EndDocument() {
     resolvePendingReturn();
     if (m_lineOpen)
         finishLine();
-    PrintedDocument document{m_fontFace, m_lines};
+    PrintedDocument document{m_fontFace, m_jobName, m_lines};
     discardDocument();
-    if (!document.lines.isEmpty())
-        deliver(document);
+    if (document.lines.isEmpty())
+        return QString();
+    return deliver(document);
+}
+
+bool LinePrinter::jobReachedPrinter(const QString& reference, const QString&) {
+    return reference == sentReference;
 }
 
 void LinePrinter::discardDocument() {
+    m_jobName.clear();
     m_lines.clear();
     m_line.clear();
     m_piece.clear();

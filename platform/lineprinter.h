@@ -15,6 +15,8 @@ using PrintedLine = QList<PrintedPiece>;
 // Everything printed between two ends of document: one print job.
 struct PrintedDocument {
     QString fontFace;
+    // The name the job goes to the printer under; empty gives the back end's own name.
+    QString jobName;
     QList<PrintedLine> lines;
 };
 
@@ -36,22 +38,39 @@ public:
 
     virtual ~LinePrinter() = default;
 
+    // A job reference: what delivering a document says about its job, for asking later
+    // whether the job reached the printer. "QUEUE/123" is CUPS job 123 on that queue;
+    // sentReference means every byte was written to a device, socket or file; empty means
+    // the back end cannot tell.
+    static inline const QString sentReference = QStringLiteral("sent");
+
     void setFontFace(const QString& face) { m_fontFace = face; }
     QString fontFace() const { return m_fontFace; }
+    // Names the job of the document now being printed. A name that says which sale a
+    // receipt is for lets the job be found again after the program was ended before it
+    // could keep the reference.
+    void setJobName(const QString& name) { m_jobName = name; }
 
     void PrintLine(const QString& text);
     void PrintOpen(const QString& text);
     void PrintAtColumn(int column, const QString& text, Ending ending);
     void EndLine();
-    // Ends the document and releases it to the printer. Throws Failure when the printer
-    // cannot take it; the document is dropped either way.
-    void EndDocument();
+    // Ends the document and releases it to the printer; returns the job reference (empty
+    // for an empty document). Throws Failure when the printer cannot take it; the document
+    // is dropped either way.
+    QString EndDocument();
+    // Whether a job reached the printer: a CUPS job that exists and is neither cancelled
+    // nor aborted, or a document whose bytes were all sent. reference is what EndDocument
+    // returned, empty when it was never kept; then a back end may look the job up by the
+    // name it was sent under. The default knows only sentReference.
+    virtual bool jobReachedPrinter(const QString& reference, const QString& jobName);
     // Drops what was printed since the last end of document.
     void discardDocument();
 
 protected:
-    // Sends one finished document to the printer; throws Failure when it cannot.
-    virtual void deliver(const PrintedDocument& document) = 0;
+    // Sends one finished document to the printer and returns its job reference; throws
+    // Failure when it cannot.
+    virtual QString deliver(const PrintedDocument& document) = 0;
 
 private:
     void printText(const QString& text);
@@ -59,6 +78,7 @@ private:
     void resolvePendingReturn();
 
     QString m_fontFace;
+    QString m_jobName;
     QList<PrintedLine> m_lines;
     PrintedLine m_line;
     QString m_piece;

@@ -1,6 +1,7 @@
 #include "platform/qtprinter.h"
 
 #include "core/failure.h"
+#include "platform/cupsjob.h"
 #include "platform/pagepainter.h"
 #include "platform/printerfailure.h"
 
@@ -44,11 +45,19 @@ QByteArray pdfDocument(const PrintedDocument& document, const QPageLayout& pageL
 QtLinePrinter::QtLinePrinter(QString pdfPath, QPageLayout pageLayout)
     : m_pdfPath(std::move(pdfPath)), m_pageLayout(std::move(pageLayout)) {}
 
-void QtLinePrinter::deliver(const PrintedDocument& document) {
+QString QtLinePrinter::deliver(const PrintedDocument& document) {
     if (m_pdfPath.isEmpty())
-        sendToSystemPrinter(document);
-    else
-        writePdfFile(document);
+        return sendToSystemPrinter(document);
+    writePdfFile(document);
+    return sentReference;
+}
+
+bool QtLinePrinter::jobReachedPrinter(const QString& reference, const QString& jobName) {
+    if (reference == sentReference)
+        return true;
+    if (const std::optional<CupsJob> job = cupsJobFromReference(reference))
+        return cupsJobReachedPrinter(job->queue, job->id);
+    return reference.isEmpty() && !jobName.isEmpty() && m_pdfPath.isEmpty() && cupsJobNamedReachedPrinter(jobName);
 }
 
 void QtLinePrinter::writePdfFile(const PrintedDocument& document) const {
@@ -62,8 +71,9 @@ void QtLinePrinter::writePdfFile(const PrintedDocument& document) const {
     }
 }
 
-void QtLinePrinter::sendToSystemPrinter(const PrintedDocument& document) {
+QString QtLinePrinter::sendToSystemPrinter(const PrintedDocument& document) {
     const QString queue = readyCupsQueue(QString());
     const QByteArray pdf = pdfDocument(document, queuePageLayout(queue));
-    m_lastJob = submitCupsJob(queue, pdf, CupsFormat::Pdf, QStringLiteral("Corvane"));
+    const QString title = document.jobName.isEmpty() ? QStringLiteral("Corvane") : document.jobName;
+    return cupsJobReference(submitCupsJob(queue, pdf, CupsFormat::Pdf, title));
 }

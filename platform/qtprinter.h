@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/cupsjob.h"
 #include "platform/lineprinter.h"
 
 #include <QPageLayout>
@@ -22,25 +21,24 @@
 // The default printer is checked before the document is drawn, and the document is drawn
 // in full, in memory, before the job is created; the job is then streamed to the scheduler
 // and its state checked. A queue that is missing, stopped or not accepting jobs, and a job
-// that is refused or aborted, are failures, reported before the sale goes on.
+// that is refused or aborted, are failures, reported before the sale goes on. The job
+// reference is the CUPS job's ("QUEUE/ID"); a PDF file written in full gives sentReference.
 class QtLinePrinter final : public LinePrinter {
 public:
     QtLinePrinter() = default;
     QtLinePrinter(QString pdfPath, QPageLayout pageLayout);
 
-    // The job of the last document sent to the system printer; id 0 before the first.
-    CupsJob lastJob() const { return m_lastJob; }
+    bool jobReachedPrinter(const QString& reference, const QString& jobName) override;
 
 protected:
-    void deliver(const PrintedDocument& document) override;
+    QString deliver(const PrintedDocument& document) override;
 
 private:
     void writePdfFile(const PrintedDocument& document) const;
-    void sendToSystemPrinter(const PrintedDocument& document);
+    QString sendToSystemPrinter(const PrintedDocument& document);
 
     QString m_pdfPath;
     QPageLayout m_pageLayout;
-    CupsJob m_lastJob;
 };
 
 // The document as PDF pages of the given layout.

@@ -1,6 +1,7 @@
 // The till's receipt through a real print system: a CUPS queue whose device is a loopback
 // port this test listens on, so that the job's bytes come back here and are read as PDF.
 #include "app/program.h"
+#include "platform/cupsjob.h"
 #include "platform/qtprinter.h"
 #include "support/pdftext.h"
 #include "support/testshop.h"
@@ -67,6 +68,7 @@ private slots:
     void cleanupTestCase();
     void init();
     void settledSaleComesOutOfThePrinter();
+    void deliveryNamesTheJobItCanBeAskedAbout();
     void fullTemporaryFolderDoesNotStopTheReceipt();
     void queueThatCannotPrintIsReportedAndNothingIsSent_data();
     void queueThatCannotPrintIsReportedAndNothingIsSent();
@@ -165,10 +167,34 @@ void PrintSystemTest::settledSaleComesOutOfThePrinter() {
                                                  QString(),
                                                  ruler51,
                                              }));
-    // The job the delivery names is the one that came out.
-    QCOMPARE(printer.lastJob().queue, m_queue);
-    QTRY_VERIFY_WITH_TIMEOUT(cupsJobReachedPrinter(m_queue, printer.lastJob().id), 30000);
-    QVERIFY(!cupsJobReachedPrinter(m_queue, printer.lastJob().id + 1000));
+}
+
+// The reference a delivery gives names the CUPS job; the job is found by it and by the name
+// it was sent under, and a job that does not exist or was cancelled did not reach the printer.
+void PrintSystemTest::deliveryNamesTheJobItCanBeAskedAbout() {
+    QtLinePrinter printer;
+    const QString jobName = QStringLiteral("receipt-%1").arg(QCoreApplication::applicationPid());
+    printer.setJobName(jobName);
+    printer.PrintLine(QStringLiteral("欢迎光临"));
+    const QString reference = printer.EndDocument();
+
+    const std::optional<CupsJob> job = cupsJobFromReference(reference);
+    QVERIFY2(job && job->queue == m_queue, qPrintable(reference));
+    QVERIFY(printer.jobReachedPrinter(reference, QString()));
+    QVERIFY(printer.jobReachedPrinter(QString(), jobName));
+    QVERIFY(!printer.jobReachedPrinter(QString(), jobName + QStringLiteral("-never-sent")));
+    QVERIFY(!printer.jobReachedPrinter(cupsJobReference({m_queue, job->id + 100000}), QString()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_jobDone, 60000);
+    QVERIFY(printer.jobReachedPrinter(reference, jobName));
+
+    QCOMPARE(run(QStringLiteral("cupsdisable"), {m_queue}).exitCode, 0);
+    const auto restart = qScopeGuard([this] { run(QStringLiteral("cupsenable"), {m_queue}); });
+    // Stopped after the check: the job waits, and is then cancelled as a sale's would be.
+    const QString waiting = cupsJobReference(submitCupsJob(m_queue, "x", CupsFormat::Raw, jobName));
+    QVERIFY(printer.jobReachedPrinter(waiting, QString()));
+    QCOMPARE(run(QStringLiteral("cancel"), {waiting.sliced(waiting.lastIndexOf(u'/') + 1)}).exitCode, 0);
+    QVERIFY(!printer.jobReachedPrinter(waiting, QString()));
+    QVERIFY(!printer.jobReachedPrinter(QString(), jobName));
 }
 
 // The document goes to the scheduler from memory: a temporary folder with no room left

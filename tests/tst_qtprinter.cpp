@@ -157,7 +157,10 @@ void QtPrinterTest::longDocumentGoesOnToNewPages() {
         expected.append(QStringLiteral("第%1行").arg(i));
         printer.PrintLine(expected.last());
     }
-    printer.EndDocument();
+    // A file written in full is a job that reached its printer.
+    const QString reference = printer.EndDocument();
+    QCOMPARE(reference, LinePrinter::sentReference);
+    QVERIFY(printer.jobReachedPrinter(reference, QString()));
     const PdfText text = readPdfText(pdf);
     QVERIFY(text.pages > 1);
     QStringList lines = text.lines;

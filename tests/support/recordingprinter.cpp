@@ -2,6 +2,14 @@
 
 #include "core/failure.h"
 
+#include <QFile>
+
+namespace {
+
+const auto recordedPrefix = QStringLiteral("recorded/");
+
+} // namespace
+
 QStringList RecordingPrinter::textLines(const PrintedDocument& document) {
     QStringList lines;
     for (const PrintedLine& line : document.lines) {
@@ -24,8 +32,35 @@ QStringList RecordingPrinter::lastDocumentLines() const {
     return documents.isEmpty() ? QStringList() : textLines(documents.last());
 }
 
-void RecordingPrinter::deliver(const PrintedDocument& document) {
+bool RecordingPrinter::jobReachedPrinter(const QString& reference, const QString& jobName) {
+    if (reachedAnswer)
+        return *reachedAnswer;
+    if (reference.startsWith(recordedPrefix))
+        return true;
+    if (jobName.isEmpty())
+        return false;
+    for (const PrintedDocument& document : documents) {
+        if (document.jobName == jobName)
+            return true;
+    }
+    return spooled(jobName);
+}
+
+QString RecordingPrinter::deliver(const PrintedDocument& document) {
     if (failing)
         throw Failure(QStringLiteral("打印失败: 打印机出错"));
+    if (!spoolPath.isEmpty()) {
+        QFile spool(spoolPath);
+        if (!spool.open(QIODevice::Append) || spool.write(document.jobName.toUtf8() + '\n') < 0 || !spool.flush())
+            throw Failure(QStringLiteral("打印失败: 无法写入 ") + spoolPath);
+    }
     documents.append(document);
+    return recordedPrefix + QString::number(++m_delivered);
+}
+
+bool RecordingPrinter::spooled(const QString& jobName) const {
+    QFile spool(spoolPath);
+    if (spoolPath.isEmpty() || !spool.open(QIODevice::ReadOnly))
+        return false;
+    return QString::fromUtf8(spool.readAll()).split(u'\n').contains(jobName);
 }

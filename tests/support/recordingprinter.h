@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 // Keeps every document the line model hands to the printer, and can be made to fail.
 class RecordingPrinter final : public LinePrinter {
 public:
@@ -12,9 +14,23 @@ public:
     static QStringList textLines(const PrintedDocument& document);
     QStringList lastDocumentLines() const;
 
+    // A job reached the printer when this printer recorded it (by reference, or by job
+    // name in documents or in the spool file), unless reachedAnswer says otherwise.
+    bool jobReachedPrinter(const QString& reference, const QString& jobName) override;
+
     QList<PrintedDocument> documents;
     bool failing = false;
+    // What the printer system answers when asked whether a job reached the printer.
+    std::optional<bool> reachedAnswer;
+    // When set, the name of every delivered job is appended to this file as one line before
+    // deliver returns, so that a later process still finds the jobs of one that was killed.
+    QString spoolPath;
 
 protected:
-    void deliver(const PrintedDocument& document) override;
+    QString deliver(const PrintedDocument& document) override;
+
+private:
+    bool spooled(const QString& jobName) const;
+
+    int m_delivered = 0;
 };
