@@ -1,11 +1,11 @@
 #include "settings/profile.h"
 
 #include "settings/gbk.h"
+#include "settings/wholefile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -250,10 +250,5 @@ bool writeProfileString(const QByteArray& section, const QByteArray& key, const 
     // name would otherwise replace the file twice.
     if (*lines == before && QFileInfo::exists(path))
         return true;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QByteArray& line : *lines)
-        file.write(line);
-    return file.commit();
+    return replaceFileWhole(path, lines->join());
 }

@@ -14,7 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +30,39 @@ QByteArray shopFile(const QString& value) {
     return gbk(u"; 收银机\r\n[系统设置]\r\n数据库路径=D:\\店\\数据库.mdb\r\n商店名称="_qs + value +
                u"\r\n\r\n[其他]\r\n商店名称=别处\r\n"_qs);
 }
+
+// A tmpfs of a few pages mounted on a temporary folder, to be filled up; unmounted at the end.
+class SmallFilesystem {
+public:
+    // Empty when it is mounted, else why not.
+    QString mount() {
+        if (::geteuid() != 0)
+            return QStringLiteral("mounting a small filesystem needs root");
+        if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=64k") != 0)
+            return QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(std::strerror(errno));
+        m_mounted = true;
+        return {};
+    }
+    ~SmallFilesystem() {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    QString path() const { return m_dir.path(); }
+    // Writes a file until the filesystem has no room left; true when it ran full.
+    bool fill() const {
+        QFile filler(m_dir.filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray page(4096, 'x');
+        while (filler.write(page) == page.size()) {
+        }
+        return filler.write("x", 1) != 1;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
 
 } // namespace
 
@@ -41,6 +78,8 @@ private slots:
     void unreadableOrUnwritableFileGivesTheDefault_data();
     void unreadableOrUnwritableFileGivesTheDefault();
     void emptyKeyAlreadyHoldingItsDefaultIsNotRewritten();
+    void writeOnAFullDiskKeepsTheOldFile_data();
+    void writeOnAFullDiskKeepsTheOldFile();
     void settingsCommandStartsTheEditorOnConfigIni();
     void settingsCommandFailureIsReported();
 
@@ -195,6 +234,31 @@ void TestReadIni::emptyKeyAlreadyHoldingItsDefaultIsNotRewritten() {
 
     ReadIni(QStringLiteral("系统设置"), QStringLiteral("附言"), QString());
     QCOMPARE(fileBytes(iniPath()), content + gbk(QStringLiteral("附言")) + "=\r\n");
+}
+
+void TestReadIni::writeOnAFullDiskKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("defaultText");
+    QTest::newRow("a receipt adding the missing footer key") << u"附言"_qs << QString();
+    QTest::newRow("a start-up filling the empty database path") << u"数据库路径"_qs << u"/till/数据库.mdb"_qs;
+}
+
+void TestReadIni::writeOnAFullDiskKeepsTheOldFile() {
+    QFETCH(QString, key);
+    QFETCH(QString, defaultText);
+    SmallFilesystem disk;
+    if (const QString why = disk.mount(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    setProgramFolder(disk.path());
+    const QByteArray old = gbk(u"[系统设置]\r\n数据库路径=\r\n商店名称=小店\r\n"_qs);
+    writeFile(IniFile(), old);
+    QVERIFY(disk.fill());
+
+    QCOMPARE(ReadIni(QStringLiteral("系统设置"), key, defaultText), defaultText);
+
+    QCOMPARE(fileBytes(IniFile()), old);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList({u"Config.ini"_qs, u"filler"_qs}));
 }
 
 void TestReadIni::settingsCommandStartsTheEditorOnConfigIni() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/launcher.h"
+#include "core/launcher.h"
 #include "platform/programexit.h"
 
 #include <QList>
