@@ -45,19 +45,33 @@ QByteArray pdfDocument(const PrintedDocument& document, const QPageLayout& pageL
 QtLinePrinter::QtLinePrinter(QString pdfPath, QPageLayout pageLayout)
     : m_pdfPath(std::move(pdfPath)), m_pageLayout(std::move(pageLayout)) {}
 
+QString printOnSystemPrinter(const PrintedDocument& document) {
+    const QString queue = readyCupsQueue(QString());
+    const QByteArray pdf = pdfDocument(document, queuePageLayout(queue));
+    return cupsJobReference(submitCupsJob(queue, pdf, CupsFormat::Pdf, systemJobTitle(document)));
+}
+
+QString systemJobTitle(const PrintedDocument& document) {
+    return document.jobName.isEmpty() ? QStringLiteral("Corvane") : document.jobName;
+}
+
+bool systemJobReachedPrinter(const QString& reference, const QString& jobName) {
+    if (reference == LinePrinter::sentReference)
+        return true;
+    if (const std::optional<CupsJob> job = cupsJobFromReference(reference))
+        return cupsJobReachedPrinter(job->queue, job->id);
+    return reference.isEmpty() && !jobName.isEmpty() && cupsJobNamedReachedPrinter(jobName);
+}
+
 QString QtLinePrinter::deliver(const PrintedDocument& document) {
     if (m_pdfPath.isEmpty())
-        return sendToSystemPrinter(document);
+        return printOnSystemPrinter(document);
     writePdfFile(document);
     return sentReference;
 }
 
 bool QtLinePrinter::jobReachedPrinter(const QString& reference, const QString& jobName) {
-    if (reference == sentReference)
-        return true;
-    if (const std::optional<CupsJob> job = cupsJobFromReference(reference))
-        return cupsJobReachedPrinter(job->queue, job->id);
-    return reference.isEmpty() && !jobName.isEmpty() && m_pdfPath.isEmpty() && cupsJobNamedReachedPrinter(jobName);
+    return m_pdfPath.isEmpty() ? systemJobReachedPrinter(reference, jobName) : reference == sentReference;
 }
 
 void QtLinePrinter::writePdfFile(const PrintedDocument& document) const {
@@ -69,11 +83,4 @@ void QtLinePrinter::writePdfFile(const PrintedDocument& document) const {
         file.remove();
         throw Failure(printerFailure(QStringLiteral("无法写入"), m_pdfPath));
     }
-}
-
-QString QtLinePrinter::sendToSystemPrinter(const PrintedDocument& document) {
-    const QString queue = readyCupsQueue(QString());
-    const QByteArray pdf = pdfDocument(document, queuePageLayout(queue));
-    const QString title = document.jobName.isEmpty() ? QStringLiteral("Corvane") : document.jobName;
-    return cupsJobReference(submitCupsJob(queue, pdf, CupsFormat::Pdf, title));
 }

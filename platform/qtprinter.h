@@ -35,7 +35,6 @@ protected:
 
 private:
     void writePdfFile(const PrintedDocument& document) const;
-    QString sendToSystemPrinter(const PrintedDocument& document);
 
     QString m_pdfPath;
     QPageLayout m_pageLayout;
@@ -43,3 +42,14 @@ private:
 
 // The document as PDF pages of the given layout.
 QByteArray pdfDocument(const PrintedDocument& document, const QPageLayout& pageLayout);
+
+// Sends the document to the system's default printer as PDF, on the pages of that
+// printer; returns the job reference. Throws Failure as QtLinePrinter describes.
+QString printOnSystemPrinter(const PrintedDocument& document);
+
+// The name a document's job goes to CUPS under.
+QString systemJobTitle(const PrintedDocument& document);
+
+// Whether a job of a CUPS queue, a device or a file reached the printer, by its reference
+// or, without one, by the name it was sent under.
+bool systemJobReachedPrinter(const QString& reference, const QString& jobName);

@@ -31,6 +31,8 @@ void Main::Settle() {
         return;
     if (conn.pendingLineCount(Manager) == 0)
         return;
+    if (cash > 0)
+        m_platform.printer.openCashDrawer();
     const double goodsTotal =
         PrintReceipt(conn, m_platform.printer, m_platform.clock, Manager, cash, cheque, card, tendered);
     conn.addTakings(dayKey(m_platform.clock.now().date()), goodsTotal);
