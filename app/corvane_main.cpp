@@ -1,14 +1,16 @@
 #include "app/program.h"
 #include "app/translations.h"
 #include "platform/realplatform.h"
+#include "settings/programfolder.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     installChineseTranslations(app);
-    RealPlatform seams;
-    Program program(seams.platform);
+    const QString folder = programFolder();
+    RealPlatform seams(folder);
+    Program program(seams.platform, folder);
     if (!program.start())
         return 1;
     const int status = app.exec();

@@ -5,6 +5,7 @@
 #include "cases.h"
 #include "pairedtiming.h"
 #include "shopdata.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,28 +20,29 @@ void scan(benchmark::State& state, qint64 articles, int lines) {
     const QString digits = shopdata::goodsNumberDigits(article);
     const double number = shopdata::goodsNumber(article);
     Main& main = shop.main();
+    const TerminalControls ui(main);
     PairedTiming timing;
     for (auto _ : state) {
         const double caseSeconds = PairedTiming::seconds([&] {
-            QTest::keyClicks(main.Text1, digits);
-            QTest::keyClick(main.Text1, Qt::Key_Return);
+            QTest::keyClicks(ui.Text1, digits);
+            QTest::keyClick(ui.Text1, Qt::Key_Return);
         });
         QApplication::processEvents();
-        const double floorSeconds =
-            PairedTiming::seconds([&] { shop.bare->scan(number, main.Manager, &shop.bareList, &shop.bareTotal); });
+        const double floorSeconds = PairedTiming::seconds(
+            [&] { shop.bare->scan(number, QStringLiteral("Default"), &shop.bareList, &shop.bareTotal); });
         QApplication::processEvents();
         timing.add(state, caseSeconds, floorSeconds);
     }
     // The floor counted the same line up after the last case: the list rebuilt now agrees.
     main.ReList();
-    if (!shop.dialogs.shown.isEmpty() || main.bg->topLevelItemCount() != lines ||
-        shop.bareList.topLevelItemCount() != lines || main.TotMoney->text() != shop.bareTotal.text())
+    if (!shop.dialogs.shown.isEmpty() || ui.bg->topLevelItemCount() != lines ||
+        shop.bareList.topLevelItemCount() != lines || ui.TotMoney->text() != shop.bareTotal.text())
         state.SkipWithError(QStringLiteral("the scans did not count up one pending line, or case and floor disagree: "
                                            "%1 messages, %2 and %3 lines, totals %4 and %5")
                                 .arg(shop.dialogs.shown.size())
-                                .arg(main.bg->topLevelItemCount())
+                                .arg(ui.bg->topLevelItemCount())
                                 .arg(shop.bareList.topLevelItemCount())
-                                .arg(main.TotMoney->text(), shop.bareTotal.text())
+                                .arg(ui.TotMoney->text(), shop.bareTotal.text())
                                 .toUtf8()
                                 .constData());
     timing.report(state);

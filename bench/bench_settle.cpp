@@ -5,6 +5,7 @@
 #include "pairedtiming.h"
 
 #include "core/datekeys.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,6 +17,7 @@ namespace {
 void settle(benchmark::State& state, qint64 articles, int lines) {
     BenchShop& shop = BenchShop::of(articles);
     Main& main = shop.main();
+    const TerminalControls ui(main);
     const QString today = dayKey(shop.clock.now().date());
     PairedTiming timing;
     const QByteArray settings = [&] {
@@ -25,13 +27,13 @@ void settle(benchmark::State& state, qint64 articles, int lines) {
     bool settled = true;
     for (auto _ : state) {
         shop.arrangePendingSale(lines);
-        main.Text2->setText(QStringLiteral("1000000"));
-        const double caseSeconds = PairedTiming::seconds([&] { main.Command1->click(); });
+        ui.Text2->setText(QStringLiteral("1000000"));
+        const double caseSeconds = PairedTiming::seconds([&] { ui.Command1->click(); });
         QApplication::processEvents();
-        settled = settled && shop.printer.documents.size() == 1 && main.bg->topLevelItemCount() == 0;
+        settled = settled && shop.printer.documents.size() == 1 && ui.bg->topLevelItemCount() == 0;
         shop.forgetRecorded();
         shop.arrangePendingSale(lines);
-        const double floorSeconds = PairedTiming::seconds([&] { shop.bare->settle(main.Manager, today); });
+        const double floorSeconds = PairedTiming::seconds([&] { shop.bare->settle(QStringLiteral("Default"), today); });
         timing.add(state, caseSeconds, floorSeconds);
     }
     QFile file(shop.folder.path() + QStringLiteral("/Config.ini"));

@@ -2,7 +2,7 @@
 
 #include "shopdata.h"
 
-#include "settings/programfolder.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QFile>
@@ -44,16 +44,16 @@ QString ShopFolder::databasePath() const {
 }
 
 BenchShop::BenchShop(qint64 articles) : folder(articles) {
-    setProgramFolder(folder.path());
-    program = std::make_unique<Program>(platform);
+    program = std::make_unique<Program>(platform, folder.path());
     if (!program->start())
         throw std::runtime_error("the terminal window did not start: " +
                                  dialogs.messageTexts().join(u'\n').toStdString());
     bare = std::make_unique<BareShop>(folder.databasePath());
+    store.open(folder.databasePath());
     bareList.setColumnCount(5);
     bareList.setHeaderLabels({QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
                               QStringLiteral("单价"), QStringLiteral("小计")});
-    bareList.resize(main().bg->size());
+    bareList.resize(TerminalControls(main()).bg->size());
     bareList.show();
     bareTotal.show();
     QApplication::processEvents();
@@ -61,7 +61,6 @@ BenchShop::BenchShop(qint64 articles) : folder(articles) {
 
 BenchShop::~BenchShop() {
     program.reset();
-    setProgramFolder(QString());
 }
 
 namespace {
@@ -90,7 +89,7 @@ void BenchShop::arrangePendingSale(int lineCount) {
     QList<double> numbers;
     for (int line = 0; line < lineCount; ++line)
         numbers.append(shopdata::goodsNumber(shopdata::pendingArticle(articles(), lineCount, line)));
-    bare->replacePendingLines(main().Manager, numbers);
+    bare->replacePendingLines(QStringLiteral("Default"), numbers);
     main().ReList();
     QApplication::processEvents();
 }

@@ -3,6 +3,7 @@
 #include "bareshop.h"
 
 #include "app/program.h"
+#include "store/store.h"
 #include "support/recordingplatform.h"
 
 #include <QLabel>
@@ -49,6 +50,8 @@ public:
     ShopFolder folder;
     std::unique_ptr<Program> program;
     std::unique_ptr<BareShop> bare;
+    // A connection of its own, for the windows the program makes on its connection.
+    Store store;
     QTreeWidget bareList;
     QLabel bareTotal;
 };

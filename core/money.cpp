@@ -1,7 +1,8 @@
 #include "core/money.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -22,12 +23,14 @@ void incrementDigits(std::string& digits) {
 std::string centDigits(double magnitude) {
     if (magnitude == 0)
         return "0";
+    // to_chars with a precision rounds exactly as printf's "%.14e" does, without the locale
+    // and format parsing that make printf the costliest step of a list rebuild.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
-    std::string s(buffer);
-    size_t e = s.find('e');
-    std::string digits = s.substr(0, 1) + s.substr(2, e - 2); // 15 digits
-    int exponent = std::stoi(s.substr(e + 1));
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14).ptr;
+    char* e = std::find(buffer, end, 'e');
+    std::string digits = buffer[0] + std::string(buffer + 2, e); // 15 digits
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
     int shift = exponent - 12; // cents = digits * 10^shift
     if (shift >= 0)
         return digits + std::string(size_t(shift), '0');

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -129,13 +130,13 @@ struct SignificantDigits {
 };
 
 SignificantDigits significantDigits(double number) {
+    // Rounds exactly as printf's "%.14e" would, at a fraction of its cost.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(number));
-    std::string s(buffer);
-    size_t e = s.find('e');
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(number), std::chars_format::scientific, 14).ptr;
+    char* e = std::find(buffer, end, 'e');
     SignificantDigits out;
-    out.digits = s.substr(0, 1) + s.substr(2, e - 2);
-    out.exponent = std::stoi(s.substr(e + 1));
+    out.digits = buffer[0] + std::string(buffer + 2, e);
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, out.exponent);
     return out;
 }
 

@@ -6,6 +6,9 @@
 
 // The seams on the real toolkit and the printer Config.ini names, as the program runs.
 struct RealPlatform {
+    // The program folder holds Config.ini, which names the printer.
+    explicit RealPlatform(const QString& folder) : printer(folder) {}
+
     QtDialogs dialogs;
     ShopPrinter printer;
     SystemClock clock;

@@ -7,7 +7,7 @@
 #include "settings/printersettings.h"
 
 QString ShopPrinter::deliver(const PrintedDocument& document) {
-    const PrinterSettings settings = readPrinterSettings();
+    const PrinterSettings settings = readPrinterSettings(m_folder);
     const PrinterTarget& target = settings.target;
     if (target.kind == PrinterTarget::Kind::System)
         return printOnSystemPrinter(document);

@@ -8,8 +8,14 @@
 // afresh for every document, so a change to Config.ini counts from the next receipt.
 class ShopPrinter final : public LinePrinter {
 public:
+    // The folder holds Config.ini.
+    explicit ShopPrinter(QString folder) : m_folder(std::move(folder)) {}
+
     bool jobReachedPrinter(const QString& reference, const QString& jobName) override;
 
 protected:
     QString deliver(const PrintedDocument& document) override;
+
+private:
+    QString m_folder;
 };

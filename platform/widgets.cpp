@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,12 +11,36 @@
 #include <QWidget>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 int pixels(int twipsValue) {
     return int(std::lround(twipsValue / 15.0));
 }
+
+// Enter and the keypad's Enter press a focused button as Space does. The toolkit does this
+// only for default buttons, and these windows have none: Enter in a box presses nothing.
+class EnterPressesButton final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        // A held key presses once, as Space does.
+        if (key->isAutoRepeat())
+            return true;
+        static_cast<QPushButton*>(watched)->click();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -83,6 +108,8 @@ QLineEdit* makeBox(QWidget* parent, const char* name, const QString& accessibleN
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setAccessibleName(accessibleName);
+    // The toolkit cuts a box's text at 32,767 characters; these boxes have no limit.
+    box->setMaxLength(std::numeric_limits<int>::max());
     box->setGeometry(geometry);
     box->setFont(font);
     return box;
@@ -96,5 +123,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     button->setFont(font);
     button->setAutoDefault(false);
     button->setDefault(false);
+    button->installEventFilter(new EnterPressesButton(button));
     return button;
 }

@@ -31,9 +31,10 @@ int keyedColumn(const QTreeWidget* list, const QString& key);
 
 // Controls that carry their given name as objectName, placed and in their font.
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry, const QFont& font);
-// A text box with the name screen readers announce for it.
+// A text box with the name screen readers announce for it, and no length limit.
 QLineEdit* makeBox(QWidget* parent, const char* name, const QString& accessibleName, const QRect& geometry,
                    const QFont& font);
-// A button that Enter in a box never presses: there is no default button.
+// A button that Enter in a box never presses: there is no default button. Enter on the
+// focused button presses it, as Space does.
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
                         const QFont& font);

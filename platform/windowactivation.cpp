@@ -19,13 +19,10 @@ WindowActivation::WindowActivation(QObject* parent) : QObject(parent) {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &WindowActivation::focusWindowChanged);
 }
 
+// A focus loss to another application is no window of the program: the last one is kept,
+// so coming back into a different window counts as a switch and into the same one does not.
 void WindowActivation::focusWindowChanged(QWindow* window) {
-    if (!window) {
-        m_last = nullptr;
-        m_lastInProgram = false;
-        return;
-    }
-    if (!isProgramWindow(window))
+    if (!window || !isProgramWindow(window))
         return;
     const bool fromAnotherWindow = m_lastInProgram && m_last != window;
     m_last = window;

@@ -10,6 +10,7 @@ class QWindow;
 // comes back from another application; windows that should react only to a switch from
 // another window of the program ask this instead. Dialogs and popups are not counted as
 // windows of the program: a box closing hands the focus back to the window that had it.
+// Nor is another application: a detour through one leaves the program's last window as it was.
 class WindowActivation final : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE(<QWindow>)
@@ -18,15 +19,15 @@ public:
 
 signals:
     // window got the focus; fromAnotherWindow is true when the window of the program that
-    // had the focus before it was a different one (not the same window behind its own box,
-    // not another application).
+    // had the focus last before it was a different one (not the same window behind its own
+    // box, nor the same window before a detour through another application).
     void activated(QWindow* window, bool fromAnotherWindow);
 
 private:
     void focusWindowChanged(QWindow* window);
 
     QPointer<QWindow> m_last;
-    // True while the focus was last in a window of the program; a closed window leaves
-    // m_last null but still counts as another window.
+    // True once a window of the program has had the focus; a closed window leaves m_last
+    // null but still counts as another window.
     bool m_lastInProgram = false;
 };

@@ -1,26 +1,15 @@
 #include "settings/printersettings.h"
 
 #include "core/failure.h"
-#include "settings/readini.h"
+#include "settings/configkeys.h"
 
 #include <QStringList>
 
 namespace {
 
-const auto section = QStringLiteral("系统设置");
-const auto printerKey = QStringLiteral("打印机");
-const auto encodingKey = QStringLiteral("打印机编码");
-const auto paperKey = QStringLiteral("纸宽");
-const auto cutKey = QStringLiteral("切纸");
-const auto drawerKey = QStringLiteral("钱箱");
-
-[[noreturn]] void unknownValue(const QString& key, const QString& value, const QString& allowed) {
-    throw Failure(QStringLiteral("Config.ini 设置有误: ") + key + u'=' + value + QStringLiteral(" (可用: ") + allowed +
-                  u')');
-}
-
-QString setting(const QString& key) {
-    return ReadIniValue(section, key).trimmed();
+[[noreturn]] void unknownValue(ConfigKey key, const QString& value, const QString& allowed) {
+    throw Failure(QStringLiteral("Config.ini 设置有误: ") + QString::fromUtf16(configEntry(key).name) + u'=' + value +
+                  QStringLiteral(" (可用: ") + allowed + u')');
 }
 
 PrinterTarget printerTarget(const QString& text) {
@@ -50,34 +39,30 @@ PrinterTarget printerTarget(const QString& text) {
             return target;
         }
     }
-    unknownValue(printerKey, text, QStringLiteral("空, /dev/..., tcp://主机:端口, cups:队列"));
+    unknownValue(ConfigKey::Printer, text, QStringLiteral("空, /dev/..., tcp://主机:端口, cups:队列"));
 }
 
 PrinterEncoding printerEncoding(const QString& text) {
     const QList<PrinterEncoding> all{PrinterEncoding::Gb18030, PrinterEncoding::Gb18030WithoutFs, PrinterEncoding::Utf8,
                                      PrinterEncoding::Raster};
-    if (text.isEmpty())
-        return PrinterEncoding::Gb18030;
     QStringList names;
     for (PrinterEncoding encoding : all) {
         if (text.compare(encodingName(encoding), Qt::CaseInsensitive) == 0)
             return encoding;
         names.append(encodingName(encoding));
     }
-    unknownValue(encodingKey, text, names.join(QStringLiteral(", ")));
+    unknownValue(ConfigKey::PrinterEncoding, text, names.join(QStringLiteral(", ")));
 }
 
 int paperWidth(const QString& text) {
-    if (text.isEmpty() || text == QStringLiteral("80"))
+    if (text == QStringLiteral("80"))
         return 80;
     if (text == QStringLiteral("58"))
         return 58;
-    unknownValue(paperKey, text, QStringLiteral("80, 58"));
+    unknownValue(ConfigKey::PaperWidth, text, QStringLiteral("80, 58"));
 }
 
-bool onOff(const QString& key, const QString& text, bool byDefault) {
-    if (text.isEmpty())
-        return byDefault;
+bool onOff(ConfigKey key, const QString& text) {
     if (text == QStringLiteral("1") || text == QStringLiteral("0"))
         return text == QStringLiteral("1");
     unknownValue(key, text, QStringLiteral("1, 0"));
@@ -99,12 +84,13 @@ QString encodingName(PrinterEncoding encoding) {
     return QString();
 }
 
-PrinterSettings readPrinterSettings() {
+PrinterSettings readPrinterSettings(const QString& folder) {
+    const auto setting = [&folder](ConfigKey key) { return readConfig(key, folder).trimmed(); };
     PrinterSettings settings;
-    settings.target = printerTarget(setting(printerKey));
-    settings.encoding = printerEncoding(setting(encodingKey));
-    settings.paperWidth = paperWidth(setting(paperKey));
-    settings.cut = onOff(cutKey, setting(cutKey), true);
-    settings.cashDrawer = onOff(drawerKey, setting(drawerKey), false);
+    settings.target = printerTarget(setting(ConfigKey::Printer));
+    settings.encoding = printerEncoding(setting(ConfigKey::PrinterEncoding));
+    settings.paperWidth = paperWidth(setting(ConfigKey::PaperWidth));
+    settings.cut = onOff(ConfigKey::Cutter, setting(ConfigKey::Cutter));
+    settings.cashDrawer = onOff(ConfigKey::CashDrawer, setting(ConfigKey::CashDrawer));
     return settings;
 }

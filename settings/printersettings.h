@@ -35,10 +35,10 @@ struct PrinterSettings {
     bool cashDrawer = false;
 };
 
-// The printer keys, read without writing anything back; a missing or empty key gives its
-// default. Throws Failure naming the key and the value when a value is none of those the
-// key takes.
-PrinterSettings readPrinterSettings();
+// The printer keys of Config.ini in the program folder, read without writing anything back;
+// a missing or empty key gives its default. Throws Failure naming the key and the value when
+// a value is none of those the key takes.
+PrinterSettings readPrinterSettings(const QString& folder);
 
 // The value of 打印机编码 that stands for the encoding.
 QString encodingName(PrinterEncoding encoding);

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlDatabase>
@@ -40,6 +41,12 @@ const char* const requiredColumns[] = {
     "SELECT 商品编号, 操作员, 数量 FROM 临时 LIMIT 0",
     "SELECT 日期, 销售额 FROM 业绩 LIMIT 0",
 };
+
+// SQLite's result codes for a database that another connection holds locked.
+bool isBusy(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    return code == QStringLiteral("5") || code == QStringLiteral("6");
+}
 
 [[noreturn]] void fail(const QString& what, const QSqlError& error) {
     throw Failure(QStringLiteral("数据库错误: ") + what + QStringLiteral("\n") + error.text());
@@ -82,11 +89,41 @@ Article articleFrom(const QSqlQuery& query) {
             numberIn(query.value(2), QStringLiteral("单价"))};
 }
 
-QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql) {
+QSqlDatabase connection(const QString& name) {
+    return QSqlDatabase::database(name, false);
+}
+
+enum class Walk { Any, ForwardOnly };
+
+// A failed prepare reports the engine's reason ("no such table: 商品"); run unchecked, the
+// statement would only fail later with a parameter count mismatch.
+QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql, Walk walk = Walk::Any) {
     QSqlQuery query(db);
+    query.setForwardOnly(walk == Walk::ForwardOnly);
     if (!query.prepare(sql))
         fail(sql, query.lastError());
     return query;
+}
+
+// The tables and indexes in one transaction: when one fails, none is left.
+void createSchema(QSqlDatabase& db, const QString& path) {
+    const QString what = QStringLiteral("无法创建数据库: ") + path;
+    if (!db.transaction())
+        fail(what, db.lastError());
+    for (const char* statement : schema) {
+        QSqlQuery query(db);
+        if (!query.exec(QString::fromUtf8(statement))) {
+            const QSqlError error = query.lastError();
+            query.finish();
+            db.rollback();
+            fail(what + QStringLiteral("\n") + QString::fromUtf8(statement), error);
+        }
+    }
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        fail(what, error);
+    }
 }
 
 } // namespace
@@ -132,10 +169,13 @@ void Store::open(const QString& path) {
     for (const char* check : requiredColumns) {
         QSqlQuery query(db);
         if (!query.exec(QString::fromUtf8(check))) {
-            QString error = query.lastError().text();
+            const QSqlError error = query.lastError();
             query = QSqlQuery();
             db.close();
-            throw Failure(QStringLiteral("无法打开数据库, 这不是本店的数据库: ") + path + QStringLiteral("\n") + error);
+            // A lock outlasting the busy timeout says nothing about what the file holds.
+            const QString what =
+                isBusy(error) ? QStringLiteral("数据库正被其他程序使用: ") : QStringLiteral("这不是本店的数据库: ");
+            throw Failure(QStringLiteral("无法打开数据库, ") + what + path + QStringLiteral("\n") + error.text());
         }
     }
     // Every commit reaches the disk before the statement returns: takings are never lost.
@@ -156,19 +196,23 @@ void Store::createEmpty(const QString& path) {
     if (QFileInfo::exists(path))
         throw Failure(QStringLiteral("数据库已经存在: ") + path);
     const QString name = QStringLiteral("new-shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            fail(QStringLiteral("无法创建数据库: ") + path, db.lastError());
-        db.transaction();
-        for (const char* statement : schema)
-            runText(db, QString::fromUtf8(statement));
-        if (!db.commit())
-            fail(QStringLiteral("无法创建数据库: ") + path, db.lastError());
-        db.close();
+    try {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            if (!db.open())
+                fail(QStringLiteral("无法创建数据库: ") + path, db.lastError());
+            createSchema(db, path);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    } catch (const Failure&) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+        // A file with some of the tables would be taken for a shop, or refused, at a later run.
+        QFile::remove(path);
+        throw;
     }
-    QSqlDatabase::removeDatabase(name);
 }
 
 QList<PendingLine> Store::pendingLines(const QString& operatorName) {
@@ -190,17 +234,17 @@ QList<PendingLine> Store::pendingLines(const QString& operatorName) {
 }
 
 int Store::pendingLineCount(const QString& operatorName) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName), QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
     query.bindValue(0, operatorName);
     run(query, QStringLiteral("统计待结算商品"));
-    query.next();
+    if (!query.next())
+        fail(QStringLiteral("统计待结算商品"), query.lastError());
     return query.value(0).toInt();
 }
 
 void Store::deletePendingLines(const QString& operatorName) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?"));
+    QSqlQuery query = preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?"));
     query.bindValue(0, operatorName);
     run(query, QStringLiteral("删除待结算商品"));
 }
@@ -241,8 +285,8 @@ std::optional<Article> Store::findArticle(double goodsNumber) {
 }
 
 void Store::insertArticle(const Article& article) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
+    QSqlQuery query = preparedQuery(connection(m_connectionName),
+                                    QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
     query.bindValue(0, article.number);
     query.bindValue(1, article.name);
     query.bindValue(2, article.price);
@@ -250,9 +294,10 @@ void Store::insertArticle(const Article& article) {
 }
 
 bool Store::updateArticle(double goodsNumber, const QString& name, double price) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
-                                 "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"));
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName),
+                      QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
+                                     "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"));
     query.bindValue(0, name);
     query.bindValue(1, price);
     query.bindValue(2, goodsNumber);
@@ -261,16 +306,16 @@ bool Store::updateArticle(double goodsNumber, const QString& name, double price)
 }
 
 void Store::deleteArticles(double goodsNumber) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
     query.bindValue(0, goodsNumber);
     run(query, QStringLiteral("删除商品"));
 }
 
 QList<Article> Store::articlesNamedLike(const QString& pattern) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ?"));
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName),
+                      QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ?"), Walk::ForwardOnly);
     query.bindValue(0, pattern);
     run(query, QStringLiteral("查找商品名称"));
     QList<Article> articles;
@@ -280,19 +325,18 @@ QList<Article> Store::articlesNamedLike(const QString& pattern) {
 }
 
 void Store::addTakings(const QString& dayKey, double amount) {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery find(db);
-    find.prepare(QStringLiteral("SELECT rowid, 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1"));
+    const QSqlDatabase db = connection(m_connectionName);
+    QSqlQuery find = preparedQuery(db, QStringLiteral("SELECT rowid, 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1"));
     find.bindValue(0, dayKey);
     run(find, QStringLiteral("读取当日销售额"));
-    QSqlQuery write(db);
+    QSqlQuery write;
     if (find.next()) {
         double takings = numberIn(find.value(1), QStringLiteral("销售额"));
-        write.prepare(QStringLiteral("UPDATE 业绩 SET 销售额 = ? WHERE rowid = ?"));
+        write = preparedQuery(db, QStringLiteral("UPDATE 业绩 SET 销售额 = ? WHERE rowid = ?"));
         write.bindValue(0, takings + amount);
         write.bindValue(1, find.value(0).toLongLong());
     } else {
-        write.prepare(QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)"));
+        write = preparedQuery(db, QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)"));
         write.bindValue(0, dayKey);
         write.bindValue(1, amount);
     }
@@ -301,9 +345,8 @@ void Store::addTakings(const QString& dayKey, double amount) {
 }
 
 double Store::takingsSumLike(const QString& pattern) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ?"));
+    QSqlQuery query = preparedQuery(connection(m_connectionName),
+                                    QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ?"), Walk::ForwardOnly);
     query.bindValue(0, pattern);
     run(query, QStringLiteral("统计销售额"));
     double sum = 0;
@@ -313,8 +356,8 @@ double Store::takingsSumLike(const QString& pattern) {
 }
 
 std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1"));
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1"));
     query.bindValue(0, dayKey);
     run(query, QStringLiteral("读取当日销售额"));
     if (!query.next())
@@ -323,9 +366,8 @@ std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
 }
 
 double Store::takingsSumAll() {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT 销售额 FROM 业绩"));
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName), QStringLiteral("SELECT 销售额 FROM 业绩"), Walk::ForwardOnly);
     run(query, QStringLiteral("统计销售额"));
     double sum = 0;
     while (query.next())

@@ -6,8 +6,24 @@
 #include "platform/failurerule.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
+#include "platform/widgets.h"
+#include "store/store.h"
 
 #include <QLineEdit>
+#include <QTreeWidget>
+
+namespace {
+
+// ReList starts the list again at the top; the cashier must see the line just scanned.
+// There is one line per goods number, so its number text finds it.
+void scrollToLine(QTreeWidget* list, double goodsNumber) {
+    const QList<QTreeWidgetItem*> found =
+        list->findItems(signedNumberText(goodsNumber), Qt::MatchExactly, keyedColumn(list, QStringLiteral("商品编号")));
+    if (!found.isEmpty())
+        list->scrollToItem(found.first());
+}
+
+} // namespace
 
 bool Main::goodsNumberKey(int code) {
     if (code == 13) {
@@ -52,6 +68,7 @@ void Main::enterGoodsNumber() {
     Text1->setFocus();
     try {
         ReList();
+        scrollToLine(bg, leadingNumber(Text1->text()));
     } catch (const Failure&) {
     }
 }

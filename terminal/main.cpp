@@ -6,12 +6,14 @@
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
-#include "settings/programfolder.h"
-#include "settings/readini.h"
+#include "settings/configkeys.h"
 #include "settings/settingscommand.h"
+#include "store/store.h"
 #include "terminal/pendingsale.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -25,7 +27,8 @@ const QStringList listKeys = {QStringLiteral("商品编号"), QStringLiteral("�
 
 } // namespace
 
-Main::Main(Platform& platform, QWidget* parent) : QMainWindow(parent), m_platform(platform) {
+Main::Main(Store& conn, const QString& Manager, const QString& folder, Platform& platform, QWidget* parent)
+    : QMainWindow(parent), conn(conn), Manager(Manager), m_folder(folder), m_platform(platform) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Corvane"));
     setFont(chineseFont(QStringLiteral("华文琥珀"), 9));
@@ -39,6 +42,7 @@ Main::~Main() = default;
 void Main::createControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
+    // The opening size; runStartUp lifts the constraint so that the window can shrink.
     client->setFixedSize(twipsSize(6975, 4215));
     setCentralWidget(client);
     const QFont song = chineseFont(QStringLiteral("宋体"), 9);
@@ -53,7 +57,6 @@ void Main::createControls() {
     Text1 = makeBox(client, "Text1", QStringLiteral("商品编号"), twips(960, 3240, 1575, 360), song);
     Label3 = makeLabel(client, "Label3", QStringLiteral("合计(元): "), twips(2640, 3240, 975, 255), song);
     TotMoney = makeLabel(client, "TotMoney", QString(), twips(3480, 3240, 975, 255), song);
-    TotMoney->setAccessibleName(QStringLiteral("合计(元)"));
     Command2 = makeButton(client, "Command2", QStringLiteral("取消"), twips(4440, 3240, 615, 375), song);
     Command1 = makeButton(client, "Command1", QStringLiteral("结算"), twips(5160, 3240, 1695, 855),
                           chineseFont(QStringLiteral("宋体"), 26.25));
@@ -64,6 +67,9 @@ void Main::createControls() {
     Label4 = makeLabel(client, "Label4", QStringLiteral("打印机字体"), twips(3960, 3720, 1095, 255),
                        chineseFont(QStringLiteral("华文中宋"), 9));
     Label1->setBuddy(Text1);
+    // A screen reader reads a label's name: the total's name stays its amount, and its
+    // caption reaches it as the label that labels it.
+    Label3->setBuddy(TotMoney);
 
     KeyPressFilter::install(Text1, [this](int code) { return goodsNumberKey(code); });
     for (QLineEdit* box : {Text2, Text3, Text4})
@@ -73,6 +79,10 @@ void Main::createControls() {
 }
 
 void Main::createMenus() {
+    // The window's own face is for no control, and the menu bar is the system's.
+    QFont systemFont = QApplication::font(menuBar());
+    systemFont.setResolveMask(QFont::AllPropertiesResolved);
+    menuBar()->setFont(systemFont);
     auto addMenu = [this](const QString& name) {
         QMenu* menu = menuBar()->addMenu(name);
         menu->setObjectName(name);
@@ -84,19 +94,17 @@ void Main::createMenus() {
         return action;
     };
     QMenu* goods = addMenu(QStringLiteral("商品"));
-    addGoodsCommand = addCommand(goods, QStringLiteral("添加"));
-    searchGoodsCommand = addCommand(goods, QStringLiteral("查号"));
-    editGoodsCommand = addCommand(goods, QStringLiteral("编辑"));
+    connect(addCommand(goods, QStringLiteral("添加")), &QAction::triggered, this, &Main::addGoodsTriggered);
+    connect(addCommand(goods, QStringLiteral("查号")), &QAction::triggered, this, &Main::searchGoodsTriggered);
+    connect(addCommand(goods, QStringLiteral("编辑")), &QAction::triggered, this, &Main::editGoodsTriggered);
     QMenu* takings = addMenu(QStringLiteral("业绩"));
-    showTotalsCommand = addCommand(takings, QStringLiteral("显示"));
-    printReportCommand = addCommand(takings, QStringLiteral("打印"));
+    connect(addCommand(takings, QStringLiteral("显示")), &QAction::triggered, this, &Main::showTotalsTriggered);
+    connect(addCommand(takings, QStringLiteral("打印")), &QAction::triggered, this, &Main::printReportTriggered);
     QMenu* system = addMenu(QStringLiteral("系统"));
-    settingsCommand = addCommand(system, QStringLiteral("设置"));
-    aboutCommand = addCommand(system, QStringLiteral("关于"));
-
-    connect(settingsCommand, &QAction::triggered, this,
-            [this] { runHandler(m_platform, [this] { openSettingsFile(m_platform.launcher); }); });
-    connect(aboutCommand, &QAction::triggered, this, [this] { runHandler(m_platform, [this] { about(); }); });
+    connect(addCommand(system, QStringLiteral("设置")), &QAction::triggered, this,
+            [this] { runHandler(m_platform, [this] { openSettingsFile(m_platform.launcher, m_folder); }); });
+    connect(addCommand(system, QStringLiteral("关于")), &QAction::triggered, this,
+            [this] { runHandler(m_platform, [this] { about(); }); });
 }
 
 void Main::setTabOrder() {
@@ -113,25 +121,28 @@ bool Main::startUp() {
 }
 
 void Main::runStartUp() {
-    Manager = QStringLiteral("Default");
     m_platform.printer.setFontFace(Label4->font().family());
     setUpReportList(bg, listKeys);
     fitColumnsToList();
-    const QString path = ReadIni(QStringLiteral("系统设置"), QStringLiteral("数据库路径"),
-                                 programFolder() + QStringLiteral("/数据库.mdb"));
-    conn.open(path);
+    conn.open(readConfig(ConfigKey::DatabasePath, m_folder));
     conn.deletePendingLines(Manager);
     ReList();
     adjustSize();
+    // Sizable from its opening size down as well as up: nothing moves, smaller cuts off.
+    centralWidget()->setMinimumSize(0, 0);
+    centralWidget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     centreOnScreen(this);
     bg->setFocus();
 }
 
-// Column widths that fit the list's width, so a cashier sees every column without scrolling.
+// Column widths that fit the list's width, so a cashier sees every column without scrolling:
+// the name takes what the others leave, less when the vertical scroll bar shows.
 void Main::fitColumnsToList() {
     const int widths[] = {105, 150, 50, 70, 80};
     for (int column = 0; column < bg->columnCount(); ++column)
         bg->setColumnWidth(column, widths[column]);
+    bg->header()->setStretchLastSection(false);
+    bg->header()->setSectionResizeMode(keyedColumn(bg, QStringLiteral("商品名称")), QHeaderView::Stretch);
 }
 
 void Main::ReList() {

@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
+#include "store/store.h"
 #include "terminal/receipt.h"
 
 #include <QLabel>
@@ -27,6 +28,9 @@ void Main::Settle() {
         if (amount > 0)
             tendered += amount;
     }
+    // The total on the screen may be stale (a price changed in the catalogue since the last
+    // scan): reload it first, so the tender is checked against the sale as it stands.
+    ReList();
     if (leadingNumber(TotMoney->text()) > tendered)
         return;
     if (conn.pendingLineCount(Manager) == 0)
@@ -34,7 +38,7 @@ void Main::Settle() {
     if (cash > 0)
         m_platform.printer.openCashDrawer();
     const double goodsTotal =
-        PrintReceipt(conn, m_platform.printer, m_platform.clock, Manager, cash, cheque, card, tendered);
+        PrintReceipt(conn, m_platform.printer, m_platform.clock, m_folder, Manager, cash, cheque, card, tendered);
     conn.addTakings(dayKey(m_platform.clock.now().date()), goodsTotal);
     conn.deletePendingLines(Manager);
     ReList();

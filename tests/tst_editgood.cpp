@@ -3,6 +3,7 @@
 #include "platform/qtplatform.h"
 #include "support/controlcheck.h"
 #include "support/testshop.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -36,7 +37,7 @@ struct EditGoodFixture {
     void edit(const QString& number) {
         focusTerminal();
         shop.dialogs.textAnswers = {number};
-        program.main().editGoodsCommand->trigger();
+        control<QAction>(program.main(), "编辑")->trigger();
         QVERIFY(QTest::qWaitFor([this] { return window() && isActive(window()); }));
     }
     // Lets the queued handlers run.
@@ -48,7 +49,7 @@ struct EditGoodFixture {
 
     TestShop shop;
     Platform platform;
-    Program program{platform};
+    Program program{platform, shop.folder()};
 };
 
 } // namespace
@@ -62,7 +63,8 @@ private slots:
     void editLooksUpWhereverTheFocusWas_data();
     void editLooksUpWhereverTheFocusWas();
     void comingBackFromTheTerminalShowsTheStoredValues();
-    void comingBackFromAnotherApplicationKeepsTheBoxes();
+    void comingBackFromAnotherApplication_data();
+    void comingBackFromAnotherApplication();
     void ownMessageBoxClosingLooksNothingUp();
     void failedLookupKeepsTheButtonsDisabled();
     void modifyStoresNameAndPrice_data();
@@ -163,7 +165,7 @@ void EditGoodTest::editLooksUpWhereverTheFocusWas() {
         emit qGuiApp->focusWindowChanged(nullptr);
     }
     f.shop.dialogs.textAnswers = {QStringLiteral("12")};
-    f.program.main().editGoodsCommand->trigger();
+    control<QAction>(f.program.main(), "编辑")->trigger();
     QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("可乐"));
     f.settle();
     QVERIFY(f.shop.dialogs.messageTexts().isEmpty());
@@ -184,19 +186,34 @@ void EditGoodTest::comingBackFromTheTerminalShowsTheStoredValues() {
     QVERIFY(f.shop.dialogs.messageTexts().isEmpty());
 }
 
-// Offscreen there is no other application: the toolkit's signal that the focus left the
-// program is sent by hand, then the window is activated for real.
-void EditGoodTest::comingBackFromAnotherApplicationKeepsTheBoxes() {
+// Offscreen there is no other application: the toolkit's signals that the focus left the
+// program and came back are sent by hand. The program's last active window is what counts:
+// from the terminal through another application is a switch from another window.
+void EditGoodTest::comingBackFromAnotherApplication_data() {
+    QTest::addColumn<bool>("leftFromTheTerminal");
+    QTest::addColumn<QString>("nameAfter");
+    QTest::newRow("from the terminal through another application looks the article up")
+        << true << QStringLiteral("绿茶");
+    QTest::newRow("from the edit window through another application keeps the boxes")
+        << false << QStringLiteral("没存的名字");
+}
+
+void EditGoodTest::comingBackFromAnotherApplication() {
+    QFETCH(bool, leftFromTheTerminal);
+    QFETCH(QString, nameAfter);
     EditGoodFixture f;
     f.edit(QStringLiteral("5"));
-    QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("绿茶"));
-    f.focusTerminal();
+    auto* name = f.window()->findChild<QLineEdit*>(QStringLiteral("Text2"));
+    QTRY_COMPARE(name->text(), QStringLiteral("绿茶"));
+    if (leftFromTheTerminal)
+        f.focusTerminal();
+    name->setText(QStringLiteral("没存的名字"));
     emit qGuiApp->focusWindowChanged(nullptr);
-    f.window()->Text2->setText(QStringLiteral("没存的名字"));
-    f.window()->activateWindow();
-    QTRY_VERIFY(f.isActive(f.window()));
+    emit qGuiApp->focusWindowChanged(f.window()->windowHandle());
     f.settle();
-    QCOMPARE(f.window()->Text2->text(), QStringLiteral("没存的名字"));
+    f.settle();
+    QCOMPARE(name->text(), nameAfter);
+    QVERIFY(f.shop.dialogs.messageTexts().isEmpty());
 }
 
 // Through the real message and input boxes: the toolkit activates the window again when
@@ -225,7 +242,7 @@ void EditGoodTest::ownMessageBoxClosingLooksNothingUp() {
     answerer.start();
     int activations = 0;
     f.focusTerminal();
-    f.program.main().editGoodsCommand->trigger();
+    control<QAction>(f.program.main(), "编辑")->trigger();
     QVERIFY(f.window());
     QTRY_COMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, QStringLiteral("此商品不存在!"));
@@ -288,6 +305,7 @@ void EditGoodTest::modifyStoresNameAndPrice_data() {
     QTest::newRow("1.2.3 stores 1.2") << QStringLiteral("红茶") << QStringLiteral("1.2.3") << 1.2;
     QTest::newRow("quotes, % and blanks are stored as typed")
         << QStringLiteral(" 'x' \"y\" 50% ") << QStringLiteral(".") << 0.0;
+    QTest::newRow("a name of 40,000 characters is stored whole") << QString(40000, u'名') << QStringLiteral("2") << 2.0;
 }
 
 void EditGoodTest::modifyStoresNameAndPrice() {
@@ -311,7 +329,7 @@ void EditGoodTest::modifyStoresNameAndPrice() {
     QCOMPARE(f.shop.dialogs.shown.last().icon, Dialogs::Icon::Information);
     QVERIFY(f.window()->isVisible());
     QCOMPARE(f.window()->Text3->text(), price);
-    QCOMPARE(f.program.main().bg->topLevelItem(0)->text(1), QStringLiteral("绿茶"));
+    QCOMPARE(TerminalControls(f.program.main()).bg->topLevelItem(0)->text(1), QStringLiteral("绿茶"));
 }
 
 void EditGoodTest::modifyOfAVanishedArticleSaysNothing() {
@@ -339,8 +357,8 @@ void EditGoodTest::deleteRemovesEveryRowAndLeavesPendingLines() {
     QCOMPARE(f.shop.rows(QStringLiteral("SELECT 商品编号, 数量 FROM 临时")), QList<QVariantList>({{5.0, 2}}));
     QCOMPARE(f.shop.dialogs.messageTexts(), QStringList{QStringLiteral("删除成功!")});
     QTRY_COMPARE(f.window(), nullptr);
-    QCOMPARE(f.program.main().bg->topLevelItemCount(), 1);
-    QCOMPARE(f.program.main().bg->topLevelItem(0)->text(1), QStringLiteral("绿茶"));
+    QCOMPARE(TerminalControls(f.program.main()).bg->topLevelItemCount(), 1);
+    QCOMPARE(TerminalControls(f.program.main()).bg->topLevelItem(0)->text(1), QStringLiteral("绿茶"));
 }
 
 QTEST_MAIN(EditGoodTest)

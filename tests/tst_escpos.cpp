@@ -7,6 +7,7 @@
 #include "support/fakeprinters.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
+#include "support/windowcontrols.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -32,18 +33,18 @@ QByteArray config(const Settings& settings) {
 void settleSale(TestShop& shop, const QString& cash, const QString& card) {
     shop.addArticle(7, QStringLiteral("可口可乐"), 2.5);
     shop.addArticle(8, QStringLiteral("特大号矿泉水"), 1.5);
-    ShopPrinter printer;
+    ShopPrinter printer(shop.folder());
     Platform platform{shop.dialogs, printer, shop.clock, shop.launcher, shop.exit};
-    Program program(platform);
+    Program program(platform, shop.folder());
     QVERIFY(program.start());
-    Main& main = program.main();
+    const TerminalControls ui(program.main());
     for (const char* scan : {"7", "8", "7"}) {
-        main.Text1->setText(QString::fromLatin1(scan));
-        QTest::keyClick(main.Text1, Qt::Key_Return);
+        ui.Text1->setText(QString::fromLatin1(scan));
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
     }
-    main.Text2->setText(cash);
-    main.Text4->setText(card);
-    main.Command1->click();
+    ui.Text2->setText(cash);
+    ui.Text4->setText(card);
+    ui.Command1->click();
 }
 
 // The receipt of that sale with 10 cash, the ruler wrapped at the given columns.
@@ -344,7 +345,7 @@ void EscPosTest::unknownSettingStopsStartUp() {
     QFETCH(QString, allowed);
     TestShop shop;
     writeFile(shop.iniPath(), config({{key, value}}));
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
 
     QVERIFY(!program.start());
 
@@ -370,7 +371,7 @@ void EscPosTest::printerKeysAreNeverWrittenBack() {
     TestShop bare;
     const QByteArray withoutPrinter = config({});
     writeFile(bare.iniPath(), withoutPrinter);
-    Program program(bare.platform);
+    Program program(bare.platform, bare.folder());
     QVERIFY(program.start());
     QCOMPARE(fileBytes(bare.iniPath()), withoutPrinter);
 }

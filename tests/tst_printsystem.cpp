@@ -5,6 +5,7 @@
 #include "platform/qtprinter.h"
 #include "support/pdftext.h"
 #include "support/testshop.h"
+#include "support/windowcontrols.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -38,15 +39,15 @@ Run run(const QString& program, const QStringList& arguments) {
 // Scans the articles and settles with the cash given, on the real printer seam.
 void settle(TestShop& shop, QtLinePrinter& printer, const QStringList& scans, const QString& cash) {
     Platform platform{shop.dialogs, printer, shop.clock, shop.launcher, shop.exit};
-    Program program(platform);
+    Program program(platform, shop.folder());
     QVERIFY(program.start());
-    Main& main = program.main();
+    const TerminalControls ui(program.main());
     for (const QString& scan : scans) {
-        main.Text1->setText(scan);
-        QTest::keyClick(main.Text1, Qt::Key_Return);
+        ui.Text1->setText(scan);
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
     }
-    main.Text2->setText(cash);
-    main.Command1->click();
+    ui.Text2->setText(cash);
+    ui.Command1->click();
 }
 
 // Writes into the folder until its filesystem is full.

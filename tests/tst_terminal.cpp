@@ -2,12 +2,15 @@
 #include "support/controlcheck.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
+#include "support/windowcontrols.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -33,11 +36,16 @@ private slots:
     void deletedArticleShowsAndCountsZero();
     void missingDatabaseEndsStartUp_data();
     void missingDatabaseEndsStartUp();
+    void lockedDatabaseIsReportedAsInUse();
     void startUpOpensTheConfiguredDatabase();
     void anEmptyPathKeyIsFilledWithTheDefault();
     void closingDeletesThePendingLines();
     void aboutSaysHelloWorld();
     void controlsCarryTheirNamesLayoutAndTabOrder();
+    void labelsReadTheirTextAndTheTotalItsAmount();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void resizingMovesNoControl_data();
     void resizingMovesNoControl();
 };
 
@@ -46,27 +54,27 @@ void TerminalTest::startUpDeletesOnlyTheOperatorsPendingLines() {
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     shop.addPendingLine(7, QStringLiteral("Default"), 3);
     shop.addPendingLine(7, QStringLiteral("Other"), 2);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = 'Default'")).toInt(), 0);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = 'Other'")).toInt(), 1);
-    QCOMPARE(program.main().Manager, QStringLiteral("Default"));
 }
 
 void TerminalTest::windowOpensEmptyWithZeroTotal() {
     TestShop shop;
     shop.addPendingLine(7, QStringLiteral("Other"), 2);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
+    const TerminalControls ui(main);
     QVERIFY(main.isVisible());
     QCOMPARE(main.windowTitle(), QStringLiteral("Corvane"));
-    QCOMPARE(main.bg->topLevelItemCount(), 0);
-    QCOMPARE(main.TotMoney->text(), QStringLiteral("0.00"));
-    QCOMPARE(main.bg->headerItem()->text(0), QStringLiteral("商品编号"));
+    QCOMPARE(ui.bg->topLevelItemCount(), 0);
+    QCOMPARE(ui.TotMoney->text(), QStringLiteral("0.00"));
+    QCOMPARE(ui.bg->headerItem()->text(0), QStringLiteral("商品编号"));
     QStringList headers;
-    for (int c = 0; c < main.bg->columnCount(); ++c)
-        headers << main.bg->headerItem()->text(c);
+    for (int c = 0; c < ui.bg->columnCount(); ++c)
+        headers << ui.bg->headerItem()->text(c);
     QCOMPARE(headers, QStringList({QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
                                    QStringLiteral("单价"), QStringLiteral("小计")}));
     QCOMPARE(shop.printer.fontFace(), QStringLiteral("华文中宋"));
@@ -78,19 +86,19 @@ void TerminalTest::reListShowsLinesWithSubtotalsAndTotal() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可口可乐 330ml"), 2.5);
     shop.addArticle(12, QStringLiteral("面包"), 4);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     shop.addPendingLine(7, QStringLiteral("Default"), 3);
     shop.addPendingLine(12, QStringLiteral("Default"), 1);
     shop.addPendingLine(12, QStringLiteral("Other"), 5);
     program.main().ReList();
-    QTreeWidget* list = program.main().bg;
+    QTreeWidget* list = TerminalControls(program.main()).bg;
     QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(rowTexts(list, 0), QStringList({QStringLiteral(" 7"), QStringLiteral("可口可乐 330ml"),
                                              QStringLiteral("3"), QStringLiteral("2.50"), QStringLiteral("7.50")}));
     QCOMPARE(rowTexts(list, 1), QStringList({QStringLiteral(" 12"), QStringLiteral("面包"), QStringLiteral("1"),
                                              QStringLiteral("4.00"), QStringLiteral("4.00")}));
-    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("11.50"));
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("11.50"));
 }
 
 // Two subtotals of 0.125 show as 0.13 each, but the total is 0.25, not 0.26.
@@ -98,45 +106,45 @@ void TerminalTest::totalIsTheRoundedUnroundedSum() {
     TestShop shop;
     shop.addArticle(1, QStringLiteral("糖"), 0.125);
     shop.addArticle(2, QStringLiteral("盐"), 0.0625);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     shop.addPendingLine(1, QStringLiteral("Default"), 1);
     shop.addPendingLine(2, QStringLiteral("Default"), 2);
     program.main().ReList();
-    QCOMPARE(program.main().bg->topLevelItem(0)->text(4), QStringLiteral("0.13"));
-    QCOMPARE(program.main().bg->topLevelItem(1)->text(4), QStringLiteral("0.13"));
-    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("0.25"));
+    QCOMPARE(TerminalControls(program.main()).bg->topLevelItem(0)->text(4), QStringLiteral("0.13"));
+    QCOMPARE(TerminalControls(program.main()).bg->topLevelItem(1)->text(4), QStringLiteral("0.13"));
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("0.25"));
 }
 
 void TerminalTest::reListShowsTheCurrentPrice() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     shop.addPendingLine(7, QStringLiteral("Default"), 2);
     program.main().ReList();
-    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("5.00"));
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("5.00"));
     shop.exec(QStringLiteral("UPDATE 商品 SET 单价 = 3, 商品名 = '百事可乐' WHERE 商品编号 = 7"));
-    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("5.00"));
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("5.00"));
     program.main().ReList();
-    QCOMPARE(rowTexts(program.main().bg, 0),
+    QCOMPARE(rowTexts(TerminalControls(program.main()).bg, 0),
              QStringList({QStringLiteral(" 7"), QStringLiteral("百事可乐"), QStringLiteral("2"), QStringLiteral("3.00"),
                           QStringLiteral("6.00")}));
-    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("6.00"));
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("6.00"));
 }
 
 void TerminalTest::deletedArticleShowsAndCountsZero() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     shop.addPendingLine(7, QStringLiteral("Default"), 1);
     shop.addPendingLine(99, QStringLiteral("Default"), 2);
     program.main().ReList();
-    QCOMPARE(rowTexts(program.main().bg, 1),
+    QCOMPARE(rowTexts(TerminalControls(program.main()).bg, 1),
              QStringList({QStringLiteral(" 99"), QStringLiteral("(商品已删除)"), QStringLiteral("2"),
                           QStringLiteral("0.00"), QStringLiteral("0.00")}));
-    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("2.50"));
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("2.50"));
 }
 
 void TerminalTest::missingDatabaseEndsStartUp_data() {
@@ -162,7 +170,7 @@ void TerminalTest::missingDatabaseEndsStartUp() {
         file.write(content);
     }
     const QByteArray before = content;
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(!program.start());
     QCOMPARE(shop.dialogs.shown.size(), 1);
     QVERIFY2(shop.dialogs.shown.first().text.contains(QStringLiteral("数据库")),
@@ -179,22 +187,39 @@ void TerminalTest::missingDatabaseEndsStartUp() {
     }
 }
 
+// Another program holding the database under an exclusive lock: start-up waits its busy
+// timeout and then says the file is in use, not that it is some other database.
+void TerminalTest::lockedDatabaseIsReportedAsInUse() {
+    TestShop shop;
+    shop.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    shop.exec(QStringLiteral("DELETE FROM 临时"));
+    Program program(shop.platform, shop.folder());
+    QVERIFY(!program.start());
+    shop.exec(QStringLiteral("ROLLBACK"));
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    const QString text = shop.dialogs.shown.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("无法打开数据库, 数据库正被其他程序使用: ") + shop.databasePath()),
+             qPrintable(text));
+    QCOMPARE(shop.exit.statuses, QList<int>({1}));
+}
+
 void TerminalTest::startUpOpensTheConfiguredDatabase() {
     TestShop shop;
-    const QString other = shop.folder() + QStringLiteral("/分店.db");
-    Store::createEmpty(other);
-    writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + other + QStringLiteral("\r\n")));
+    TestShop branch;
+    writeFile(shop.iniPath(),
+              gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + branch.databasePath() + QStringLiteral("\r\n")));
     shop.addPendingLine(7, QStringLiteral("Default"), 1);
-    Program program(shop.platform);
+    branch.addPendingLine(7, QStringLiteral("Default"), 1);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    QCOMPARE(program.main().conn.path(), other);
-    // The default database was not touched: its pending line is still there.
+    // Start-up emptied the pending sale of the configured database; the default one was not touched.
+    QCOMPARE(branch.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 1);
 
     TestShop missing;
     writeFile(missing.iniPath(),
               gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + missing.folder() + QStringLiteral("/无.mdb\r\n")));
-    Program failing(missing.platform);
+    Program failing(missing.platform, missing.folder());
     QVERIFY(!failing.start());
     QCOMPARE(missing.exit.statuses, QList<int>({1}));
     QVERIFY(!QFile::exists(missing.folder() + QStringLiteral("/无.mdb")));
@@ -203,9 +228,10 @@ void TerminalTest::startUpOpensTheConfiguredDatabase() {
 void TerminalTest::anEmptyPathKeyIsFilledWithTheDefault() {
     TestShop shop;
     writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n数据库路径=\r\n")));
-    Program program(shop.platform);
+    shop.addPendingLine(7, QStringLiteral("Default"), 1);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    QCOMPARE(program.main().conn.path(), shop.databasePath());
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
     QCOMPARE(fileBytes(shop.iniPath()),
              gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + shop.databasePath() + QStringLiteral("\r\n")));
 }
@@ -213,7 +239,7 @@ void TerminalTest::anEmptyPathKeyIsFilledWithTheDefault() {
 void TerminalTest::closingDeletesThePendingLines() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     shop.addPendingLine(7, QStringLiteral("Default"), 1);
     shop.addPendingLine(7, QStringLiteral("Other"), 1);
@@ -225,9 +251,9 @@ void TerminalTest::closingDeletesThePendingLines() {
 
 void TerminalTest::aboutSaysHelloWorld() {
     TestShop shop;
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    program.main().aboutCommand->trigger();
+    control<QAction>(program.main(), "关于")->trigger();
     QCOMPARE(shop.dialogs.shown.size(), 1);
     QCOMPARE(shop.dialogs.shown.first().text, QStringLiteral("hello, world"));
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("关于"));
@@ -236,9 +262,10 @@ void TerminalTest::aboutSaysHelloWorld() {
 
 void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
     TestShop shop;
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
+    const TerminalControls ui(main);
     compareControls(&main, {
                                {"bg", {0, 0, 465, 209}, QString()},
                                {"Label1", {8, 216, 57, 17}, QStringLiteral("商品编号")},
@@ -256,12 +283,19 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(main.centralWidget()->size(), QSize(465, 281));
-    QCOMPARE(main.Text1->accessibleName(), QStringLiteral("商品编号"));
-    QCOMPARE(main.Text2->accessibleName(), QStringLiteral("现金"));
-    QCOMPARE(main.Text3->accessibleName(), QStringLiteral("支票"));
-    QCOMPARE(main.Text4->accessibleName(), QStringLiteral("刷卡"));
-    QCOMPARE(main.Label4->font().family(), QStringLiteral("华文中宋"));
-    QCOMPARE(main.Command1->font().pointSizeF(), 26.25);
+    QCOMPARE(ui.Text1->accessibleName(), QStringLiteral("商品编号"));
+    QCOMPARE(ui.Text2->accessibleName(), QStringLiteral("现金"));
+    QCOMPARE(ui.Text3->accessibleName(), QStringLiteral("支票"));
+    QCOMPARE(ui.Text4->accessibleName(), QStringLiteral("刷卡"));
+    QCOMPARE(ui.Label4->font().family(), QStringLiteral("华文中宋"));
+    QCOMPARE(ui.Command1->font().pointSizeF(), 26.25);
+    // The window's own face is used by no control, and the menu bar keeps the system's font.
+    QCOMPARE(main.font().family(), QStringLiteral("华文琥珀"));
+    for (QWidget* control : main.findChildren<QWidget*>()) {
+        if (control != main.centralWidget())
+            QVERIFY2(control->font().family() != QStringLiteral("华文琥珀"), qPrintable(control->objectName()));
+    }
+    QCOMPARE(main.menuBar()->font(), QApplication::font(main.menuBar()));
 
     QStringList menus;
     for (QAction* menu : main.menuBar()->actions()) {
@@ -273,23 +307,111 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
     QCOMPARE(menus, QStringList({QStringLiteral("商品 添加 查号 编辑"), QStringLiteral("业绩 显示 打印"),
                                  QStringLiteral("系统 设置 关于")}));
 
-    QTRY_COMPARE(QApplication::focusWidget(), main.bg);
-    QWidget* expectedOrder[] = {main.Text1, main.Text2, main.Text3, main.Text4, main.Command1, main.Command2, main.bg};
+    QTRY_COMPARE(QApplication::focusWidget(), ui.bg);
+    QWidget* expectedOrder[] = {ui.Text1, ui.Text2, ui.Text3, ui.Text4, ui.Command1, ui.Command2, ui.bg};
     for (QWidget* next : expectedOrder) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
 }
 
-void TerminalTest::resizingMovesNoControl() {
+// A screen reader reads a label's accessible name: the total's must be the amount, with
+// its caption reachable as the label that labels it.
+void TerminalTest::labelsReadTheirTextAndTheTotalItsAmount() {
     TestShop shop;
-    Program program(shop.platform);
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    const QRect before = program.main().Command1->geometry();
-    program.main().resize(900, 700);
-    QTRY_COMPARE(program.main().size(), QSize(900, 700));
-    QCOMPARE(program.main().Command1->geometry(), before);
-    QCOMPARE(program.main().bg->geometry(), QRect(0, 0, 465, 209));
+    Main& main = program.main();
+    auto* entry = main.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    entry->setText(QStringLiteral("7"));
+    for (int scan = 0; scan < 3; ++scan)
+        QTest::keyClick(entry, Qt::Key_Return);
+
+    auto* total = main.findChild<QLabel*>(QStringLiteral("TotMoney"));
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(total);
+    QVERIFY(reader);
+    QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("7.50"));
+    QStringList labelledBy;
+    for (const auto& [other, relation] : reader->relations(QAccessible::Label))
+        labelledBy << other->text(QAccessible::Name);
+    QCOMPARE(labelledBy, QStringList{QStringLiteral("合计(元): ")});
+    for (QLabel* label : main.findChildren<QLabel*>())
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
+}
+
+// Enter and the keypad's Enter press a focused button as Space does; no button is a default
+// button, so Enter in a box still presses none (goods entry and the tender filter show it).
+void TerminalTest::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    const Qt::KeyboardModifiers main = Qt::NoModifier;
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    QTest::newRow("Enter presses 结算") << QString() << QStringLiteral("Main") << QStringLiteral("Command1") << main;
+    QTest::newRow("keypad Enter presses 结算")
+        << QString() << QStringLiteral("Main") << QStringLiteral("Command1") << keypad;
+    QTest::newRow("Enter presses the terminal's 取消")
+        << QString() << QStringLiteral("Main") << QStringLiteral("Command2") << main;
+    QTest::newRow("Enter presses 加入") << QStringLiteral("添加") << QStringLiteral("AddGood")
+                                        << QStringLiteral("Command1") << main;
+    QTest::newRow("keypad Enter presses the add window's 取消")
+        << QStringLiteral("添加") << QStringLiteral("AddGood") << QStringLiteral("Command2") << keypad;
+    QTest::newRow("Enter presses 修改") << QStringLiteral("编辑") << QStringLiteral("EditGood")
+                                        << QStringLiteral("Command1") << main;
+    QTest::newRow("keypad Enter presses 删除")
+        << QStringLiteral("编辑") << QStringLiteral("EditGood") << QStringLiteral("Command3") << keypad;
+    QTest::newRow("Enter presses the edit window's 取消")
+        << QStringLiteral("编辑") << QStringLiteral("EditGood") << QStringLiteral("Command2") << main;
+}
+
+void TerminalTest::enterPressesTheFocusedButton() {
+    QFETCH(QString, command);
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    TestShop shop;
+    shop.addArticle(5, QStringLiteral("绿茶"), 3);
+    shop.dialogs.textAnswers = {QStringLiteral("5")};
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    if (!command.isEmpty())
+        program.main().findChild<QAction*>(command)->trigger();
+    QWidget* shown = nullptr;
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+        if (topLevel->objectName() == window && topLevel->isVisible())
+            shown = topLevel;
+    }
+    QVERIFY(shown);
+    auto* pressed = shown->findChild<QPushButton*>(button);
+    QVERIFY(pressed);
+    pressed->setFocus();
+    QSignalSpy clicks(pressed, &QPushButton::clicked);
+    QTest::keyClick(pressed, modifiers & Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return, modifiers);
+    QCOMPARE(clicks.size(), 1);
+}
+
+// The window is sizable both ways from its opening size; the controls keep their places
+// and are cut off by a smaller window.
+void TerminalTest::resizingMovesNoControl_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("larger than its opening size") << QSize(900, 700);
+    QTest::newRow("smaller than its opening size") << QSize(200, 120);
+}
+
+void TerminalTest::resizingMovesNoControl() {
+    QFETCH(QSize, size);
+    TestShop shop;
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    Main& main = program.main();
+    auto* settle = main.findChild<QPushButton*>(QStringLiteral("Command1"));
+    const QRect before = settle->geometry();
+    main.resize(size);
+    QTRY_COMPARE(main.size(), size);
+    QCOMPARE(settle->geometry(), before);
+    QCOMPARE(main.findChild<QTreeWidget*>(QStringLiteral("bg"))->geometry(), QRect(0, 0, 465, 209));
 }
 
 QTEST_MAIN(TerminalTest)
