@@ -13,7 +13,9 @@
 set(CORVANE_PROGRAMS
     corvane
     corvane-backup
+    corvane-goods
     corvane-newdb
+    corvane-printer-test
     corvane-sales
 )
 
