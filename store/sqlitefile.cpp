@@ -80,6 +80,9 @@ void copyDatabaseSnapshot(const QString& source, const QString& destination, con
     const Connection from(source, SQLITE_OPEN_READWRITE);
     QFile::remove(destination);
     const Connection to(destination, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Pages pass through once: a cache would only add to the till's memory.
+    from.exec("PRAGMA cache_size = -64");
+    to.exec("PRAGMA cache_size = -64");
     // The copy is flushed once when complete; until it is renamed it is nobody's database.
     to.exec("PRAGMA journal_mode = OFF");
     to.exec("PRAGMA synchronous = OFF");
