@@ -62,6 +62,15 @@ QString sizeText(qint64 bytes) {
     return QString::number(double(bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" MB");
 }
 
+QString verdictOf(const QString& copyPath) {
+    try {
+        return checkDatabaseFile(copyPath, CheckDepth::Quick) == QStringLiteral("ok") ? QStringLiteral("完好")
+                                                                                      : QStringLiteral("损坏");
+    } catch (const Failure&) {
+        return QStringLiteral("正被使用, 无法检查");
+    }
+}
+
 void list(const QString& databasePath, QTextStream& out) {
     const QList<BackupCopy> copies = dailyCopies(databasePath);
     out << QStringLiteral("数据库: ") << databasePath << u'\n';
@@ -69,10 +78,9 @@ void list(const QString& databasePath, QTextStream& out) {
     if (copies.isEmpty())
         out << QStringLiteral("还没有备份。\n");
     for (const BackupCopy& copy : copies) {
-        const bool good = checkDatabaseFile(copy.path, CheckDepth::Quick) == QStringLiteral("ok");
         out << copy.day.toString(QStringLiteral("yyyy-MM-dd")) << QStringLiteral("  ") << sizeText(copy.size)
-            << QStringLiteral("  ") << (good ? QStringLiteral("完好") : QStringLiteral("损坏")) << QStringLiteral("  ")
-            << QFileInfo(copy.path).fileName() << u'\n';
+            << QStringLiteral("  ") << verdictOf(copy.path) << QStringLiteral("  ") << QFileInfo(copy.path).fileName()
+            << u'\n';
     }
 }
 

@@ -16,12 +16,21 @@ QString damageOf(const QString& databasePath, const QString& check) {
 
 // The live file itself is checked only when no snapshot can be written: the check holds a
 // read lock while it runs (about 0.2 s at 1,000,000 articles here), in which a scan's commit
-// waits; a snapshot lets go of the file between its steps.
+// waits; a snapshot lets go of the file between its steps. A file that stays locked is not
+// known to be damaged.
+QString liveDamage(const QString& databasePath, const std::atomic_bool& stop) {
+    try {
+        return damageOf(databasePath, checkDatabaseFile(databasePath, CheckDepth::Quick, &stop));
+    } catch (const Failure&) {
+        return {};
+    }
+}
+
 QString startUpDamage(const QString& databasePath, const QDate& day, const std::atomic_bool& stop) {
     try {
         return damageOf(databasePath, checkSnapshot(databasePath, day, &stop));
     } catch (const Failure&) {
-        return damageOf(databasePath, checkDatabaseFile(databasePath, CheckDepth::Quick, &stop));
+        return liveDamage(databasePath, stop);
     }
 }
 
@@ -39,7 +48,7 @@ BackupOutcome runBackup(const BackupRun& run, const std::atomic_bool& stop) {
         } catch (const Failure& failure) {
             outcome.backupError = failure.message();
             // A copy that failed may have failed on a damaged page.
-            outcome.damage = damageOf(run.databasePath, checkDatabaseFile(run.databasePath, CheckDepth::Quick, &stop));
+            outcome.damage = liveDamage(run.databasePath, stop);
         }
     } else if (run.startUp) {
         outcome.damage = startUpDamage(run.databasePath, run.day, stop);

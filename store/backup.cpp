@@ -156,8 +156,12 @@ std::optional<BackupCopy> newestGoodCopy(const QString& databasePath, const std:
     for (const BackupCopy& copy : dailyCopies(databasePath)) {
         if (stop != nullptr && stop->load())
             break;
-        if (checkDatabaseFile(copy.path, CheckDepth::Quick, stop) == QStringLiteral("ok"))
-            return copy;
+        try {
+            if (checkDatabaseFile(copy.path, CheckDepth::Quick, stop) == QStringLiteral("ok"))
+                return copy;
+        } catch (const Failure&) {
+            // In use by another program: not known to be good.
+        }
     }
     return std::nullopt;
 }

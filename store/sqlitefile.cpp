@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ namespace {
 constexpr int pagesPerStep = 64;
 constexpr auto pauseBetweenSteps = std::chrono::milliseconds(1);
 constexpr int reportedProblems = 5;
+constexpr int checkBusyTimeoutMs = 5000;
 
 class Connection {
 public:
@@ -102,24 +104,30 @@ void copyDatabaseSnapshot(const QString& source, const QString& destination, con
 QString checkDatabaseFile(const QString& path, CheckDepth depth, const std::atomic_bool* stop) {
     if (!QFile::exists(path))
         return QStringLiteral("文件不存在");
+    std::optional<Connection> db;
     try {
-        const Connection db(path, SQLITE_OPEN_READONLY);
-        sqlite3_progress_handler(db.get(), 10000, interruptWhenStopped, const_cast<std::atomic_bool*>(stop));
-        sqlite3_stmt* statement = nullptr;
-        const char* sql = depth == CheckDepth::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check";
-        if (sqlite3_prepare_v2(db.get(), sql, -1, &statement, nullptr) != SQLITE_OK)
-            return db.error();
-        QStringList problems;
-        int rc = SQLITE_ROW;
-        while (problems.size() < reportedProblems && (rc = sqlite3_step(statement)) == SQLITE_ROW)
-            problems.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
-        sqlite3_finalize(statement);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            problems.append(db.error());
-        return problems.isEmpty() ? QStringLiteral("检查没有结果") : problems.join(u'\n');
+        db.emplace(path, SQLITE_OPEN_READONLY);
     } catch (const Failure& failure) {
         return failure.message();
     }
+    sqlite3_busy_timeout(db->get(), checkBusyTimeoutMs);
+    sqlite3_progress_handler(db->get(), 10000, interruptWhenStopped, const_cast<std::atomic_bool*>(stop));
+    sqlite3_stmt* statement = nullptr;
+    const char* sql = depth == CheckDepth::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check";
+    int rc = sqlite3_prepare_v2(db->get(), sql, -1, &statement, nullptr);
+    QStringList problems;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if (problems.size() == reportedProblems || (rc = sqlite3_step(statement)) != SQLITE_ROW)
+            break;
+        problems.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+    }
+    sqlite3_finalize(statement);
+    // A file another connection keeps locked is not known to be damaged.
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        db->fail(QStringLiteral("无法检查数据库, 它正被使用: ") + path);
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        problems.append(db->error());
+    return problems.isEmpty() ? QStringLiteral("检查没有结果") : problems.join(u'\n');
 }
 
 void flushFileToDisk(const QString& path) {
