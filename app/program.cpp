@@ -2,6 +2,7 @@
 
 #include "platform/failurerule.h"
 #include "platform/platform.h"
+#include "platform/widgets.h"
 #include "settings/printersettings.h"
 #include "statistics/salesreport.h"
 #include "statistics/salestotals.h"
@@ -29,10 +30,13 @@ bool Program::start() {
     return true;
 }
 
+// The background work starts once the window has been painted, so that it takes nothing from
+// the start-up the cashier waits for.
 void Program::startBackups() {
     const QString path = m_store.path();
     m_tillLock = TillLock::holdShared(path);
-    m_backups->startUp(path, m_platform.clock.now().date());
+    runAfterFirstPaint(m_main.get(), m_backups.get(),
+                       [this, path] { m_backups->startUp(path, m_platform.clock.now().date()); });
     QObject::connect(m_main.get(), &Main::settled, m_backups.get(),
                      [this] { m_backups->settled(m_platform.clock.now().date()); });
 }
