@@ -69,6 +69,7 @@ private slots:
     void restoreRoundTripGivesTheOriginalRows();
     void refusalsChangeNothing();
     void restoreIsRefusedWhileATillHoldsTheDatabase();
+    void findsTheDatabaseThroughConfigIniWithoutWritingIt();
 };
 
 void BackupToolTest::initTestCase() {
@@ -215,6 +216,32 @@ void BackupToolTest::restoreIsRefusedWhileATillHoldsTheDatabase() {
     QVERIFY(till.waitForFinished(10000));
     QCOMPARE(runTool({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), copy}).status, 0);
     QCOMPARE(namesIn(shop.folder()).filter(QRegularExpression(QStringLiteral("恢复前.*\\.mdb$"))).size(), 1);
+}
+
+// The tool in a program folder of its own, as the till's folder holds it.
+void BackupToolTest::findsTheDatabaseThroughConfigIniWithoutWritingIt() {
+    TestShop shop;
+    const QString tool = shop.folder() + QStringLiteral("/corvane-backup");
+    QVERIFY(QFile::copy(buildPath(QStringLiteral("corvane-backup")), tool));
+    auto run = [&] {
+        QProcess process;
+        process.start(tool, {QStringLiteral("now")});
+        return process.waitForFinished(60000) && process.exitCode() == 0;
+    };
+    QVERIFY(!QFileInfo::exists(shop.iniPath()));
+    QVERIFY(run());
+    QVERIFY(!QFileInfo::exists(shop.iniPath()));
+    QVERIFY(QFileInfo::exists(dailyCopyPath(shop.databasePath(), QDate::currentDate())));
+
+    QDir().mkpath(shop.folder() + QStringLiteral("/其他"));
+    const QString other = shop.folder() + QStringLiteral("/其他/店.mdb");
+    QVERIFY(QFile::copy(shop.databasePath(), other));
+    const QByteArray ini =
+        gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + other + QStringLiteral("\r\n商店名称=\r\n"));
+    writeFile(shop.iniPath(), ini);
+    QVERIFY(run());
+    QVERIFY(QFileInfo::exists(dailyCopyPath(other, QDate::currentDate())));
+    QCOMPARE(fileBytes(shop.iniPath()), ini);
 }
 
 QTEST_GUILESS_MAIN(BackupToolTest)
