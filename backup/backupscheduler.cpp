@@ -1,5 +1,6 @@
 #include "backup/backupscheduler.h"
 
+#include "backup/threadpriority.h"
 #include "platform/dialogs.h"
 
 #include <QDebug>
@@ -18,6 +19,7 @@ BackupScheduler::BackupScheduler(Dialogs& dialogs, std::function<bool()> isIdle)
     connect(
         this, &BackupScheduler::runRequested, m_worker.get(),
         [this](const BackupRun& run) {
+            yieldToTheTill();
             const BackupOutcome outcome = runBackup(run, m_stop);
             if (!m_stop.load())
                 emit runEnded(outcome);
@@ -36,7 +38,7 @@ BackupScheduler::~BackupScheduler() {
 
 void BackupScheduler::startUp(const QString& databasePath, const QDate& today) {
     m_databasePath = databasePath;
-    m_thread.start(QThread::LowPriority);
+    m_thread.start();
     request(today, true);
 }
 

@@ -61,6 +61,10 @@ void SummaryReporter::Finalize() {
         std::fprintf(out, "| %s | %.3f ms | %.3f ms | %.2f | %s |\n", row.name.c_str(),
                      counter(row.counters, "case_ms"), counter(row.counters, "floor_ms"),
                      counter(row.counters, "ratio"), targetOf(row.name));
+        if (row.counters.count("slowest_during_ms"))
+            std::fprintf(out, "| %s, the slowest scan | %.3f ms | %.3f ms | %.2f | |\n", row.name.c_str(),
+                         counter(row.counters, "slowest_during_ms"), counter(row.counters, "slowest_without_ms"),
+                         counter(row.counters, "slowest_during_ms") / counter(row.counters, "slowest_without_ms"));
         if (row.counters.count("label_ms"))
             std::fprintf(out, "| %s, against a window with one Chinese label | %.3f ms | %.3f ms | %.2f | |\n",
                          row.name.c_str(), counter(row.counters, "case_ms"), counter(row.counters, "label_ms"),

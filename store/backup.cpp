@@ -115,7 +115,7 @@ void writeVerifiedCopy(const QString& databasePath, const QString& finalPath, co
             throw Failure(QStringLiteral("备份被中止"));
         if (check != QStringLiteral("ok"))
             throw DamagedCopy(QStringLiteral("数据库检查未通过: ") + databasePath + QStringLiteral("\n") + check);
-        flushFileToDisk(partial);
+        flushFileToDiskGently(partial);
         renameInto(partial, finalPath);
     } catch (...) {
         QFile::remove(partial);

@@ -15,11 +15,14 @@
 
 namespace {
 
-// 64 pages of 4 KiB: one step holds the source for well under a millisecond.
-constexpr int pagesPerStep = 64;
+// 256 pages of 4 KiB: one step holds the source for about half a millisecond here, and a
+// 1,000,000-article shop is through in about a tenth of a second, within the pause between
+// two scans.
+constexpr int pagesPerStep = 256;
 constexpr auto pauseBetweenSteps = std::chrono::milliseconds(1);
+constexpr auto pauseBetweenChunks = std::chrono::milliseconds(10);
 constexpr int reportedProblems = 5;
-constexpr int checkBusyTimeoutMs = 5000;
+constexpr int busyTimeoutMs = 5000;
 
 class Connection {
 public:
@@ -82,6 +85,8 @@ void copyDatabaseSnapshot(const QString& source, const QString& destination, con
     const Connection from(source, SQLITE_OPEN_READWRITE);
     QFile::remove(destination);
     const Connection to(destination, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // A till committing holds the file for a moment: wait for it rather than fail.
+    sqlite3_busy_timeout(from.get(), busyTimeoutMs);
     // Pages pass through once: a cache would only add to the till's memory.
     from.exec("PRAGMA cache_size = -64");
     to.exec("PRAGMA cache_size = -64");
@@ -110,7 +115,7 @@ QString checkDatabaseFile(const QString& path, CheckDepth depth, const std::atom
     } catch (const Failure& failure) {
         return failure.message();
     }
-    sqlite3_busy_timeout(db->get(), checkBusyTimeoutMs);
+    sqlite3_busy_timeout(db->get(), busyTimeoutMs);
     sqlite3_progress_handler(db->get(), 10000, interruptWhenStopped, const_cast<std::atomic_bool*>(stop));
     sqlite3_stmt* statement = nullptr;
     const char* sql = depth == CheckDepth::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check";
@@ -132,6 +137,23 @@ QString checkDatabaseFile(const QString& path, CheckDepth depth, const std::atom
 
 void flushFileToDisk(const QString& path) {
     flush(path, O_RDONLY, QStringLiteral("无法写入磁盘: "));
+}
+
+void flushFileToDiskGently(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw Failure(QStringLiteral("无法写入磁盘: ") + path);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    constexpr off_t chunk = 4 * 1024 * 1024;
+    const unsigned flags = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    for (off_t offset = 0; offset < size; offset += chunk) {
+        ::sync_file_range(fd, offset, chunk, flags);
+        std::this_thread::sleep_for(pauseBetweenChunks);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced)
+        throw Failure(QStringLiteral("无法写入磁盘: ") + path);
 }
 
 void flushFolderToDisk(const QString& path) {

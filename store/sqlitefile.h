@@ -22,4 +22,7 @@ QString checkDatabaseFile(const QString& path, CheckDepth depth, const std::atom
 
 // fsync of a file, and of a folder after a rename in it. Throw Failure.
 void flushFileToDisk(const QString& path);
+// The same for a large file written beside a running till: 4 MiB at a time with a pause
+// between, so that the till's own commits never wait for the whole file to reach the disk.
+void flushFileToDiskGently(const QString& path);
 void flushFolderToDisk(const QString& path);
