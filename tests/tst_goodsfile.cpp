@@ -5,6 +5,7 @@
 #include "support/textfiles.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -129,6 +130,7 @@ private slots:
     void leavesTheDatabaseByteForByte_data();
     void leavesTheDatabaseByteForByte();
     void findsTheDatabaseThroughConfigIniWithoutWritingIt();
+    void theProgramReadsConfigIniOfItsOwnFolder();
     void exportsAndImportsTheSameCatalogue_data();
     void exportsAndImportsTheSameCatalogue();
     void refusesAWrongCommandLine_data();
@@ -403,6 +405,32 @@ void GoodsFileTest::findsTheDatabaseThroughConfigIniWithoutWritingIt() {
         {QStringLiteral("import"), csv, QStringLiteral("--db"), other, QStringLiteral("--update")}, shop.folder());
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(QStringLiteral("新增 0 条, 更新 1 条, 跳过 0 条, 拒绝 0 条")));
+}
+
+// The real program, copied into a program folder of its own: the working directory and the
+// folder it was built in play no part.
+void GoodsFileTest::theProgramReadsConfigIniOfItsOwnFolder() {
+    if (qEnvironmentVariableIsEmpty("CORVANE_BUILD_DIR"))
+        QSKIP("CORVANE_BUILD_DIR is not set; run through ctest");
+    TestShop shop;
+    const QString program = shop.folder() + QStringLiteral("/corvane-goods");
+    QVERIFY(QFile::copy(qEnvironmentVariable("CORVANE_BUILD_DIR") + QStringLiteral("/corvane-goods"), program));
+    const QString other = shop.folder() + QStringLiteral("/分店.mdb");
+    Store::createEmpty(other);
+    const QByteArray ini = gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + other + QStringLiteral("\r\n"));
+    writeFile(shop.iniPath(), ini);
+    const QString csv = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(csv, QByteArray("1,a,1\n"));
+    QProcess tool;
+    tool.setWorkingDirectory(QDir::tempPath());
+    tool.start(program, {QStringLiteral("import"), csv});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    Store store;
+    store.open(other);
+    QCOMPARE(store.articleCount(), 1);
+    QCOMPARE(catalogue(shop), QStringList());
+    QCOMPARE(fileBytes(shop.iniPath()), ini);
 }
 
 void GoodsFileTest::exportsAndImportsTheSameCatalogue_data() {
