@@ -240,10 +240,13 @@ ImportReport importGoods(Store& store, const QString& path, const ImportOptions&
     report.dryRun = options.dryRun;
     CheckedFile checked;
     checkFile(path, options, report, checked, progress);
-    // Commits of the till from here on show in the version: the check then runs again
+    // Commits of the till from here on show in the version: the lookup then runs again
     // under the write lock.
     const qint64 version = store.dataVersion();
     std::vector<double> existing = existingAmong(store, checked.kept);
+    if (progress)
+        progress(QStringLiteral("查找"), qint64(checked.kept.size()), qint64(checked.kept.size()),
+                 qint64(checked.kept.size()));
     decide(checked, existing, options, checked.numberColumn, report);
     report.outcome = outcomeOf(report, options);
     if (options.dryRun || report.outcome != ImportReport::Outcome::Imported || report.added + report.updated == 0)

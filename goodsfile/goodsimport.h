@@ -25,8 +25,9 @@ struct ImportOptions {
     std::optional<TextEncoding> encoding;
 };
 
-// Called now and then while the file is read: the phase ("检查", "写入"), the rows read so
-// far, and the bytes read of the file's size.
+// Called now and then: the phase, the rows done so far, and how far it is of what (bytes of
+// the file while checking "检查", once "查找" when the numbers in the shop have been looked
+// up, rows while writing "写入").
 using ImportProgress = std::function<void(const QString& phase, qint64 rows, qint64 bytesRead, qint64 bytesTotal)>;
 
 // Imports the catalogue file at path into the store, in two passes. The first reads the

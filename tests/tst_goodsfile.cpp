@@ -1,6 +1,7 @@
 // The goods tool: catalogue files imported in every layout a spreadsheet program writes,
 // refused rows and files, all or nothing, the export and the round trip.
 #include "goodsfile/goodscommand.h"
+#include "goodsfile/goodsimport.h"
 #include "store/store.h"
 #include "support/textfiles.h"
 
@@ -136,6 +137,8 @@ private slots:
     void refusesAWrongCommandLine_data();
     void refusesAWrongCommandLine();
     void importsWhileATillSettlesOnTheDatabase();
+    void looksUpAgainWhenTheTillAddsAnArticleMeanwhile_data();
+    void looksUpAgainWhenTheTillAddsAnArticleMeanwhile();
 };
 
 void GoodsFileTest::importsAFile_data() {
@@ -551,6 +554,45 @@ void GoodsFileTest::importsWhileATillSettlesOnTheDatabase() {
     QCOMPARE(shop.exec(QStringLiteral("PRAGMA integrity_check")).first().first().toString(), QStringLiteral("ok"));
     QCOMPARE(open.articleCount(), 3001);
     QCOMPARE(open.findArticle(3999)->name, QStringLiteral("商品3999"));
+}
+
+void GoodsFileTest::looksUpAgainWhenTheTillAddsAnArticleMeanwhile_data() {
+    QTest::addColumn<int>("existing");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("by default the new article is a conflict and nothing is imported")
+        << int(ExistingArticles::Conflict) << int(ImportReport::Outcome::StoppedByConflicts)
+        << QStringList{QStringLiteral("2.00|收银台加的|9")};
+    QTest::newRow("with --update the file's row replaces it")
+        << int(ExistingArticles::Update) << int(ImportReport::Outcome::Imported)
+        << QStringList{QStringLiteral("2.00|b|2"), QStringLiteral("1.00|a|1")};
+    QTest::newRow("with --skip-existing it stays as the till made it")
+        << int(ExistingArticles::Skip) << int(ImportReport::Outcome::Imported)
+        << QStringList{QStringLiteral("2.00|收银台加的|9"), QStringLiteral("1.00|a|1")};
+}
+
+// The add window of a running till stores article 2 after the import has looked the numbers
+// up and before it writes: the write transaction finds it and acts on it as on any other.
+void GoodsFileTest::looksUpAgainWhenTheTillAddsAnArticleMeanwhile() {
+    QFETCH(int, existing);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, rows);
+    TestShop shop;
+    const QString path = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(path, QByteArray("code,name,price\n1,a,1\n2,b,2\n"));
+    Store store;
+    store.open(shop.databasePath());
+    ImportOptions options;
+    options.existing = ExistingArticles(existing);
+    const ImportReport report = importGoods(store, path, options, [&](const QString& phase, qint64, qint64, qint64) {
+        if (phase == u"查找")
+            shop.addArticle(2, QStringLiteral("收银台加的"), 9);
+    });
+    QCOMPARE(int(report.outcome), outcome);
+    QCOMPARE(catalogue(shop), rows);
+    QCOMPARE(report.conflicts, existing == int(ExistingArticles::Conflict) ? 1 : 0);
+    QCOMPARE(report.updated, existing == int(ExistingArticles::Update) ? 1 : 0);
+    QCOMPARE(report.skipped, existing == int(ExistingArticles::Skip) ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(GoodsFileTest)
