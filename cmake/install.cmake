@@ -13,7 +13,11 @@
 set(CORVANE_PROGRAMS
     corvane
     corvane-goods
+    corvane-printer-test
     corvane-newdb
+    corvane-sales
+    corvane-goods
+    corvane-printer-test
 )
 
 # What the program folder needs built, for a build of the programs alone.

@@ -1,14 +1,22 @@
 #include "store/store.h"
 
 #include "core/failure.h"
-#include "store/storesql.h"
+#include "store/sqlitestatement.h"
+#include "store/sqlsupport.h"
+
+#include <QSqlError>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
 
-using namespace storesql;
+using sql::fail;
+using sql::numberIn;
+using sql::run;
+using sql::runText;
+using sql::sqliteHandle;
+using sql::SqliteStatement;
 
 namespace {
 
@@ -19,7 +27,7 @@ constexpr int readChunk = 5000;
 
 Store::ImportStatements::ImportStatements(const QSqlDatabase& db)
     : add(sqliteHandle(db), "INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)", QStringLiteral("导入商品")),
-      replace(preparedQuery(db, QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
+      replace(sql::prepared(db, QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
                                                "(SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"))) {}
 
 qint64 Store::articleCount() {

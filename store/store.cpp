@@ -1,11 +1,12 @@
 #include "store/store.h"
 
 #include "core/failure.h"
-#include "store/storesql.h"
+#include "store/journalschema.h"
+#include "store/sqlitestatement.h"
+#include "store/sqlsupport.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,9 +15,12 @@
 #include <QUuid>
 #include <QVariant>
 
-using namespace storesql;
-
 namespace {
+
+using sql::fail;
+using sql::numberIn;
+using sql::run;
+using sql::runText;
 
 const auto pendingLinesSql = QStringLiteral("SELECT t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
                                             "FROM 临时 t LEFT JOIN 商品 g "
@@ -56,18 +60,38 @@ Article articleFrom(const QSqlQuery& query) {
             numberIn(query.value(2), QStringLiteral("单价"))};
 }
 
+QSqlDatabase connection(const QString& name) {
+    return QSqlDatabase::database(name, false);
+}
+
+enum class Walk { Any, ForwardOnly };
+
+// A failed prepare reports the engine's reason ("no such table: 商品"); run unchecked, the
+// statement would only fail later with a parameter count mismatch.
+QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql, Walk walk = Walk::Any) {
+    QSqlQuery query(db);
+    query.setForwardOnly(walk == Walk::ForwardOnly);
+    if (!query.prepare(sql))
+        fail(sql, query.lastError());
+    return query;
+}
+
 // The tables and indexes in one transaction: when one fails, none is left.
 void createSchema(QSqlDatabase& db, const QString& path) {
     const QString what = QStringLiteral("无法创建数据库: ") + path;
     if (!db.transaction())
         fail(what, db.lastError());
-    for (const char* statement : schema) {
+    QStringList statements;
+    for (const char* statement : schema)
+        statements << QString::fromUtf8(statement);
+    statements << sql::journalSchema();
+    for (const QString& statement : statements) {
         QSqlQuery query(db);
-        if (!query.exec(QString::fromUtf8(statement))) {
+        if (!query.exec(statement)) {
             const QSqlError error = query.lastError();
             query.finish();
             db.rollback();
-            fail(what + QStringLiteral("\n") + QString::fromUtf8(statement), error);
+            fail(what + QStringLiteral("\n") + statement, error);
         }
     }
     if (!db.commit()) {
@@ -111,7 +135,7 @@ Store::~Store() {
     }
 }
 
-void Store::open(const QString& path) {
+void Store::open(const QString& path, Access access) {
     QFileInfo file(path);
     if (!file.exists())
         throw Failure(QStringLiteral("无法打开数据库, 文件不存在: ") + path);
@@ -121,7 +145,7 @@ void Store::open(const QString& path) {
     // mode=rw: a missing file is refused instead of being created empty.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                       QStringLiteral("?mode=rw"));
+                       (access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
     if (!db.open())
         fail(QStringLiteral("无法打开数据库: ") + path, db.lastError());
     for (const char* check : requiredColumns) {
@@ -138,8 +162,9 @@ void Store::open(const QString& path) {
     }
     // Every commit reaches the disk before the statement returns: takings are never lost.
     runText(db, QStringLiteral("PRAGMA synchronous = FULL"));
-    m_statements = std::make_unique<Statements>(db);
     m_path = path;
+    openJournal(access);
+    m_statements = std::make_unique<Statements>(db);
 }
 
 bool Store::isOpen() const {

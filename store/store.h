@@ -1,7 +1,10 @@
 #pragma once
 
+#include "store/sale.h"
+
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -34,8 +37,12 @@ public:
     Store& operator=(const Store&) = delete;
 
     // Opens the shop database at path. Refuses (Failure) a path that names no file, a
-    // folder, or a file without the three tables; creates and changes nothing.
-    void open(const QString& path);
+    // folder, or a file without the three tables, and then creates and changes nothing.
+    // A shop database without the sales journal is given it (two tables added in one
+    // transaction, nothing else touched); one that cannot be written runs without it.
+    // ReadOnly opens for reading alone: nothing is added and every write fails.
+    enum class Access { ReadWrite, ReadOnly };
+    void open(const QString& path, Access access = Access::ReadWrite);
     bool isOpen() const;
     QString path() const;
 
@@ -89,7 +96,30 @@ public:
     std::optional<double> firstTakingsOf(const QString& dayKey);
     double takingsSumAll();
 
+    // The sales journal 销售单 and 销售明细 (journal.cpp), numbered from 1 without gaps.
+    JournalState journalState() const { return m_journal; }
+    bool journalOn() const { return m_journal != JournalState::Off; }
+    // Writes the sale as being printed under the next sale number, with its lines, in one
+    // transaction, and returns the number. The sale's number, state and remark are not read.
+    int beginSale(const SaleRecord& sale);
+    // One transaction: the sale's goods total added to the takings of its day, the sale
+    // settled with its job reference and remark, its operator's pending lines deleted.
+    void settleSale(int number, const QString& jobReference, const QString& remark);
+    void dropSale(int number, const QString& remark);
+    QList<SaleRecord> salesBeingPrinted();
+    // A sale with its lines.
+    std::optional<SaleRecord> sale(int number);
+    std::optional<int> lastSettledSaleNumber();
+    // The sales of the days from one key to another, both included, in number order,
+    // each with its lines.
+    QList<SaleRecord> salesOfDays(const QString& fromDayKey, const QString& toDayKey);
+    // The earliest day in the journal; none while it holds no sale.
+    std::optional<QString> firstJournalDay();
+
 private:
+    void openJournal(Access access);
+    QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
+
     struct Statements;
     struct ImportStatements;
     std::vector<double> numbersAmongAll(const std::vector<double>& sortedNumbers);
@@ -98,5 +128,6 @@ private:
     QString m_connectionName;
     QString m_path;
     std::unique_ptr<Statements> m_statements;
+    JournalState m_journal = JournalState::Off;
     std::unique_ptr<ImportStatements> m_import;
 };

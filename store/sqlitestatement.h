@@ -1,40 +1,25 @@
 #pragma once
 
-// What the store's source files share: checked statements and column reading. Only the
-// files of store/ include it; the store's header shows none of it.
+// SQLite's own statements on the handle of a store connection, for the catalogue-wide work
+// of the goods tool, where Qt's per-row work would cost as much as SQLite's. Only the files
+// of store/ include this; the store's header shows none of it.
 
 #include "store/store.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
-#include <QVariant>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace storesql {
-
-[[noreturn]] void fail(const QString& what, const QSqlError& error);
-void run(QSqlQuery& query, const QString& what);
-void runText(QSqlDatabase db, const QString& sql);
-// A column value as a number: empty counts as 0, a text must read as a number.
-double numberIn(const QVariant& value, const QString& column);
-QSqlDatabase connection(const QString& name);
-
-enum class Walk { Any, ForwardOnly };
-// A failed prepare reports the engine's reason ("no such table: 商品"); run unchecked, the
-// statement would only fail later with a parameter count mismatch.
-QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql, Walk walk = Walk::Any);
+namespace sql {
 
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 
-// A statement on SQLite's own handle of a connection, for the catalogue-wide work where
-// Qt's per-row work would cost as much as SQLite's.
 class SqliteStatement {
 public:
-    SqliteStatement(sqlite3* db, const char* sql, const QString& what);
+    SqliteStatement(sqlite3* db, const char* text, const QString& what);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -54,7 +39,7 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-} // namespace storesql
+} // namespace sql
 
 // The statements of an open import, prepared once for all its rows. The insert runs on
 // SQLite's own handle: at a million rows, Qt's per-statement work would cost as much as
@@ -62,7 +47,7 @@ private:
 struct Store::ImportStatements {
     explicit ImportStatements(const QSqlDatabase& db);
 
-    storesql::SqliteStatement add;
+    sql::SqliteStatement add;
     QSqlQuery replace;
     int previousCache = 0;
 };
