@@ -18,7 +18,7 @@ namespace {
 
 constexpr qint64 progressEvery = 4096;
 
-// A catalogue file opened for one pass: its reader and its columns, standing on the first
+// A catalogue file opened for reading: its reader and its columns, standing on the first
 // record of data.
 class CatalogueFile {
 public:
@@ -60,12 +60,11 @@ private:
     bool m_pendingFirst = false;
 };
 
-// The article of a record, or nothing when the record is refused; notes go to notes when
-// it is given.
-std::optional<Article> articleOf(const CsvRecord& record, const GoodsColumns& columns, std::vector<ImportNote>* notes) {
+// The article of a record, or nothing when the record is refused; what is said about it
+// goes to notes.
+std::optional<Article> articleOf(const CsvRecord& record, const GoodsColumns& columns, std::vector<ImportNote>& notes) {
     auto note = [&](ImportNote::Kind kind, int column, const QString& text) {
-        if (notes)
-            notes->push_back({record.line, kind, column < 0 ? QString() : columns.caption(column), text});
+        notes.push_back({record.line, kind, column < 0 ? QString() : columns.caption(column), text});
     };
     if (record.unclosedQuote) {
         note(ImportNote::Kind::Refused, -1, QStringLiteral("引号没有闭合, 从这一行到文件末尾都读不出来"));
@@ -137,7 +136,7 @@ void checkFile(const QString& path, const ImportOptions& options, ImportReport& 
     while (file.next(record)) {
         if (++report.rows % progressEvery == 0)
             reportProgress(progress, phase, report.rows, file);
-        if (const std::optional<Article> article = articleOf(record, file.columns(), &report.notes)) {
+        if (const std::optional<Article> article = articleOf(record, file.columns(), report.notes)) {
             all.push_back({article->number, record.line});
             checked.rows.append(record.line, *article);
         } else
