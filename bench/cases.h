@@ -8,3 +8,4 @@ void registerSettle(qint64 articles, int lines);
 void registerSearch(qint64 articles);
 void registerStartUp(qint64 articles);
 void registerMemory(qint64 smallArticles, qint64 largeArticles, int scans);
+void registerEscPos(int lines);
