@@ -7,8 +7,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    installChineseTranslations(app);
     const QString folder = programFolder();
+    installChineseTranslations(app, folder);
     RealPlatform seams(folder);
     Program program(seams.platform, folder);
     if (!program.start())

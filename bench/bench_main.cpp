@@ -53,6 +53,9 @@ void registerCases(const Options& options) {
     if (sizes.back() != sizes.front())
         registerStartUp(sizes.back());
     registerMemory(sizes.front(), sizes.back(), 500);
+    registerGoodsImport(sizes.back());
+    registerGoodsExport(sizes.back());
+    registerGoodsMemory(sizes.front(), sizes.back());
     registerEscPos(50);
 }
 
