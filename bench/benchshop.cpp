@@ -3,11 +3,16 @@
 #include "shopdata.h"
 
 #include "settings/programfolder.h"
+#include "support/pdftext.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringEncoder>
 
+#include <map>
 #include <stdexcept>
 
 QString& benchCacheFolder() {
@@ -43,17 +48,20 @@ QString ShopFolder::databasePath() const {
     return m_dir.filePath(QStringLiteral("数据库.mdb"));
 }
 
-BenchShop::BenchShop(qint64 articles) : folder(articles) {
+BenchShop::BenchShop(qint64 articles, Printing printing)
+    : folder(articles), floorFolder(articles), m_printing(printing),
+      m_pdfPrinter(m_pdfFolder.filePath(QStringLiteral("receipt.pdf")), receiptRoll(80, 297)),
+      m_seams{dialogs, printing == Printing::PdfFile ? static_cast<LinePrinter&>(m_pdfPrinter) : printer, clock,
+              launcher, exit} {
     setProgramFolder(folder.path());
-    program = std::make_unique<Program>(platform);
+    program = std::make_unique<Program>(m_seams);
     if (!program->start())
         throw std::runtime_error("the terminal window did not start: " +
                                  dialogs.messageTexts().join(u'\n').toStdString());
-    bare = std::make_unique<BareShop>(folder.databasePath());
-    bareList.setColumnCount(5);
-    bareList.setHeaderLabels({QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
-                              QStringLiteral("单价"), QStringLiteral("小计")});
-    bareList.resize(main().bg->size());
+    bare = std::make_unique<BareShop>(floorFolder.databasePath());
+    m_caseArranger = std::make_unique<BareShop>(folder.databasePath());
+    m_floorArranger = std::make_unique<BareShop>(floorFolder.databasePath());
+    dressFloorLikeCase();
     bareList.show();
     bareTotal.show();
     QApplication::processEvents();
@@ -64,25 +72,71 @@ BenchShop::~BenchShop() {
     setProgramFolder(QString());
 }
 
+// The floor's list and total as the cashier's: the same columns, widths, options, fonts and
+// sizes, so that painting them costs the toolkit what painting the program's costs it.
+void BenchShop::dressFloorLikeCase() {
+    QTreeWidget* caseList = list();
+    QTreeWidgetItem* header = caseList->headerItem();
+    bareList.setColumnCount(caseList->columnCount());
+    for (int column = 0; column < caseList->columnCount(); ++column)
+        bareList.headerItem()->setText(column, header->text(column));
+    bareList.setRootIsDecorated(caseList->rootIsDecorated());
+    bareList.setUniformRowHeights(caseList->uniformRowHeights());
+    bareList.setItemsExpandable(caseList->itemsExpandable());
+    bareList.setSelectionBehavior(caseList->selectionBehavior());
+    bareList.setAllColumnsShowFocus(caseList->allColumnsShowFocus());
+    bareList.setFont(caseList->font());
+    bareList.resize(caseList->size());
+    bareList.header()->setStretchLastSection(caseList->header()->stretchLastSection());
+    for (int column = 0; column < caseList->columnCount(); ++column) {
+        bareList.header()->setSectionResizeMode(column, caseList->header()->sectionResizeMode(column));
+        bareList.setColumnWidth(column, caseList->columnWidth(column));
+    }
+    bareTotal.setFont(total()->font());
+    bareTotal.resize(total()->size());
+}
+
+QLineEdit* BenchShop::box(const char* name) {
+    return main().findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+QPushButton* BenchShop::button(const char* name) {
+    return main().findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+QTreeWidget* BenchShop::list() {
+    return main().findChild<QTreeWidget*>(QStringLiteral("bg"));
+}
+
+QLabel* BenchShop::total() {
+    return main().findChild<QLabel*>(QStringLiteral("TotMoney"));
+}
+
+QString BenchShop::pdfPath() const {
+    return m_pdfFolder.filePath(QStringLiteral("receipt.pdf"));
+}
+
 namespace {
 
-std::unique_ptr<BenchShop>& currentShop() {
-    static std::unique_ptr<BenchShop> shop;
-    return shop;
+// The shops alive: one per printing, all of the same size.
+std::map<BenchShop::Printing, std::unique_ptr<BenchShop>>& currentShops() {
+    static std::map<BenchShop::Printing, std::unique_ptr<BenchShop>> shops;
+    return shops;
 }
 
 } // namespace
 
 void BenchShop::closeCurrent() {
-    currentShop().reset();
+    currentShops().clear();
 }
 
-BenchShop& BenchShop::of(qint64 articles) {
-    std::unique_ptr<BenchShop>& shop = currentShop();
-    if (!shop || shop->articles() != articles) {
-        shop.reset();
-        shop = std::make_unique<BenchShop>(articles);
-    }
+BenchShop& BenchShop::of(qint64 articles, Printing printing) {
+    auto& shops = currentShops();
+    if (!shops.empty() && shops.begin()->second->articles() != articles)
+        shops.clear();
+    std::unique_ptr<BenchShop>& shop = shops[printing];
+    if (!shop)
+        shop = std::make_unique<BenchShop>(articles, printing);
     return *shop;
 }
 
@@ -90,9 +144,23 @@ void BenchShop::arrangePendingSale(int lineCount) {
     QList<double> numbers;
     for (int line = 0; line < lineCount; ++line)
         numbers.append(shopdata::goodsNumber(shopdata::pendingArticle(articles(), lineCount, line)));
-    bare->replacePendingLines(main().Manager, numbers);
+    m_caseArranger->replacePendingLines(operatorName(), numbers);
+    m_floorArranger->replacePendingLines(operatorName(), numbers);
     main().ReList();
+    bare->showPendingLines(operatorName(), &bareList, &bareTotal);
     QApplication::processEvents();
+    paintCase();
+    paintFloor();
+}
+
+void BenchShop::paintCase() {
+    list()->repaint();
+    total()->repaint();
+}
+
+void BenchShop::paintFloor() {
+    bareList.repaint();
+    bareTotal.repaint();
 }
 
 void BenchShop::forgetRecorded() {
