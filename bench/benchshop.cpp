@@ -153,14 +153,24 @@ void BenchShop::arrangePendingSale(int lineCount) {
     paintFloor();
 }
 
+namespace {
+
+// A list's rows are laid out when its viewport paints, not when the items change: painting
+// the viewport lays them out and paints them. Each repaint also paints whatever else of its
+// window is due, as the event loop would.
+void paintListAndTotal(QTreeWidget* list, QLabel* total) {
+    list->viewport()->repaint();
+    total->repaint();
+}
+
+} // namespace
+
 void BenchShop::paintCase() {
-    list()->repaint();
-    total()->repaint();
+    paintListAndTotal(list(), total());
 }
 
 void BenchShop::paintFloor() {
-    bareList.repaint();
-    bareTotal.repaint();
+    paintListAndTotal(&bareList, &bareTotal);
 }
 
 void BenchShop::forgetRecorded() {

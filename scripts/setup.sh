@@ -10,6 +10,7 @@ PACKAGES=(
     xdg-utils
     poppler-utils cups cups-client
     libbenchmark-dev libsqlite3-dev
+    xvfb valgrind
 )
 
 missing=()

@@ -88,8 +88,10 @@ Article articleFrom(const QSqlQuery& query) {
             numberIn(query.value(2), QStringLiteral("单价"))};
 }
 
+// Forward only: each row is read once, so the driver need not keep a copy of every row read.
 QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery query(db);
+    query.setForwardOnly(true);
     if (!query.prepare(sql))
         fail(sql, query.lastError());
     return query;
