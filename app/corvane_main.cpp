@@ -1,6 +1,7 @@
 #include "app/program.h"
 #include "app/translations.h"
 #include "platform/realplatform.h"
+#include "settings/programfolder.h"
 
 #include <QApplication>
 
@@ -8,7 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     installChineseTranslations(app);
     RealPlatform seams;
-    Program program(seams.platform);
+    Program program(seams.platform, programFolder());
     if (!program.start())
         return 1;
     const int status = app.exec();

@@ -5,11 +5,10 @@
 #include "statistics/salesreport.h"
 #include "statistics/salestotals.h"
 
-#include <QAction>
-
-Program::Program(Platform& platform)
-    : m_platform(platform), m_main(std::make_unique<Main>(platform)),
-      m_catalogue(std::make_unique<CatalogueCommands>(*m_main, platform)) {
+Program::Program(Platform& platform, const QString& folder)
+    : m_platform(platform), m_folder(folder),
+      m_main(std::make_unique<Main>(m_store, m_operatorName, m_folder, platform)),
+      m_catalogue(std::make_unique<CatalogueCommands>(m_store, platform)) {
     connectCommands();
 }
 
@@ -23,18 +22,21 @@ bool Program::start() {
 }
 
 void Program::connectCommands() {
-    // The catalogue (添加, 查号, 编辑) and statistics (显示, 打印) commands are connected here.
-    QObject::connect(m_main->addGoodsCommand, &QAction::triggered, m_catalogue.get(),
+    Main* main = m_main.get();
+    CatalogueCommands* catalogue = m_catalogue.get();
+    // The catalogue windows close with the terminal window.
+    QObject::connect(main, &Main::closed, catalogue, &CatalogueCommands::closeWindows);
+    QObject::connect(main, &Main::addGoodsTriggered, catalogue,
                      [this] { runHandler(m_platform, [this] { m_catalogue->addGoods(); }); });
-    QObject::connect(m_main->searchGoodsCommand, &QAction::triggered, m_catalogue.get(),
+    QObject::connect(main, &Main::searchGoodsTriggered, catalogue,
                      [this] { runHandler(m_platform, [this] { m_catalogue->searchGoods(); }); });
-    QObject::connect(m_main->editGoodsCommand, &QAction::triggered, m_catalogue.get(),
+    QObject::connect(main, &Main::editGoodsTriggered, catalogue,
                      [this] { runHandler(m_platform, [this] { m_catalogue->editGoods(); }); });
-    QObject::connect(m_main->showTotalsCommand, &QAction::triggered, m_main.get(), [this] {
-        runHandler(m_platform, [this] { showSalesTotals(m_main->conn, m_platform.clock, m_platform.dialogs); });
+    QObject::connect(main, &Main::showTotalsTriggered, main, [this] {
+        runHandler(m_platform, [this] { showSalesTotals(m_store, m_platform.clock, m_platform.dialogs); });
     });
-    QObject::connect(m_main->printReportCommand, &QAction::triggered, m_main.get(), [this] {
+    QObject::connect(main, &Main::printReportTriggered, main, [this] {
         runHandler(m_platform,
-                   [this] { printSalesReport(m_main->conn, m_platform.printer, m_platform.clock, m_main->Manager); });
+                   [this] { printSalesReport(m_store, m_platform.printer, m_platform.clock, m_operatorName); });
     });
 }

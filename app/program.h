@@ -1,16 +1,20 @@
 #pragma once
 
 #include "catalogue/cataloguecommands.h"
+#include "store/store.h"
 #include "terminal/main.h"
 
 #include <memory>
 
 struct Platform;
 
-// The whole program: the terminal window and the windows and commands of its menu.
+// The shop context and the whole program: the one connection to the shop database, the
+// operator name, the program folder and the platform seams, and the terminal window and the
+// windows and commands of its menu, each handed the parts it uses.
 class Program {
 public:
-    explicit Program(Platform& platform);
+    // The folder holds Config.ini and, by default, the shop database.
+    Program(Platform& platform, const QString& folder);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -25,6 +29,11 @@ private:
     void connectCommands();
 
     Platform& m_platform;
+    const QString m_folder;
+    // The till has one operator.
+    const QString m_operatorName = QStringLiteral("Default");
+    // Declared before the windows, which work on it until they are gone.
+    Store m_store;
     std::unique_ptr<Main> m_main;
     std::unique_ptr<CatalogueCommands> m_catalogue;
 };

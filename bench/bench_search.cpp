@@ -6,14 +6,15 @@
 #include "shopdata.h"
 
 #include "catalogue/search.h"
+#include "store/store.h"
 
 #include <QTreeWidget>
 
 namespace {
 
 // What 查号 does once the keywords are typed, up to showing the window.
-int loadSearchWindow(Main& main, const QString& keys) {
-    Search window(main);
+int loadSearchWindow(Store& conn, const QString& keys) {
+    Search window(conn);
     window.Keys = keys;
     window.load();
     return window.bg->topLevelItemCount();
@@ -27,9 +28,9 @@ void search(benchmark::State& state, qint64 articles) {
     int listed = 0;
     int read = 0;
     for (auto _ : state) {
-        const double caseSeconds = PairedTiming::seconds([&] { listed = loadSearchWindow(shop.main(), keys); });
-        const double floorSeconds = PairedTiming::seconds([&] { read = shop.bare->search(pattern); });
-        timing.add(state, caseSeconds, floorSeconds);
+        timing.turn(
+            state, [&] { listed = loadSearchWindow(shop.store, keys); }, [&] { read = shop.bare->search(pattern); },
+            [] {});
     }
     if (listed != read || listed == 0)
         state.SkipWithError("the window and the floor found different articles, or none");

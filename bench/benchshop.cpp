@@ -2,7 +2,6 @@
 
 #include "shopdata.h"
 
-#include "settings/programfolder.h"
 #include "support/pdftext.h"
 
 #include <QApplication>
@@ -53,12 +52,12 @@ BenchShop::BenchShop(qint64 articles, Printing printing)
       m_pdfPrinter(m_pdfFolder.filePath(QStringLiteral("receipt.pdf")), receiptRoll(80, 297)),
       m_seams{dialogs, printing == Printing::PdfFile ? static_cast<LinePrinter&>(m_pdfPrinter) : printer, clock,
               launcher, exit} {
-    setProgramFolder(folder.path());
-    program = std::make_unique<Program>(m_seams);
+    program = std::make_unique<Program>(m_seams, folder.path());
     if (!program->start())
         throw std::runtime_error("the terminal window did not start: " +
                                  dialogs.messageTexts().join(u'\n').toStdString());
     bare = std::make_unique<BareShop>(floorFolder.databasePath());
+    store.open(folder.databasePath());
     m_caseArranger = std::make_unique<BareShop>(folder.databasePath());
     m_floorArranger = std::make_unique<BareShop>(floorFolder.databasePath());
     dressFloorLikeCase();
@@ -69,7 +68,6 @@ BenchShop::BenchShop(qint64 articles, Printing printing)
 
 BenchShop::~BenchShop() {
     program.reset();
-    setProgramFolder(QString());
 }
 
 // The floor's list and total as the cashier's: the same columns, widths, options, fonts and

@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "platform/qtprinter.h"
+#include "store/store.h"
 #include "support/recordingplatform.h"
 
 #include <QLabel>
@@ -54,7 +55,8 @@ public:
     QPushButton* button(const char* name);
     QTreeWidget* list();
     QLabel* total();
-    QString operatorName() { return main().Manager; }
+    // The till's one operator, whose pending lines the program lists.
+    static QString operatorName() { return QStringLiteral("Default"); }
     qint64 articles() const { return folder.articles(); }
     Printing printing() const { return m_printing; }
     QString pdfPath() const;
@@ -73,6 +75,9 @@ public:
     ShopFolder floorFolder;
     std::unique_ptr<Program> program;
     std::unique_ptr<BareShop> bare;
+    // A connection of its own to the program's file, for the windows the program makes on
+    // its connection.
+    Store store;
     QTreeWidget bareList;
     QLabel bareTotal;
 

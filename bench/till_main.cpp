@@ -10,7 +10,6 @@
 #include "app/program.h"
 #include "app/translations.h"
 #include "platform/realplatform.h"
-#include "settings/programfolder.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -34,10 +33,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: corvane-bench-till FOLDER [SCANS ARTICLES]\n");
         return 2;
     }
-    setProgramFolder(args.at(0));
     installChineseTranslations(app);
     RealPlatform seams;
-    Program program(seams.platform);
+    Program program(seams.platform, args.at(0));
     if (!program.start())
         return 1;
     if (!waitUntilPainted(&program.main()))
@@ -45,8 +43,9 @@ int main(int argc, char* argv[]) {
     if (args.size() == 3) {
         const int scans = args.at(1).toInt();
         const qint64 articles = args.at(2).toLongLong();
+        auto* goodsNumberBox = program.main().findChild<QLineEdit*>(QStringLiteral("Text1"));
         for (int line = 0; line < scans; ++line)
-            scan(program.main().Text1, shopdata::goodsNumberDigits(shopdata::pendingArticle(articles, scans, line)));
+            scan(goodsNumberBox, shopdata::goodsNumberDigits(shopdata::pendingArticle(articles, scans, line)));
         writePeakRss();
     }
     return seams.exit.requestedStatus();

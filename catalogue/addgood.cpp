@@ -7,13 +7,13 @@
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
-#include "terminal/main.h"
+#include "store/store.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-AddGood::AddGood(Main& main, Platform& platform) : QWidget(nullptr), m_main(main), m_platform(platform) {
+AddGood::AddGood(Store& conn, Platform& platform) : QWidget(nullptr), m_conn(conn), m_platform(platform) {
     setObjectName(QStringLiteral("AddGood"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("添加商品"));
@@ -46,14 +46,14 @@ void AddGood::createControls() {
 
 // Nothing is checked but the number: an empty name and a price of 0 are stored as they are.
 void AddGood::addArticle() {
-    if (m_main.conn.findArticle(leadingNumber(Text1->text()))) {
+    if (m_conn.findArticle(leadingNumber(Text1->text()))) {
         m_platform.dialogs.showMessage(QStringLiteral("已经有此编号的商品!"), QStringLiteral("提示"),
                                        Dialogs::Icon::Critical);
         Text1->setSelection(0, int(Text1->text().size()));
         Text1->setFocus();
         return;
     }
-    m_main.conn.insertArticle({leadingNumber(Text1->text()), Text2->text(), leadingNumber(Text3->text())});
+    m_conn.insertArticle({leadingNumber(Text1->text()), Text2->text(), leadingNumber(Text3->text())});
     Text1->clear();
     Text2->clear();
     Text3->clear();

@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-class Main;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Store;
 struct Platform;
 
 // The add-goods window: enters one new article after another into the goods table.
@@ -13,7 +13,7 @@ struct Platform;
 class AddGood final : public QWidget {
     Q_OBJECT
 public:
-    AddGood(Main& main, Platform& platform);
+    AddGood(Store& conn, Platform& platform);
 
     QLabel* Label1 = nullptr;
     QLineEdit* Text1 = nullptr;
@@ -28,6 +28,6 @@ private:
     void createControls();
     void addArticle();
 
-    Main& m_main;
+    Store& m_conn;
     Platform& m_platform;
 };

@@ -6,18 +6,15 @@
 #include "catalogue/search.h"
 #include "platform/platform.h"
 #include "platform/windowactivation.h"
-#include "terminal/main.h"
 
 #include <QLineEdit>
 
 #include <memory>
 
-CatalogueCommands::CatalogueCommands(Main& main, Platform& platform)
-    : m_main(main), m_platform(platform), m_activation(new WindowActivation(this)) {
-    connect(&main, &Main::closed, this, &CatalogueCommands::closeWindows);
-}
+CatalogueCommands::CatalogueCommands(Store& conn, Platform& platform)
+    : m_conn(conn), m_platform(platform), m_activation(new WindowActivation(this)) {}
 
-// The windows work on the terminal window's connection and must not outlive it.
+// The windows work on the shop's connection and must not outlive it.
 CatalogueCommands::~CatalogueCommands() {
     delete m_addGood;
     delete m_editGood;
@@ -38,7 +35,7 @@ Search* CatalogueCommands::search() const {
 
 void CatalogueCommands::addGoods() {
     if (!m_addGood)
-        m_addGood = new AddGood(m_main, m_platform);
+        m_addGood = new AddGood(m_conn, m_platform);
     showInFront(m_addGood);
 }
 
@@ -46,7 +43,7 @@ void CatalogueCommands::editGoods() {
     const QString answer =
         m_platform.dialogs.askText(QStringLiteral("请输入商品编号"), QStringLiteral("修改"), QString());
     if (!m_editGood)
-        m_editGood = new EditGood(m_main, m_platform, *m_activation);
+        m_editGood = new EditGood(m_conn, m_platform, *m_activation);
     m_editGood->Text1->setText(answer);
     m_editGood->showAndLookUp();
 }
@@ -60,7 +57,7 @@ void CatalogueCommands::searchGoods() {
         showInFront(m_search);
         return;
     }
-    auto search = std::make_unique<Search>(m_main);
+    auto search = std::make_unique<Search>(m_conn);
     search->Keys = keys;
     search->load();
     m_search = search.release();

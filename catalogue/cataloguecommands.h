@@ -5,18 +5,17 @@
 
 class AddGood;
 class EditGood;
-class Main;
 class Search;
+class Store;
 class WindowActivation;
 struct Platform;
 
 // The 商品 menu's commands and the one instance of each catalogue window. The windows
-// have no owner window, so that the terminal window stays usable beside them; they close
-// with the terminal window.
+// have no owner window, so that the terminal window stays usable beside them.
 class CatalogueCommands final : public QObject {
     Q_OBJECT
 public:
-    CatalogueCommands(Main& main, Platform& platform);
+    CatalogueCommands(Store& conn, Platform& platform);
     ~CatalogueCommands() override;
 
     // 添加: opens the add-goods window, or brings it to the front as it is.
@@ -32,10 +31,11 @@ public:
     EditGood* editGood() const;
     Search* search() const;
 
-private:
+    // Closes the open windows, as the terminal window closes.
     void closeWindows();
 
-    Main& m_main;
+private:
+    Store& m_conn;
     Platform& m_platform;
     WindowActivation* m_activation;
     QPointer<AddGood> m_addGood;

@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "platform/widgets.h"
 #include "platform/windowactivation.h"
-#include "terminal/main.h"
+#include "store/store.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,8 +17,8 @@
 #include <QPushButton>
 #include <QWindow>
 
-EditGood::EditGood(Main& main, Platform& platform, WindowActivation& activation)
-    : QWidget(nullptr), m_main(main), m_platform(platform) {
+EditGood::EditGood(Store& conn, Platform& platform, WindowActivation& activation)
+    : QWidget(nullptr), m_conn(conn), m_platform(platform) {
     setObjectName(QStringLiteral("EditGood"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("编辑商品"));
@@ -79,7 +79,7 @@ void EditGood::queueLookUp() {
 // Never enables the buttons: once a lookup has failed they stay disabled until the window
 // is closed. The boxes are overwritten, so unsaved changes are lost.
 void EditGood::lookUpArticle() {
-    const std::optional<Article> article = m_main.conn.findArticle(leadingNumber(Text1->text()));
+    const std::optional<Article> article = m_conn.findArticle(leadingNumber(Text1->text()));
     if (!article) {
         m_platform.dialogs.showMessage(QStringLiteral("此商品不存在!"), QStringLiteral("提示"),
                                        Dialogs::Icon::Critical);
@@ -93,14 +93,14 @@ void EditGood::lookUpArticle() {
 
 // An article removed since the lookup is passed over in silence.
 void EditGood::storeChanges() {
-    if (!m_main.conn.updateArticle(leadingNumber(Text1->text()), Text2->text(), leadingNumber(Text3->text())))
+    if (!m_conn.updateArticle(leadingNumber(Text1->text()), Text2->text(), leadingNumber(Text3->text())))
         return;
     m_platform.dialogs.showMessage(QStringLiteral("修改成功!"), QStringLiteral("提示"), Dialogs::Icon::Information);
 }
 
 // Every article with the number goes; pending lines that carry it stay.
 void EditGood::deleteArticle() {
-    m_main.conn.deleteArticles(leadingNumber(Text1->text()));
+    m_conn.deleteArticles(leadingNumber(Text1->text()));
     m_platform.dialogs.showMessage(QStringLiteral("删除成功!"), QStringLiteral("提示"), Dialogs::Icon::Information);
     close();
 }

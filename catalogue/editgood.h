@@ -2,11 +2,11 @@
 
 #include <QWidget>
 
-class Main;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWindow;
+class Store;
 class WindowActivation;
 struct Platform;
 
@@ -16,7 +16,7 @@ struct Platform;
 class EditGood final : public QWidget {
     Q_OBJECT
 public:
-    EditGood(Main& main, Platform& platform, WindowActivation& activation);
+    EditGood(Store& conn, Platform& platform, WindowActivation& activation);
 
     // Shows the window, or brings it to the front, and looks the article up once it is active.
     void showAndLookUp();
@@ -39,7 +39,7 @@ private:
     void storeChanges();
     void deleteArticle();
 
-    Main& m_main;
+    Store& m_conn;
     Platform& m_platform;
     // Set by showAndLookUp until the window has the focus: a window that was not yet
     // shown, or that the window manager activates late, is still looked up once.

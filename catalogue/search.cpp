@@ -3,11 +3,11 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "platform/widgets.h"
-#include "terminal/main.h"
+#include "store/store.h"
 
 #include <QTreeWidget>
 
-Search::Search(Main& main) : QWidget(nullptr), m_main(main) {
+Search::Search(Store& conn) : QWidget(nullptr), m_conn(conn) {
     setObjectName(QStringLiteral("Search"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("查号"));
@@ -32,7 +32,7 @@ void Search::load() {
     const int nameColumn = keyedColumn(bg, QStringLiteral("商品名称"));
     const int priceColumn = keyedColumn(bg, QStringLiteral("单价"));
     QList<QTreeWidgetItem*> items;
-    for (const Article& article : m_main.conn.articlesNamedLike(namePattern(Keys))) {
+    for (const Article& article : m_conn.articlesNamedLike(namePattern(Keys))) {
         auto* item = new QTreeWidgetItem;
         item->setText(numberColumn, signedNumberText(article.number));
         item->setText(nameColumn, article.name);

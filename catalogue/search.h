@@ -2,15 +2,15 @@
 
 #include <QWidget>
 
-class Main;
 class QTreeWidget;
+class Store;
 
 // The goods-search window: the articles whose names hold the keywords Keys, in the order
 // typed. The list is filled once, when the window is loaded, and never refreshed.
 class Search final : public QWidget {
     Q_OBJECT
 public:
-    explicit Search(Main& main);
+    explicit Search(Store& conn);
 
     // Sets up the list and fills it with the articles that match Keys.
     void load();
@@ -19,7 +19,7 @@ public:
     QTreeWidget* bg = nullptr;
 
 private:
-    Main& m_main;
+    Store& m_conn;
 };
 
 // The name pattern for keywords: each blank stands for any run of characters, and so do

@@ -2,10 +2,7 @@
 
 #include <QString>
 
-// The program folder: the folder that holds the program file. Config.ini and the default
-// database live there; the working directory plays no part.
+// The folder that holds the program file, where Config.ini and the default database live;
+// the working directory plays no part. Only the program's start reads it: every window gets
+// the folder handed down, so that a test runs the program on a folder of its own.
 QString programFolder();
-
-// Puts the program folder elsewhere (tests use a temporary folder); an empty path restores
-// the folder of the program file.
-void setProgramFolder(const QString& folder);

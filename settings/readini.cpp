@@ -2,7 +2,8 @@
 
 #include "settings/gbk.h"
 #include "settings/profile.h"
-#include "settings/programfolder.h"
+
+#include <optional>
 
 namespace {
 
@@ -10,23 +11,37 @@ namespace {
 // Chinese characters.
 constexpr int valueBufferSize = 144;
 
-} // namespace
-
-QString IniFile() {
-    return programFolder() + QStringLiteral("/Config.ini");
-}
-
-QString ReadIni(QString section, QString key, QString defaultText) {
+// The value of the key or the default; nothing when that is empty.
+std::optional<QString> readValue(const QString& folder, const QString& section, const QString& key,
+                                 const QString& defaultText) {
     QByteArray buffer(valueBufferSize, ' ');
-    const int count =
-        readProfileString(toGbk(section), toGbk(key), toGbk(defaultText), buffer.data(), valueBufferSize, IniFile());
-    if (count <= 0) {
-        // Seeds an empty key, or a missing one when the default is blank. A file that cannot
-        // be written still gives the default.
-        writeProfileString(toGbk(section), toGbk(key), toGbk(defaultText), IniFile());
-        return defaultText;
-    }
+    const int count = readProfileString(toGbk(section), toGbk(key), toGbk(defaultText), buffer.data(), valueBufferSize,
+                                        IniFile(folder));
+    if (count <= 0)
+        return std::nullopt;
     const QString value = fromGbk(QByteArrayView(buffer.constData(), count));
     const qsizetype end = value.indexOf(QChar(u'\0'));
     return end < 0 ? value : value.first(end);
+}
+
+} // namespace
+
+QString IniFile(const QString& folder) {
+    return folder + QStringLiteral("/Config.ini");
+}
+
+QString ReadIni(const QString& folder, QString section, QString key, QString defaultText) {
+    const std::optional<QString> value = readValue(folder, section, key, defaultText);
+    if (!value) {
+        // Seeds an empty key, or a missing one when the default is blank. A file that cannot
+        // be written still gives the default.
+        writeProfileString(toGbk(section), toGbk(key), toGbk(defaultText), IniFile(folder));
+        return defaultText;
+    }
+    return *value;
+}
+
+QString readIniWithoutWriting(const QString& folder, const QString& section, const QString& key,
+                              const QString& defaultText) {
+    return readValue(folder, section, key, defaultText).value_or(defaultText);
 }

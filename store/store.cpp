@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlDatabase>
@@ -88,13 +89,41 @@ Article articleFrom(const QSqlQuery& query) {
             numberIn(query.value(2), QStringLiteral("单价"))};
 }
 
-// Forward only: each row is read once, so the driver need not keep a copy of every row read.
-QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql) {
+QSqlDatabase connection(const QString& name) {
+    return QSqlDatabase::database(name, false);
+}
+
+enum class Walk { Any, ForwardOnly };
+
+// A failed prepare reports the engine's reason ("no such table: 商品"); run unchecked, the
+// statement would only fail later with a parameter count mismatch.
+QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql, Walk walk = Walk::Any) {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    query.setForwardOnly(walk == Walk::ForwardOnly);
     if (!query.prepare(sql))
         fail(sql, query.lastError());
     return query;
+}
+
+// The tables and indexes in one transaction: when one fails, none is left.
+void createSchema(QSqlDatabase& db, const QString& path) {
+    const QString what = QStringLiteral("无法创建数据库: ") + path;
+    if (!db.transaction())
+        fail(what, db.lastError());
+    for (const char* statement : schema) {
+        QSqlQuery query(db);
+        if (!query.exec(QString::fromUtf8(statement))) {
+            const QSqlError error = query.lastError();
+            query.finish();
+            db.rollback();
+            fail(what + QStringLiteral("\n") + QString::fromUtf8(statement), error);
+        }
+    }
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        fail(what, error);
+    }
 }
 
 } // namespace
@@ -102,8 +131,9 @@ QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql) {
 // The statements of the scan path, prepared once when the connection opens and run many times.
 struct Store::Statements {
     explicit Statements(const QSqlDatabase& db)
-        : pendingLines(preparedQuery(db, pendingLinesSql)), findArticle(preparedQuery(db, findArticleSql)),
-          findPendingLine(preparedQuery(db, findPendingLineSql)),
+        : pendingLines(preparedQuery(db, pendingLinesSql, Walk::ForwardOnly)),
+          findArticle(preparedQuery(db, findArticleSql, Walk::ForwardOnly)),
+          findPendingLine(preparedQuery(db, findPendingLineSql, Walk::ForwardOnly)),
           insertPendingLine(preparedQuery(db, insertPendingLineSql)),
           countUpPendingLine(preparedQuery(db, countUpPendingLineSql)) {}
 
@@ -167,19 +197,23 @@ void Store::createEmpty(const QString& path) {
     if (QFileInfo::exists(path))
         throw Failure(QStringLiteral("数据库已经存在: ") + path);
     const QString name = QStringLiteral("new-shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            fail(QStringLiteral("无法创建数据库: ") + path, db.lastError());
-        db.transaction();
-        for (const char* statement : schema)
-            runText(db, QString::fromUtf8(statement));
-        if (!db.commit())
-            fail(QStringLiteral("无法创建数据库: ") + path, db.lastError());
-        db.close();
+    try {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            if (!db.open())
+                fail(QStringLiteral("无法创建数据库: ") + path, db.lastError());
+            createSchema(db, path);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    } catch (const Failure&) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+        // A file with some of the tables would be taken for a shop, or refused, at a later run.
+        QFile::remove(path);
+        throw;
     }
-    QSqlDatabase::removeDatabase(name);
 }
 
 QList<PendingLine> Store::pendingLines(const QString& operatorName) {
@@ -201,17 +235,17 @@ QList<PendingLine> Store::pendingLines(const QString& operatorName) {
 }
 
 int Store::pendingLineCount(const QString& operatorName) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName), QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
     query.bindValue(0, operatorName);
     run(query, QStringLiteral("统计待结算商品"));
-    query.next();
+    if (!query.next())
+        fail(QStringLiteral("统计待结算商品"), query.lastError());
     return query.value(0).toInt();
 }
 
 void Store::deletePendingLines(const QString& operatorName) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?"));
+    QSqlQuery query = preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?"));
     query.bindValue(0, operatorName);
     run(query, QStringLiteral("删除待结算商品"));
 }
@@ -252,8 +286,8 @@ std::optional<Article> Store::findArticle(double goodsNumber) {
 }
 
 void Store::insertArticle(const Article& article) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
+    QSqlQuery query = preparedQuery(connection(m_connectionName),
+                                    QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
     query.bindValue(0, article.number);
     query.bindValue(1, article.name);
     query.bindValue(2, article.price);
@@ -261,9 +295,10 @@ void Store::insertArticle(const Article& article) {
 }
 
 bool Store::updateArticle(double goodsNumber, const QString& name, double price) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
-                                 "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"));
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName),
+                      QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
+                                     "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"));
     query.bindValue(0, name);
     query.bindValue(1, price);
     query.bindValue(2, goodsNumber);
@@ -272,16 +307,16 @@ bool Store::updateArticle(double goodsNumber, const QString& name, double price)
 }
 
 void Store::deleteArticles(double goodsNumber) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
     query.bindValue(0, goodsNumber);
     run(query, QStringLiteral("删除商品"));
 }
 
 QList<Article> Store::articlesNamedLike(const QString& pattern) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ?"));
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName),
+                      QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ?"), Walk::ForwardOnly);
     query.bindValue(0, pattern);
     run(query, QStringLiteral("查找商品名称"));
     QList<Article> articles;
@@ -291,19 +326,18 @@ QList<Article> Store::articlesNamedLike(const QString& pattern) {
 }
 
 void Store::addTakings(const QString& dayKey, double amount) {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery find(db);
-    find.prepare(QStringLiteral("SELECT rowid, 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1"));
+    const QSqlDatabase db = connection(m_connectionName);
+    QSqlQuery find = preparedQuery(db, QStringLiteral("SELECT rowid, 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1"));
     find.bindValue(0, dayKey);
     run(find, QStringLiteral("读取当日销售额"));
-    QSqlQuery write(db);
+    QSqlQuery write;
     if (find.next()) {
         double takings = numberIn(find.value(1), QStringLiteral("销售额"));
-        write.prepare(QStringLiteral("UPDATE 业绩 SET 销售额 = ? WHERE rowid = ?"));
+        write = preparedQuery(db, QStringLiteral("UPDATE 业绩 SET 销售额 = ? WHERE rowid = ?"));
         write.bindValue(0, takings + amount);
         write.bindValue(1, find.value(0).toLongLong());
     } else {
-        write.prepare(QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)"));
+        write = preparedQuery(db, QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)"));
         write.bindValue(0, dayKey);
         write.bindValue(1, amount);
     }
@@ -312,9 +346,8 @@ void Store::addTakings(const QString& dayKey, double amount) {
 }
 
 double Store::takingsSumLike(const QString& pattern) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ?"));
+    QSqlQuery query = preparedQuery(connection(m_connectionName),
+                                    QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ?"), Walk::ForwardOnly);
     query.bindValue(0, pattern);
     run(query, QStringLiteral("统计销售额"));
     double sum = 0;
@@ -324,8 +357,8 @@ double Store::takingsSumLike(const QString& pattern) {
 }
 
 std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.prepare(QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1"));
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1"));
     query.bindValue(0, dayKey);
     run(query, QStringLiteral("读取当日销售额"));
     if (!query.next())
@@ -334,9 +367,8 @@ std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
 }
 
 double Store::takingsSumAll() {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT 销售额 FROM 业绩"));
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName), QStringLiteral("SELECT 销售额 FROM 业绩"), Walk::ForwardOnly);
     run(query, QStringLiteral("统计销售额"));
     double sum = 0;
     while (query.next())

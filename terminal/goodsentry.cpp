@@ -7,6 +7,7 @@
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
+#include "store/store.h"
 
 #include <QLineEdit>
 #include <QTreeWidget>

@@ -6,9 +6,9 @@
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
-#include "settings/programfolder.h"
-#include "settings/readini.h"
+#include "settings/configkeys.h"
 #include "settings/settingscommand.h"
+#include "store/store.h"
 #include "terminal/pendingsale.h"
 
 #include <QApplication>
@@ -27,7 +27,8 @@ const QStringList listKeys = {QStringLiteral("商品编号"), QStringLiteral("�
 
 } // namespace
 
-Main::Main(Platform& platform, QWidget* parent) : QMainWindow(parent), m_platform(platform) {
+Main::Main(Store& conn, const QString& Manager, const QString& folder, Platform& platform, QWidget* parent)
+    : QMainWindow(parent), conn(conn), Manager(Manager), m_folder(folder), m_platform(platform) {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Corvane"));
     setFont(chineseFont(QStringLiteral("华文琥珀"), 9));
@@ -93,19 +94,17 @@ void Main::createMenus() {
         return action;
     };
     QMenu* goods = addMenu(QStringLiteral("商品"));
-    addGoodsCommand = addCommand(goods, QStringLiteral("添加"));
-    searchGoodsCommand = addCommand(goods, QStringLiteral("查号"));
-    editGoodsCommand = addCommand(goods, QStringLiteral("编辑"));
+    connect(addCommand(goods, QStringLiteral("添加")), &QAction::triggered, this, &Main::addGoodsTriggered);
+    connect(addCommand(goods, QStringLiteral("查号")), &QAction::triggered, this, &Main::searchGoodsTriggered);
+    connect(addCommand(goods, QStringLiteral("编辑")), &QAction::triggered, this, &Main::editGoodsTriggered);
     QMenu* takings = addMenu(QStringLiteral("业绩"));
-    showTotalsCommand = addCommand(takings, QStringLiteral("显示"));
-    printReportCommand = addCommand(takings, QStringLiteral("打印"));
+    connect(addCommand(takings, QStringLiteral("显示")), &QAction::triggered, this, &Main::showTotalsTriggered);
+    connect(addCommand(takings, QStringLiteral("打印")), &QAction::triggered, this, &Main::printReportTriggered);
     QMenu* system = addMenu(QStringLiteral("系统"));
-    settingsCommand = addCommand(system, QStringLiteral("设置"));
-    aboutCommand = addCommand(system, QStringLiteral("关于"));
-
-    connect(settingsCommand, &QAction::triggered, this,
-            [this] { runHandler(m_platform, [this] { openSettingsFile(m_platform.launcher); }); });
-    connect(aboutCommand, &QAction::triggered, this, [this] { runHandler(m_platform, [this] { about(); }); });
+    connect(addCommand(system, QStringLiteral("设置")), &QAction::triggered, this,
+            [this] { runHandler(m_platform, [this] { openSettingsFile(m_platform.launcher, m_folder); }); });
+    connect(addCommand(system, QStringLiteral("关于")), &QAction::triggered, this,
+            [this] { runHandler(m_platform, [this] { about(); }); });
 }
 
 void Main::setTabOrder() {
@@ -122,13 +121,10 @@ bool Main::startUp() {
 }
 
 void Main::runStartUp() {
-    Manager = QStringLiteral("Default");
     m_platform.printer.setFontFace(Label4->font().family());
     setUpReportList(bg, listKeys);
     fitColumnsToList();
-    const QString path = ReadIni(QStringLiteral("系统设置"), QStringLiteral("数据库路径"),
-                                 programFolder() + QStringLiteral("/数据库.mdb"));
-    conn.open(path);
+    conn.open(readConfig(ConfigKey::DatabasePath, m_folder));
     conn.deletePendingLines(Manager);
     ReList();
     adjustSize();

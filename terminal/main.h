@@ -1,7 +1,5 @@
 #pragma once
 
-#include "store/store.h"
-
 #include <QMainWindow>
 
 class QAction;
@@ -9,14 +7,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class Store;
 struct Platform;
 
-// The terminal window: the cashier's screen for one sale at a time. It owns the operator
-// name and the one database connection that every other window uses.
+// The terminal window: the cashier's screen for one sale at a time, on the shop's connection
+// conn for the operator Manager, with Config.ini in the program folder. Its controls carry
+// their names as object names.
 class Main final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Main(Platform& platform, QWidget* parent = nullptr);
+    Main(Store& conn, const QString& Manager, const QString& folder, Platform& platform, QWidget* parent = nullptr);
     ~Main() override;
 
     // Start-up: print font, list, database path, connection, the operator's pending lines
@@ -26,34 +26,14 @@ public:
     // Rebuilds the list and the total from the pending lines of the operator.
     void ReList();
 
-    Platform& platform() const { return m_platform; }
-
-    QString Manager;
-    Store conn;
-
-    QTreeWidget* bg = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QLineEdit* Text2 = nullptr;
-    QLineEdit* Text3 = nullptr;
-    QLineEdit* Text4 = nullptr;
-    QLabel* TotMoney = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
-
-    // The menu commands; the catalogue and statistics commands are connected by the program.
-    QAction* addGoodsCommand = nullptr;
-    QAction* searchGoodsCommand = nullptr;
-    QAction* editGoodsCommand = nullptr;
-    QAction* showTotalsCommand = nullptr;
-    QAction* printReportCommand = nullptr;
-    QAction* settingsCommand = nullptr;
-    QAction* aboutCommand = nullptr;
-
 signals:
+    // The menu commands that other parts of the program carry out.
+    void addGoodsTriggered();
+    void searchGoodsTriggered();
+    void editGoodsTriggered();
+    void showTotalsTriggered();
+    void printReportTriggered();
+
     // Emitted when the window has been closed and its pending lines deleted.
     void closed();
 
@@ -78,5 +58,21 @@ private:
 
     void about();
 
+    Store& conn;
+    const QString Manager;
+    const QString m_folder;
     Platform& m_platform;
+
+    QTreeWidget* bg = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QLabel* TotMoney = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
 };

@@ -1,11 +1,11 @@
 #include "terminal/receipt.h"
 
-#include "core/datekeys.h"
 #include "core/money.h"
 #include "core/numbers.h"
 #include "platform/clock.h"
 #include "platform/lineprinter.h"
-#include "settings/readini.h"
+#include "platform/printedheader.h"
+#include "settings/configkeys.h"
 #include "store/store.h"
 #include "terminal/pendingsale.h"
 
@@ -16,10 +16,6 @@ constexpr int quantityColumn = 10;
 constexpr int priceColumn = 15;
 constexpr int subtotalColumn = 24;
 constexpr int noteWrap = 15;
-
-QString setting(const QString& key) {
-    return ReadIni(QStringLiteral("系统设置"), key, QString());
-}
 
 double printItemLines(Store& conn, LinePrinter& printer, const QString& operatorName) {
     double total = 0;
@@ -55,17 +51,11 @@ void printNote(LinePrinter& printer, const QString& note) {
 
 } // namespace
 
-QString ruler() {
-    return QString(51, u'-');
-}
-
-double PrintReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& operatorName, double cash,
-                    double cheque, double card, double tendered) {
+double PrintReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
+                    const QString& operatorName, double cash, double cheque, double card, double tendered) {
     try {
-        printer.PrintLine(QStringLiteral("欢迎光临") + setting(QStringLiteral("商店名称")));
-        const QDateTime now = clock.now();
-        printer.PrintLine(printedDate(now.date()));
-        printer.PrintLine(printedTime(now.time()) + QStringLiteral(" 操作员: ") + operatorName);
+        printer.PrintLine(QStringLiteral("欢迎光临") + readConfig(ConfigKey::ShopName, folder));
+        printDateTimeOperator(printer, clock.now(), operatorName);
         printer.PrintLine(ruler());
         printer.PrintLine(columnHeader);
         const double total = printItemLines(conn, printer, operatorName);
@@ -75,7 +65,8 @@ double PrintReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const
         printTender(printer, QStringLiteral("支票: "), cheque);
         printTender(printer, QStringLiteral("刷卡: "), card);
         printer.PrintLine(QStringLiteral("找零: ") + moneyText(tendered - total) + QStringLiteral("元"));
-        printNote(printer, setting(QStringLiteral("附言")).replace(QStringLiteral("\\n"), QStringLiteral("\r\n")));
+        printNote(printer,
+                  readConfig(ConfigKey::FooterNote, folder).replace(QStringLiteral("\\n"), QStringLiteral("\r\n")));
         printer.PrintLine(ruler());
         printer.EndLine();
         printer.PrintLine(ruler());

@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
+#include "store/store.h"
 #include "terminal/receipt.h"
 
 #include <QLabel>
@@ -35,7 +36,7 @@ void Main::Settle() {
     if (conn.pendingLineCount(Manager) == 0)
         return;
     const double goodsTotal =
-        PrintReceipt(conn, m_platform.printer, m_platform.clock, Manager, cash, cheque, card, tendered);
+        PrintReceipt(conn, m_platform.printer, m_platform.clock, m_folder, Manager, cash, cheque, card, tendered);
     conn.addTakings(dayKey(m_platform.clock.now().date()), goodsTotal);
     conn.deletePendingLines(Manager);
     ReList();

@@ -2,8 +2,8 @@
 // database in FOLDER without end, and writes "settled" once each settlement has returned.
 // The durability test kills it at arbitrary moments.
 #include "app/program.h"
-#include "settings/programfolder.h"
 #include "support/recordingplatform.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,20 +20,20 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: settlingloop FOLDER\n");
         return 2;
     }
-    setProgramFolder(QString::fromLocal8Bit(argv[1]));
     RecordingPlatform seams;
     RecordingDialogs& dialogs = seams.dialogs;
     RecordingPrinter& printer = seams.printer;
     RecordingExit& exit = seams.exit;
-    Program program(seams.platform);
+    Program program(seams.platform, QString::fromLocal8Bit(argv[1]));
     if (!program.start())
         return 1;
     Main& main = program.main();
+    const TerminalControls ui(main);
     for (;;) {
-        main.Text1->setText(QStringLiteral("1"));
-        QTest::keyClick(main.Text1, Qt::Key_Return);
-        main.Text2->setText(QStringLiteral("1"));
-        main.Command1->click();
+        ui.Text1->setText(QStringLiteral("1"));
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
+        ui.Text2->setText(QStringLiteral("1"));
+        ui.Command1->click();
         if (!exit.statuses.isEmpty() || printer.documents.size() != 1) {
             std::fprintf(stderr, "%s\n", qPrintable(dialogs.messageTexts().join(u'\n')));
             return 1;

@@ -2,6 +2,7 @@
 #include "catalogue/addgood.h"
 #include "support/controlcheck.h"
 #include "support/testshop.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,7 +19,7 @@ struct AddGoodFixture {
     AddGoodFixture() {
         if (!program.start())
             qFatal("start-up failed");
-        program.main().addGoodsCommand->trigger();
+        control<QAction>(program.main(), "添加")->trigger();
     }
     AddGood* window() { return program.catalogue().addGood(); }
     QList<QVariantList> articles() { return shop.rows(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品")); }
@@ -30,7 +31,7 @@ struct AddGoodFixture {
     }
 
     TestShop shop;
-    Program program{shop.platform};
+    Program program{shop.platform, shop.folder()};
 };
 
 void typeInto(QWidget* box, const QString& keys) {
@@ -153,7 +154,7 @@ void AddGoodTest::addStoresTheArticleAndEmptiesTheBoxes() {
     QVERIFY(f.window()->Text3->text().isEmpty());
     QCOMPARE(QApplication::focusWidget(), f.window()->Command1);
     QVERIFY(f.window()->isVisible());
-    QCOMPARE(f.program.main().bg->topLevelItemCount(), 0); // the terminal list is not reloaded
+    QCOMPARE(TerminalControls(f.program.main()).bg->topLevelItemCount(), 0); // the terminal list is not reloaded
 }
 
 void AddGoodTest::duplicateNumberIsRefusedAndSelected_data() {
@@ -225,7 +226,7 @@ void AddGoodTest::secondCommandKeepsTheBoxesAndClosingDropsThem() {
     first->Text2->setText(QStringLiteral("茶"));
     f.program.main().activateWindow();
     QTRY_VERIFY(f.program.main().isActiveWindow());
-    f.program.main().addGoodsCommand->trigger();
+    control<QAction>(f.program.main(), "添加")->trigger();
     QCOMPARE(f.window(), first);
     QTRY_VERIFY(first->isActiveWindow());
     QCOMPARE(first->Text1->text(), QStringLiteral("5"));
@@ -233,13 +234,13 @@ void AddGoodTest::secondCommandKeepsTheBoxesAndClosingDropsThem() {
 
     QTest::mouseClick(first->Command2, Qt::LeftButton);
     QTRY_COMPARE(f.window(), nullptr);
-    f.program.main().addGoodsCommand->trigger();
+    control<QAction>(f.program.main(), "添加")->trigger();
     QVERIFY(f.window()->Text1->text().isEmpty());
     QVERIFY(f.window()->Text2->text().isEmpty());
     f.window()->Text3->setText(QStringLiteral("3"));
     QVERIFY(f.window()->close());
     QTRY_COMPARE(f.window(), nullptr);
-    f.program.main().addGoodsCommand->trigger();
+    control<QAction>(f.program.main(), "添加")->trigger();
     QVERIFY(f.window()->Text3->text().isEmpty());
     QVERIFY(f.articles().isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "platform/qtplatform.h"
 #include "support/controlcheck.h"
 #include "support/testshop.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -36,7 +37,7 @@ struct EditGoodFixture {
     void edit(const QString& number) {
         focusTerminal();
         shop.dialogs.textAnswers = {number};
-        program.main().editGoodsCommand->trigger();
+        control<QAction>(program.main(), "编辑")->trigger();
         QVERIFY(QTest::qWaitFor([this] { return window() && isActive(window()); }));
     }
     // Lets the queued handlers run.
@@ -48,7 +49,7 @@ struct EditGoodFixture {
 
     TestShop shop;
     Platform platform;
-    Program program{platform};
+    Program program{platform, shop.folder()};
 };
 
 } // namespace
@@ -164,7 +165,7 @@ void EditGoodTest::editLooksUpWhereverTheFocusWas() {
         emit qGuiApp->focusWindowChanged(nullptr);
     }
     f.shop.dialogs.textAnswers = {QStringLiteral("12")};
-    f.program.main().editGoodsCommand->trigger();
+    control<QAction>(f.program.main(), "编辑")->trigger();
     QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("可乐"));
     f.settle();
     QVERIFY(f.shop.dialogs.messageTexts().isEmpty());
@@ -241,7 +242,7 @@ void EditGoodTest::ownMessageBoxClosingLooksNothingUp() {
     answerer.start();
     int activations = 0;
     f.focusTerminal();
-    f.program.main().editGoodsCommand->trigger();
+    control<QAction>(f.program.main(), "编辑")->trigger();
     QVERIFY(f.window());
     QTRY_COMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, QStringLiteral("此商品不存在!"));
@@ -328,7 +329,7 @@ void EditGoodTest::modifyStoresNameAndPrice() {
     QCOMPARE(f.shop.dialogs.shown.last().icon, Dialogs::Icon::Information);
     QVERIFY(f.window()->isVisible());
     QCOMPARE(f.window()->Text3->text(), price);
-    QCOMPARE(f.program.main().bg->topLevelItem(0)->text(1), QStringLiteral("绿茶"));
+    QCOMPARE(TerminalControls(f.program.main()).bg->topLevelItem(0)->text(1), QStringLiteral("绿茶"));
 }
 
 void EditGoodTest::modifyOfAVanishedArticleSaysNothing() {
@@ -356,8 +357,8 @@ void EditGoodTest::deleteRemovesEveryRowAndLeavesPendingLines() {
     QCOMPARE(f.shop.rows(QStringLiteral("SELECT 商品编号, 数量 FROM 临时")), QList<QVariantList>({{5.0, 2}}));
     QCOMPARE(f.shop.dialogs.messageTexts(), QStringList{QStringLiteral("删除成功!")});
     QTRY_COMPARE(f.window(), nullptr);
-    QCOMPARE(f.program.main().bg->topLevelItemCount(), 1);
-    QCOMPARE(f.program.main().bg->topLevelItem(0)->text(1), QStringLiteral("绿茶"));
+    QCOMPARE(TerminalControls(f.program.main()).bg->topLevelItemCount(), 1);
+    QCOMPARE(TerminalControls(f.program.main()).bg->topLevelItem(0)->text(1), QStringLiteral("绿茶"));
 }
 
 QTEST_MAIN(EditGoodTest)

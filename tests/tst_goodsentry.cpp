@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "support/testshop.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -116,16 +117,17 @@ void GoodsEntryTest::keyFiltersJudgeEachCharacter() {
     QFETCH(int, goodsCursor);
     QFETCH(int, tenderCursor);
     TestShop shop;
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     QApplication::clipboard()->setText(QStringLiteral("34"));
     Main& main = program.main();
+    const TerminalControls ui(main);
     const struct {
         QLineEdit* box;
         QString expected;
         int beeps;
         int cursor;
-    } cases[] = {{main.Text1, goodsBox, goodsBeeps, goodsCursor}, {main.Text2, tenderBox, tenderBeeps, tenderCursor}};
+    } cases[] = {{ui.Text1, goodsBox, goodsBeeps, goodsCursor}, {ui.Text2, tenderBox, tenderBeeps, tenderCursor}};
     for (const auto& c : cases) {
         shop.dialogs.clear();
         c.box->setText(QStringLiteral("12"));
@@ -143,10 +145,11 @@ void GoodsEntryTest::keyFiltersJudgeEachCharacter() {
 // judged like typed characters.
 void GoodsEntryTest::inputMethodTextNeverSlipsIn() {
     TestShop shop;
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
-    for (QLineEdit* box : {main.Text1, main.Text2, main.Text3, main.Text4}) {
+    const TerminalControls ui(main);
+    for (QLineEdit* box : {ui.Text1, ui.Text2, ui.Text3, ui.Text4}) {
         QVERIFY(!box->testAttribute(Qt::WA_InputMethodEnabled));
         shop.dialogs.clear();
         box->setText(QStringLiteral("1"));
@@ -198,24 +201,25 @@ void GoodsEntryTest::scans() {
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     shop.addArticle(12, QStringLiteral("面包"), 4);
     shop.addArticle(6901234567892, QStringLiteral("矿泉水"), 3.5);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     shop.addPendingLine(7, QStringLiteral("Other"), 2);
     Main& main = program.main();
-    main.Text1->setFocus();
+    const TerminalControls ui(main);
+    ui.Text1->setFocus();
 
-    enter(main.Text1, typed);
+    enter(ui.Text1, typed);
 
     QCOMPARE(shop.dialogs.messageTexts(), messages);
     for (const RecordingDialogs::Shown& box : shop.dialogs.shown) {
         QCOMPARE(box.title, QStringLiteral("提示"));
         QCOMPARE(box.icon, Dialogs::Icon::Critical);
     }
-    QCOMPARE(main.Text1->text(), boxAfter);
-    QCOMPARE(main.Text1->selectedText(), boxAfter);
+    QCOMPARE(ui.Text1->text(), boxAfter);
+    QCOMPARE(ui.Text1->selectedText(), boxAfter);
     QCOMPARE(pendingLines(shop), pendingAfter);
-    QCOMPARE(main.TotMoney->text(), total);
-    QCOMPARE(main.bg->topLevelItemCount(), messages.isEmpty() && total != QStringLiteral("0.00") ? 1 : 0);
+    QCOMPARE(ui.TotMoney->text(), total);
+    QCOMPARE(ui.bg->topLevelItemCount(), messages.isEmpty() && total != QStringLiteral("0.00") ? 1 : 0);
     QCOMPARE(shop.dialogs.beeps, 0);
     QVERIFY(shop.exit.statuses.isEmpty());
 }
@@ -225,37 +229,39 @@ void GoodsEntryTest::secondEnterCountsUpTheSameLine() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     shop.addArticle(12, QStringLiteral("面包"), 4);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
-    enter(main.Text1, QStringLiteral("7"));
-    QTest::keyClick(main.Text1, Qt::Key_Return);
+    const TerminalControls ui(main);
+    enter(ui.Text1, QStringLiteral("7"));
+    QTest::keyClick(ui.Text1, Qt::Key_Return);
     QCOMPARE(pendingLines(shop), QList<QVariantList>({pending(7, "Default", 2)}));
-    QCOMPARE(main.bg->topLevelItem(0)->text(2), QStringLiteral("2"));
-    QCOMPARE(main.TotMoney->text(), QStringLiteral("5.00"));
-    enter(main.Text1, QStringLiteral("12"));
-    QCOMPARE(main.Text1->text(), QStringLiteral("12"));
+    QCOMPARE(ui.bg->topLevelItem(0)->text(2), QStringLiteral("2"));
+    QCOMPARE(ui.TotMoney->text(), QStringLiteral("5.00"));
+    enter(ui.Text1, QStringLiteral("12"));
+    QCOMPARE(ui.Text1->text(), QStringLiteral("12"));
     QCOMPARE(pendingLines(shop), QList<QVariantList>({pending(7, "Default", 2), pending(12, "Default", 1)}));
-    QCOMPARE(main.TotMoney->text(), QStringLiteral("9.00"));
-    QTRY_COMPARE(QApplication::focusWidget(), main.Text1);
+    QCOMPARE(ui.TotMoney->text(), QStringLiteral("9.00"));
+    QTRY_COMPARE(QApplication::focusWidget(), ui.Text1);
 }
 
 void GoodsEntryTest::scannerBurstsAreNeitherLostNorDoubled() {
     TestShop shop;
     shop.addArticle(6901234567892, QStringLiteral("矿泉水"), 3.5);
     shop.addArticle(6901234567809, QStringLiteral("饼干"), 6);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
-    main.Text1->setFocus();
+    const TerminalControls ui(main);
+    ui.Text1->setFocus();
     const QStringList scans{QStringLiteral("6901234567892"), QStringLiteral("6901234567809"),
                             QStringLiteral("6901234567892"), QStringLiteral("6901234567892")};
     for (const QString& scan : scans)
-        postScan(main.Text1, scan);
-    QTRY_COMPARE(main.TotMoney->text(), QStringLiteral("16.50"));
+        postScan(ui.Text1, scan);
+    QTRY_COMPARE(ui.TotMoney->text(), QStringLiteral("16.50"));
     QCOMPARE(pendingLines(shop),
              QList<QVariantList>({pending(6901234567892, "Default", 3), pending(6901234567809, "Default", 1)}));
-    QCOMPARE(main.Text1->text(), scans.last());
+    QCOMPARE(ui.Text1->text(), scans.last());
     QVERIFY(shop.dialogs.shown.isEmpty());
     QCOMPARE(shop.dialogs.beeps, 0);
 }
@@ -267,7 +273,7 @@ void GoodsEntryTest::theScannedLineIsInView() {
     TestShop shop;
     for (int number = 1; number <= 41; ++number)
         shop.addArticle(number, QStringLiteral("商品") + QString::number(number), 1);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     auto* entry = program.main().findChild<QLineEdit*>(QStringLiteral("Text1"));
     auto* list = program.main().findChild<QTreeWidget*>(QStringLiteral("bg"));
@@ -319,20 +325,21 @@ void GoodsEntryTest::failingDatabase() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     shop.addArticle(12, QStringLiteral("面包"), 4);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
-    enter(main.Text1, QStringLiteral("7"));
-    QCOMPARE(main.TotMoney->text(), QStringLiteral("2.50"));
-    main.Text1->clear();
+    const TerminalControls ui(main);
+    enter(ui.Text1, QStringLiteral("7"));
+    QCOMPARE(ui.TotMoney->text(), QStringLiteral("2.50"));
+    ui.Text1->clear();
     if (!breakage.isEmpty())
         shop.exec(breakage);
 
-    enter(main.Text1, typed);
+    enter(ui.Text1, typed);
 
     QCOMPARE(shop.dialogs.messageTexts(), messages);
-    QCOMPARE(main.Text1->text(), boxAfter);
-    QCOMPARE(main.Text1->selectedText(), boxAfter);
+    QCOMPARE(ui.Text1->text(), boxAfter);
+    QCOMPARE(ui.Text1->selectedText(), boxAfter);
     QCOMPARE(shop.value(QStringLiteral("SELECT 数量 FROM 临时 WHERE 商品编号 = 7")).toInt(), quantityOf7);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 1);
     QVERIFY(shop.exit.statuses.isEmpty());

@@ -2,6 +2,7 @@
 #include "store/store.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@ private slots:
     void makesAnEmptyShopThatOpens();
     void neverTouchesAnExistingFile_data();
     void neverTouchesAnExistingFile();
+    void aFailedCreationLeavesNoFile();
     void buildLeavesAShopDatabaseBesideTheProgram();
 
 private:
@@ -79,6 +81,14 @@ void NewDbTest::neverTouchesAnExistingFile() {
     const QByteArray before = fileHash(path);
     QCOMPARE(runNewDb(options + QStringList{path}), status);
     QCOMPARE(fileHash(path), before);
+}
+
+// A folder in the journal's place makes the schema's transaction fail once the file is there.
+void NewDbTest::aFailedCreationLeavesNoFile() {
+    const QString path = m_dir.filePath(QStringLiteral("半成品.mdb"));
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("半成品.mdb-journal")));
+    QCOMPARE(runNewDb({QStringLiteral("--if-missing"), path}), 1);
+    QVERIFY(!QFile::exists(path));
 }
 
 void NewDbTest::buildLeavesAShopDatabaseBesideTheProgram() {

@@ -4,6 +4,7 @@
 #include "platform/qtprinter.h"
 #include "support/pdftext.h"
 #include "support/testshop.h"
+#include "support/windowcontrols.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -91,16 +92,17 @@ void PrintSystemTest::settledSaleComesOutOfThePrinter() {
     shop.addArticle(8, QStringLiteral("特大号矿泉水"), 1.5);
     QtLinePrinter printer;
     Platform platform{shop.dialogs, printer, shop.clock, shop.launcher, shop.exit};
-    Program program(platform);
+    Program program(platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
+    const TerminalControls ui(main);
     for (const char* scan : {"7", "8", "7"}) {
-        main.Text1->setText(QString::fromLatin1(scan));
-        QTest::keyClick(main.Text1, Qt::Key_Return);
+        ui.Text1->setText(QString::fromLatin1(scan));
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
     }
-    main.Text2->setText(QStringLiteral("10"));
+    ui.Text2->setText(QStringLiteral("10"));
 
-    main.Command1->click();
+    ui.Command1->click();
 
     QVERIFY2(shop.exit.statuses.isEmpty(), qPrintable(shop.dialogs.messageTexts().join(u'\n')));
     QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("请找零3.50元!")}));
@@ -139,14 +141,15 @@ void PrintSystemTest::stoppedPrinterIsReportedAndNothingIsSent() {
     shop.addArticle(7, QStringLiteral("可口可乐"), 2.5);
     QtLinePrinter printer;
     Platform platform{shop.dialogs, printer, shop.clock, shop.launcher, shop.exit};
-    Program program(platform);
+    Program program(platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
-    main.Text1->setText(QStringLiteral("7"));
-    QTest::keyClick(main.Text1, Qt::Key_Return);
-    main.Text2->setText(QStringLiteral("10"));
+    const TerminalControls ui(main);
+    ui.Text1->setText(QStringLiteral("7"));
+    QTest::keyClick(ui.Text1, Qt::Key_Return);
+    ui.Text2->setText(QStringLiteral("10"));
 
-    main.Command1->click();
+    ui.Command1->click();
     run(QStringLiteral("cupsenable"), {m_queue});
 
     QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("打印失败: 打印机出错 ") + m_queue}));

@@ -1,4 +1,5 @@
 #include "core/failure.h"
+#include "platform/printedheader.h"
 #include "platform/printlayout.h"
 #include "platform/qtprinter.h"
 #include "support/pdftext.h"
@@ -97,7 +98,8 @@ void QtPrinterTest::receiptReadsBackFromPdfWithItsColumns() {
     QtLinePrinter printer(pdf, receiptRoll(80, 297));
     printer.setFontFace(QStringLiteral("华文中宋"));
 
-    const double total = PrintReceipt(conn, printer, shop.clock, QStringLiteral("Default"), 50, 0, 0, 50);
+    const double total =
+        PrintReceipt(conn, printer, shop.clock, shop.folder(), QStringLiteral("Default"), 50, 0, 0, 50);
 
     QCOMPARE(total, 14.5);
     const QString ruler51(51, u'-');

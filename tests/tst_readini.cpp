@@ -1,7 +1,7 @@
 #include "core/failure.h"
 #include "platform/failurerule.h"
+#include "settings/configkeys.h"
 #include "settings/profile.h"
-#include "settings/programfolder.h"
 #include "settings/readini.h"
 #include "settings/settingscommand.h"
 #include "support/testshop.h"
@@ -71,8 +71,7 @@ class TestReadIni : public QObject {
 
 private slots:
     void init();
-    void cleanup();
-    void iniFileIsInTheProgramFolderAtEveryCall();
+    void iniFileIsInTheGivenFolder();
     void readIni_data();
     void readIni();
     void unreadableOrUnwritableFileGivesTheDefault_data();
@@ -80,28 +79,27 @@ private slots:
     void emptyKeyAlreadyHoldingItsDefaultIsNotRewritten();
     void writeOnAFullDiskKeepsTheOldFile_data();
     void writeOnAFullDiskKeepsTheOldFile();
+    void readingWithoutWritingLeavesTheFileAlone();
+    void configKeysStandInTheirSectionWithTheirDefaults_data();
+    void configKeysStandInTheirSectionWithTheirDefaults();
     void settingsCommandStartsTheEditorOnConfigIni();
     void settingsCommandFailureIsReported();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Config.ini")); }
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
 };
 
 void TestReadIni::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    setProgramFolder(m_dir->path());
+    m_folder = m_dir->path();
 }
 
-void TestReadIni::cleanup() {
-    setProgramFolder(QString());
-}
-
-void TestReadIni::iniFileIsInTheProgramFolderAtEveryCall() {
-    QCOMPARE(IniFile(), m_dir->path() + QStringLiteral("/Config.ini"));
-    setProgramFolder(QStringLiteral("/elsewhere/收银"));
-    QCOMPARE(IniFile(), QStringLiteral("/elsewhere/收银/Config.ini"));
+void TestReadIni::iniFileIsInTheGivenFolder() {
+    QCOMPARE(IniFile(m_dir->path()), m_dir->path() + QStringLiteral("/Config.ini"));
+    QCOMPARE(IniFile(QStringLiteral("/elsewhere/收银")), QStringLiteral("/elsewhere/收银/Config.ini"));
 }
 
 void TestReadIni::readIni_data() {
@@ -175,7 +173,7 @@ void TestReadIni::readIni() {
     if (fileBefore)
         writeFile(iniPath(), before);
 
-    QCOMPARE(ReadIni(QStringLiteral("系统设置"), key, defaultText), expected);
+    QCOMPARE(ReadIni(m_folder, QStringLiteral("系统设置"), key, defaultText), expected);
 
     QCOMPARE(QFile::exists(iniPath()), !after.isEmpty());
     QCOMPARE(fileBytes(iniPath()), after);
@@ -193,7 +191,7 @@ void TestReadIni::unreadableOrUnwritableFileGivesTheDefault() {
     const QByteArray head = gbk(u"[系统设置]\r\n商店名称=\r\n附言="_qs);
     if (case_ == u"under a file") {
         writeFile(m_dir->filePath(QStringLiteral("file")), "x");
-        setProgramFolder(m_dir->filePath(QStringLiteral("file/收银")));
+        m_folder = m_dir->filePath(QStringLiteral("file/收银"));
     } else if (case_ == u"folder") {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Config.ini")));
     } else {
@@ -201,11 +199,11 @@ void TestReadIni::unreadableOrUnwritableFileGivesTheDefault() {
         QVERIFY(QFile::resize(iniPath(), profileFileLimit + 1));
     }
 
-    QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), u"默认 "_qs), u"默认"_qs);
-    QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
+    QCOMPARE(ReadIni(m_folder, QStringLiteral("系统设置"), QStringLiteral("商店名称"), u"默认 "_qs), u"默认"_qs);
+    QCOMPARE(ReadIni(m_folder, QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
 
     if (case_ == u"under a file") {
-        QVERIFY(!QFile::exists(IniFile()));
+        QVERIFY(!QFile::exists(IniFile(m_folder)));
     } else if (case_ == u"folder") {
         QVERIFY(QFileInfo(iniPath()).isDir());
     } else {
@@ -225,14 +223,14 @@ void TestReadIni::emptyKeyAlreadyHoldingItsDefaultIsNotRewritten() {
     for (int receipt = 0; receipt < 2; ++receipt) {
         struct stat before {};
         QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &before), 0);
-        QCOMPARE(ReadIni(QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
+        QCOMPARE(ReadIni(m_folder, QStringLiteral("系统设置"), QStringLiteral("商店名称"), QString()), QString());
         struct stat after {};
         QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);
     }
     QCOMPARE(fileBytes(iniPath()), content);
 
-    ReadIni(QStringLiteral("系统设置"), QStringLiteral("附言"), QString());
+    ReadIni(m_folder, QStringLiteral("系统设置"), QStringLiteral("附言"), QString());
     QCOMPARE(fileBytes(iniPath()), content + gbk(QStringLiteral("附言")) + "=\r\n");
 }
 
@@ -249,21 +247,60 @@ void TestReadIni::writeOnAFullDiskKeepsTheOldFile() {
     SmallFilesystem disk;
     if (const QString why = disk.mount(); !why.isEmpty())
         QSKIP(qPrintable(why));
-    setProgramFolder(disk.path());
     const QByteArray old = gbk(u"[系统设置]\r\n数据库路径=\r\n商店名称=小店\r\n"_qs);
-    writeFile(IniFile(), old);
+    writeFile(IniFile(disk.path()), old);
     QVERIFY(disk.fill());
 
-    QCOMPARE(ReadIni(QStringLiteral("系统设置"), key, defaultText), defaultText);
+    QCOMPARE(ReadIni(disk.path(), QStringLiteral("系统设置"), key, defaultText), defaultText);
 
-    QCOMPARE(fileBytes(IniFile()), old);
+    QCOMPARE(fileBytes(IniFile(disk.path())), old);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              QStringList({u"Config.ini"_qs, u"filler"_qs}));
 }
 
+void TestReadIni::readingWithoutWritingLeavesTheFileAlone() {
+    const QString section = QStringLiteral("系统设置");
+    QCOMPARE(readIniWithoutWriting(m_folder, section, QStringLiteral("新键"), u"默认"_qs), u"默认"_qs);
+    QVERIFY(!QFile::exists(iniPath()));
+
+    const QByteArray content = shopFile(QString()) + gbk(u"[系统设置]\r\n新键=\r\n"_qs);
+    writeFile(iniPath(), content);
+    QCOMPARE(readIniWithoutWriting(m_folder, section, QStringLiteral("新键"), u"默认"_qs), u"默认"_qs);
+    QCOMPARE(readIniWithoutWriting(m_folder, section, QStringLiteral("商店名称"), u"默认"_qs), u"默认"_qs);
+    QCOMPARE(readIniWithoutWriting(m_folder, section, QStringLiteral("数据库路径"), QString()),
+             u"D:\\店\\数据库.mdb"_qs);
+    QCOMPARE(fileBytes(iniPath()), content);
+}
+
+void TestReadIni::configKeysStandInTheirSectionWithTheirDefaults_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("defaultInFolder");
+    QTest::newRow("数据库路径 defaults to 数据库.mdb in the program folder, not written while missing")
+        << int(ConfigKey::DatabasePath) << u"数据库路径"_qs << u"/数据库.mdb"_qs;
+    QTest::newRow("商店名称 defaults to nothing and is seeded")
+        << int(ConfigKey::ShopName) << u"商店名称"_qs << QString();
+    QTest::newRow("附言 defaults to nothing and is seeded") << int(ConfigKey::FooterNote) << u"附言"_qs << QString();
+}
+
+// The documented keys stand in [系统设置] and are read as ReadIni reads them.
+void TestReadIni::configKeysStandInTheirSectionWithTheirDefaults() {
+    QFETCH(int, key);
+    QFETCH(QString, name);
+    QFETCH(QString, defaultInFolder);
+    const QString expected = defaultInFolder.isEmpty() ? QString() : m_folder + defaultInFolder;
+
+    QCOMPARE(readConfig(ConfigKey(key), m_folder), expected);
+    const QByteArray seeded = gbk(u"[系统设置]\r\n"_qs + name + u"=\r\n"_qs);
+    QCOMPARE(fileBytes(iniPath()), expected.isEmpty() ? seeded : QByteArray());
+
+    writeFile(iniPath(), gbk(u"[系统设置]\r\n"_qs + name + u"=店里的\r\n"_qs));
+    QCOMPARE(readConfig(ConfigKey(key), m_folder), u"店里的"_qs);
+}
+
 void TestReadIni::settingsCommandStartsTheEditorOnConfigIni() {
     RecordingLauncher launcher;
-    openSettingsFile(launcher);
+    openSettingsFile(launcher, m_folder);
 
     QCOMPARE(launcher.started.size(), 1);
     QCOMPARE(launcher.started.first().program, u"xdg-open"_qs);
@@ -275,8 +312,8 @@ void TestReadIni::settingsCommandFailureIsReported() {
     TestShop shop;
     shop.launcher.failing = true;
 
-    QVERIFY_THROWS_EXCEPTION(Failure, openSettingsFile(shop.launcher));
-    QVERIFY(!runHandler(shop.platform, [&] { openSettingsFile(shop.launcher); }));
+    QVERIFY_THROWS_EXCEPTION(Failure, openSettingsFile(shop.launcher, shop.folder()));
+    QVERIFY(!runHandler(shop.platform, [&] { openSettingsFile(shop.launcher, shop.folder()); }));
 
     QCOMPARE(shop.dialogs.messageTexts().size(), 1);
     const QString message = shop.dialogs.messageTexts().first();

@@ -93,8 +93,8 @@ void ReceiptTest::receiptLineForLine() {
     for (double amount : {cash, cheque, card})
         tendered += amount > 0 ? amount : 0;
 
-    const double total =
-        PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), cash, cheque, card, tendered);
+    const double total = PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"),
+                                      cash, cheque, card, tendered);
 
     QCOMPARE(total, 14.5);
     QCOMPARE(shop->printer.documents.size(), 1);
@@ -111,7 +111,8 @@ void ReceiptTest::receiptLineForLine() {
 void ReceiptTest::deletedArticlePrintsAndCountsZero() {
     shop->addPendingLine(7, QStringLiteral("Default"), 1);
     shop->addPendingLine(99, QStringLiteral("Default"), 2);
-    const double total = PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), 5, 0, 0, 5);
+    const double total =
+        PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"), 5, 0, 0, 5);
     QCOMPARE(total, 2.5);
     QCOMPARE(shop->printer.lastDocumentLines().mid(5, 4),
              QStringList({QStringLiteral("可口可乐 1    2.50     2.50"), QStringLiteral("(商品已删除)"),
@@ -125,7 +126,8 @@ void ReceiptTest::totalIsTheSumOfUnroundedProducts() {
     shop->addArticle(2, QStringLiteral("盐"), 0.0625);
     shop->addPendingLine(1, QStringLiteral("Default"), 1);
     shop->addPendingLine(2, QStringLiteral("Default"), 2);
-    const double total = PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), 1, 0, 0, 1);
+    const double total =
+        PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"), 1, 0, 0, 1);
     QCOMPARE(total, 0.25);
     const QStringList lines = shop->printer.lastDocumentLines();
     QCOMPARE(lines.mid(5, 2), QStringList({QStringLiteral("糖       1    0.13     0.13"),
@@ -167,7 +169,7 @@ void ReceiptTest::shopNameAndFooterNote() {
     QFETCH(QStringList, noteLines);
     writeIni(*shop, shopName, note);
     shop->addPendingLine(12, QStringLiteral("Default"), 1);
-    PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), 4, 0, 0, 4);
+    PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"), 4, 0, 0, 4);
     const QStringList middle{QStringLiteral("面包     1    4.00     4.00"), ruler51, QStringLiteral("合计: 4.00元"),
                              QStringLiteral("现金: 4.00元"), QStringLiteral("找零: 0.00元")};
     QCOMPARE(shop->printer.lastDocumentLines(), head(greeting) + middle + tail(noteLines));
@@ -176,7 +178,7 @@ void ReceiptTest::shopNameAndFooterNote() {
 void ReceiptTest::missingSettingsAreWrittenBack() {
     QVERIFY(!QFile::exists(shop->iniPath()));
     shop->addPendingLine(12, QStringLiteral("Default"), 1);
-    PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), 4, 0, 0, 4);
+    PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"), 4, 0, 0, 4);
     QCOMPARE(shop->printer.lastDocumentLines().first(), QStringLiteral("欢迎光临"));
     QFile ini(shop->iniPath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -198,8 +200,8 @@ void ReceiptTest::failingStepSendsNothing() {
     if (!breakage.isEmpty())
         shop->exec(breakage);
     shop->printer.failing = printerFails;
-    QVERIFY_THROWS_EXCEPTION(Failure,
-                             PrintReceipt(*conn, shop->printer, shop->clock, QStringLiteral("Default"), 4, 0, 0, 4));
+    QVERIFY_THROWS_EXCEPTION(Failure, PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(),
+                                                   QStringLiteral("Default"), 4, 0, 0, 4));
     QVERIFY(shop->printer.documents.isEmpty());
     // The next document starts clean: nothing of the abandoned one is left over.
     shop->printer.failing = false;

@@ -2,6 +2,7 @@
 #include "catalogue/search.h"
 #include "platform/widgets.h"
 #include "support/testshop.h"
+#include "support/windowcontrols.h"
 
 #include <QTest>
 #include <QTreeWidget>
@@ -23,7 +24,7 @@ struct SearchFixture {
     Search* window() { return program.catalogue().search(); }
     void search(const QString& keys) {
         shop.dialogs.textAnswers = {keys};
-        program.main().searchGoodsCommand->trigger();
+        control<QAction>(program.main(), "查号")->trigger();
     }
     // The names the list shows, in its order.
     QStringList names() {
@@ -35,7 +36,7 @@ struct SearchFixture {
     }
 
     TestShop shop;
-    Program program{shop.platform};
+    Program program{shop.platform, shop.folder()};
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "support/testshop.h"
+#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,21 +18,23 @@ struct Sale {
 
 // Starts the window and scans the articles, as the cashier would.
 Sale startSale(TestShop& shop, const QStringList& scans) {
-    Sale sale{std::make_unique<Program>(shop.platform)};
+    Sale sale{std::make_unique<Program>(shop.platform, shop.folder())};
     if (!sale.program->start())
         return sale;
     sale.main = &sale.program->main();
+    const TerminalControls ui(*sale.main);
     for (const QString& scan : scans) {
-        sale.main->Text1->setText(scan);
-        QTest::keyClick(sale.main->Text1, Qt::Key_Return);
+        ui.Text1->setText(scan);
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
     }
     return sale;
 }
 
 void tender(Main& main, const QString& cash, const QString& cheque, const QString& card) {
-    main.Text2->setText(cash);
-    main.Text3->setText(cheque);
-    main.Text4->setText(card);
+    const TerminalControls ui(main);
+    ui.Text2->setText(cash);
+    ui.Text3->setText(cheque);
+    ui.Text4->setText(card);
 }
 
 QList<QVariantList> takingsRows(TestShop& shop) {
@@ -110,15 +113,16 @@ void SettlementTest::settles() {
     Sale sale = startSale(shop, scans);
     QVERIFY(sale.main);
     Main& main = *sale.main;
+    const TerminalControls ui(main);
     tender(main, boxes.at(0), boxes.at(1), boxes.at(2));
     // The change message is shown last: the window is already reset while it is open.
     QStringList seenWhileShown;
     shop.dialogs.whileShown = [&] {
-        seenWhileShown << main.TotMoney->text() << main.Text2->text() << QString::number(main.bg->topLevelItemCount())
+        seenWhileShown << ui.TotMoney->text() << ui.Text2->text() << QString::number(ui.bg->topLevelItemCount())
                        << QString::number(pendingCount(shop));
     };
 
-    QTest::mouseClick(main.Command1, Qt::LeftButton);
+    QTest::mouseClick(ui.Command1, Qt::LeftButton);
 
     QCOMPARE(shop.printer.documents.size(), 1);
     const QStringList receipt = shop.printer.lastDocumentLines();
@@ -136,12 +140,12 @@ void SettlementTest::settles() {
                  QStringList({QStringLiteral("0.00"), QString(), QStringLiteral("0"), QStringLiteral("0")}));
     QCOMPARE(takingsRows(shop), QList<QVariantList>({{QStringLiteral("20260105"), takings}}));
     QCOMPARE(pendingCount(shop), 0);
-    QCOMPARE(main.bg->topLevelItemCount(), 0);
-    QCOMPARE(main.TotMoney->text(), QStringLiteral("0.00"));
-    QCOMPARE(main.Text2->text(), QString());
-    QCOMPARE(main.Text3->text(), QString());
-    QCOMPARE(main.Text4->text(), QString());
-    QTRY_COMPARE(QApplication::focusWidget(), main.Text1);
+    QCOMPARE(ui.bg->topLevelItemCount(), 0);
+    QCOMPARE(ui.TotMoney->text(), QStringLiteral("0.00"));
+    QCOMPARE(ui.Text2->text(), QString());
+    QCOMPARE(ui.Text3->text(), QString());
+    QCOMPARE(ui.Text4->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), ui.Text1);
     QVERIFY(shop.exit.statuses.isEmpty());
 }
 
@@ -165,26 +169,27 @@ void SettlementTest::silentStops() {
     Sale sale = startSale(shop, scans);
     QVERIFY(sale.main);
     Main& main = *sale.main;
+    const TerminalControls ui(main);
     tender(main, cash, QStringLiteral("0"), QString());
-    main.Text3->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), main.Text3);
-    const QString totalBefore = main.TotMoney->text();
-    const int rowsBefore = main.bg->topLevelItemCount();
+    ui.Text3->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), ui.Text3);
+    const QString totalBefore = ui.TotMoney->text();
+    const int rowsBefore = ui.bg->topLevelItemCount();
     const auto pendingBefore = shop.rows(QStringLiteral("SELECT * FROM 临时 ORDER BY rowid"));
     shop.dialogs.clear();
 
-    main.Command1->click();
+    ui.Command1->click();
 
     QVERIFY(shop.printer.documents.isEmpty());
     QVERIFY(shop.dialogs.shown.isEmpty());
     QCOMPARE(shop.dialogs.beeps, 0);
     QVERIFY(takingsRows(shop).isEmpty());
     QCOMPARE(shop.rows(QStringLiteral("SELECT * FROM 临时 ORDER BY rowid")), pendingBefore);
-    QCOMPARE(main.TotMoney->text(), totalBefore);
-    QCOMPARE(main.bg->topLevelItemCount(), rowsBefore);
-    QCOMPARE(main.Text2->text(), cash);
-    QCOMPARE(main.Text3->text(), QStringLiteral("0"));
-    QCOMPARE(QApplication::focusWidget(), main.Text3);
+    QCOMPARE(ui.TotMoney->text(), totalBefore);
+    QCOMPARE(ui.bg->topLevelItemCount(), rowsBefore);
+    QCOMPARE(ui.Text2->text(), cash);
+    QCOMPARE(ui.Text3->text(), QStringLiteral("0"));
+    QCOMPARE(QApplication::focusWidget(), ui.Text3);
 }
 
 void SettlementTest::dailyRowIsCreatedThenAddedTo() {
@@ -195,23 +200,24 @@ void SettlementTest::dailyRowIsCreatedThenAddedTo() {
     Sale sale = startSale(shop, {QStringLiteral("7")});
     QVERIFY(sale.main);
     Main& main = *sale.main;
-    main.Text2->setText(QStringLiteral("2.5"));
-    main.Command1->click();
+    const TerminalControls ui(main);
+    ui.Text2->setText(QStringLiteral("2.5"));
+    ui.Command1->click();
     QCOMPARE(takingsRows(shop),
              QList<QVariantList>({{QStringLiteral("20260104"), 100.0}, {QStringLiteral("20260105"), 2.5}}));
     for (const char* scan : {"12", "12"}) {
-        main.Text1->setText(QString::fromLatin1(scan));
-        QTest::keyClick(main.Text1, Qt::Key_Return);
+        ui.Text1->setText(QString::fromLatin1(scan));
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
     }
-    main.Text2->setText(QStringLiteral("8"));
-    main.Command1->click();
+    ui.Text2->setText(QStringLiteral("8"));
+    ui.Command1->click();
     QCOMPARE(takingsRows(shop),
              QList<QVariantList>({{QStringLiteral("20260104"), 100.0}, {QStringLiteral("20260105"), 10.5}}));
     shop.clock.time = QDateTime(QDate(2026, 1, 6), QTime(0, 0, 1));
-    main.Text1->setText(QStringLiteral("7"));
-    QTest::keyClick(main.Text1, Qt::Key_Return);
-    main.Text2->setText(QStringLiteral("2.5"));
-    main.Command1->click();
+    ui.Text1->setText(QStringLiteral("7"));
+    QTest::keyClick(ui.Text1, Qt::Key_Return);
+    ui.Text2->setText(QStringLiteral("2.5"));
+    ui.Command1->click();
     QCOMPARE(takingsRows(shop).last(), QVariantList({QStringLiteral("20260106"), 2.5}));
     QCOMPARE(shop.printer.documents.size(), 3);
     QVERIFY(shop.dialogs.shown.isEmpty());
@@ -257,11 +263,12 @@ void SettlementTest::cancel() {
     Sale sale = startSale(shop, {QStringLiteral("7"), QStringLiteral("7")});
     QVERIFY(sale.main);
     Main& main = *sale.main;
+    const TerminalControls ui(main);
     shop.addPendingLine(7, QStringLiteral("Other"), 1);
-    main.Text2->setText(QStringLiteral("10"));
+    ui.Text2->setText(QStringLiteral("10"));
     shop.dialogs.yesNoAnswers = {yes};
 
-    QTest::mouseClick(main.Command2, Qt::LeftButton);
+    QTest::mouseClick(ui.Command2, Qt::LeftButton);
 
     QCOMPARE(shop.dialogs.shown.size(), 1);
     QCOMPARE(shop.dialogs.shown.first().kind, RecordingDialogs::Shown::Kind::Question);
@@ -269,9 +276,9 @@ void SettlementTest::cancel() {
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("询问"));
     QCOMPARE(pendingCount(shop), yes ? 0 : 1);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = 'Other'")).toInt(), 1);
-    QCOMPARE(main.bg->topLevelItemCount(), yes ? 0 : 1);
-    QCOMPARE(main.TotMoney->text(), yes ? QStringLiteral("0.00") : QStringLiteral("5.00"));
-    QCOMPARE(main.Text2->text(), QStringLiteral("10"));
+    QCOMPARE(ui.bg->topLevelItemCount(), yes ? 0 : 1);
+    QCOMPARE(ui.TotMoney->text(), yes ? QStringLiteral("0.00") : QStringLiteral("5.00"));
+    QCOMPARE(ui.Text2->text(), QStringLiteral("10"));
     QVERIFY(shop.printer.documents.isEmpty());
     QVERIFY(takingsRows(shop).isEmpty());
 }
@@ -308,9 +315,9 @@ void SettlementTest::failures() {
     if (!breakage.isEmpty())
         shop.exec(breakage);
     shop.printer.failing = printerFails;
-    sale.main->Text2->setText(QStringLiteral("5"));
+    TerminalControls(*sale.main).Text2->setText(QStringLiteral("5"));
 
-    sale.main->Command1->click();
+    TerminalControls(*sale.main).Command1->click();
 
     QCOMPARE(shop.dialogs.shown.size(), 1);
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("提示"));
@@ -320,7 +327,7 @@ void SettlementTest::failures() {
     QCOMPARE(shop.printer.documents.size(), receipts);
     QCOMPARE(takingsRows(shop).size(), dailyRows);
     QCOMPARE(pendingCount(shop), pendingAfter);
-    QCOMPARE(sale.main->Text2->text(), QStringLiteral("5"));
+    QCOMPARE(TerminalControls(*sale.main).Text2->text(), QStringLiteral("5"));
 }
 
 QTEST_MAIN(SettlementTest)

@@ -4,6 +4,7 @@
 #include "statistics/salesreport.h"
 #include "support/pdftext.h"
 #include "support/testshop.h"
+#include "support/windowcontrols.h"
 
 #include <QAction>
 #include <QFile>
@@ -107,9 +108,9 @@ void StatisticsTest::showTotals() {
     TestShop shop;
     shop.clock.time = fixedNow;
     addTakingsRows(shop, takings);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    program.main().showTotalsCommand->trigger();
+    control<QAction>(program.main(), "显示")->trigger();
     QCOMPARE(shop.dialogs.shown.size(), 1);
     const RecordingDialogs::Shown& box = shop.dialogs.shown.first();
     QCOMPARE(box.kind, RecordingDialogs::Shown::Kind::Message);
@@ -126,9 +127,9 @@ void StatisticsTest::printReport() {
     TestShop shop;
     shop.clock.time = fixedNow;
     addTakingsRows(shop, takings);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    program.main().printReportCommand->trigger();
+    control<QAction>(program.main(), "打印")->trigger();
     QCOMPARE(shop.printer.documents.size(), 1);
     QCOMPARE(shop.printer.lastDocumentLines(), reportLines(amounts));
     QVERIFY(shop.dialogs.shown.isEmpty());
@@ -154,11 +155,11 @@ void StatisticsTest::failureStopsTheCommand() {
     shop.clock.time = fixedNow;
     shop.addTakings(QStringLiteral("20190305"), 5);
     shop.addTakings(QStringLiteral("20100101"), QStringLiteral("abc"));
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     if (dropTable)
         shop.exec(QStringLiteral("DROP TABLE 业绩"));
-    (print ? program.main().printReportCommand : program.main().showTotalsCommand)->trigger();
+    (print ? control<QAction>(program.main(), "打印") : control<QAction>(program.main(), "显示"))->trigger();
     QCOMPARE(shop.dialogs.shown.size(), 1);
     const RecordingDialogs::Shown& box = shop.dialogs.shown.first();
     QCOMPARE(box.title, QStringLiteral("提示"));

@@ -3,10 +3,14 @@
 #include "support/testshop.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -36,6 +40,8 @@ void makeForeignDatabase(const QString& path) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<void(Store&)>)
+
 class StoreTest : public QObject {
     Q_OBJECT
 private slots:
@@ -47,6 +53,9 @@ private slots:
     void pendingLineLookupIgnoresTheOperator();
     void takingsAreCreatedThenAddedTo();
     void emptyTakingsCountZeroAndTextIsRefused();
+    void aMissingTableIsReportedByName_data();
+    void aMissingTableIsReportedByName();
+    void createEmptyThatFailsLeavesNoFile();
 };
 
 void StoreTest::refusesADatabaseWithoutTheShopTables() {
@@ -162,6 +171,75 @@ void StoreTest::emptyTakingsCountZeroAndTextIsRefused() {
     QCOMPARE(store.takingsSumLike(QStringLiteral("202601%")), 7.5);
     shop.exec(QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES ('20260107', 'abc')"));
     QVERIFY_THROWS_EXCEPTION(Failure, store.takingsSumAll());
+}
+
+using StoreStep = std::function<void(Store&)>;
+
+void StoreTest::aMissingTableIsReportedByName_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<StoreStep>("step");
+    QTest::newRow("adding an article names 商品") << u"商品"_qs << StoreStep([](Store& s) {
+        s.insertArticle({1, {}, 1});
+    });
+    QTest::newRow("changing an article names 商品")
+        << u"商品"_qs << StoreStep([](Store& s) { s.updateArticle(1, {}, 1); });
+    QTest::newRow("deleting articles names 商品") << u"商品"_qs << StoreStep([](Store& s) { s.deleteArticles(1); });
+    QTest::newRow("the name search names 商品")
+        << u"商品"_qs << StoreStep([](Store& s) { s.articlesNamedLike(u"%"_qs); });
+    QTest::newRow("the scan's lookup names 商品") << u"商品"_qs << StoreStep([](Store& s) { s.findArticle(1); });
+    QTest::newRow("counting pending lines names 临时")
+        << u"临时"_qs << StoreStep([](Store& s) { s.pendingLineCount(u"Default"_qs); });
+    QTest::newRow("deleting pending lines names 临时")
+        << u"临时"_qs << StoreStep([](Store& s) { s.deletePendingLines(u"Default"_qs); });
+    QTest::newRow("adding takings names 业绩")
+        << u"业绩"_qs << StoreStep([](Store& s) { s.addTakings(u"20260105"_qs, 1); });
+    QTest::newRow("the day's takings name 业绩")
+        << u"业绩"_qs << StoreStep([](Store& s) { s.firstTakingsOf(u"20260105"_qs); });
+}
+
+// A statement on a table dropped since the store opened fails with the engine's own reason,
+// not with a parameter count mismatch of a statement whose prepare failed unnoticed.
+void StoreTest::aMissingTableIsReportedByName() {
+    QFETCH(QString, table);
+    QFETCH(StoreStep, step);
+    TestShop shop;
+    Store store;
+    store.open(shop.databasePath());
+    shop.exec(u"DROP TABLE "_qs + table);
+    // A statement on another table makes the connection read the changed schema, so that the
+    // step's statement fails when it is prepared.
+    if (table == u"业绩")
+        store.pendingLineCount(u"Default"_qs);
+    else
+        store.takingsSumAll();
+    try {
+        step(store);
+        QFAIL("the step did not fail");
+    } catch (const Failure& failure) {
+        QVERIFY2(failure.message().contains(u"no such table: "_qs + table), qPrintable(failure.message()));
+        QVERIFY2(!failure.message().contains(u"mismatch"_qs), qPrintable(failure.message()));
+    }
+}
+
+// The journal cannot be made (a folder stands in its place): the schema's transaction fails
+// after the file was created, and the file goes again.
+void StoreTest::createEmptyThatFailsLeavesNoFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"数据库.mdb"_qs);
+    QVERIFY(QDir(dir.path()).mkdir(u"数据库.mdb-journal"_qs));
+    try {
+        Store::createEmpty(path);
+        QFAIL("the creation did not fail");
+    } catch (const Failure& failure) {
+        QVERIFY2(failure.message().contains(u"无法创建数据库: "_qs + path), qPrintable(failure.message()));
+    }
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(QDir(dir.path()).rmdir(u"数据库.mdb-journal"_qs));
+    Store::createEmpty(path);
+    Store store;
+    store.open(path);
+    QCOMPARE(store.takingsSumAll(), 0.0);
 }
 
 QTEST_GUILESS_MAIN(StoreTest)

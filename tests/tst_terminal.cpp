@@ -2,6 +2,7 @@
 #include "support/controlcheck.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
+#include "support/windowcontrols.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -53,27 +54,27 @@ void TerminalTest::startUpDeletesOnlyTheOperatorsPendingLines() {
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     shop.addPendingLine(7, QStringLiteral("Default"), 3);
     shop.addPendingLine(7, QStringLiteral("Other"), 2);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = 'Default'")).toInt(), 0);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = 'Other'")).toInt(), 1);
-    QCOMPARE(program.main().Manager, QStringLiteral("Default"));
 }
 
 void TerminalTest::windowOpensEmptyWithZeroTotal() {
     TestShop shop;
     shop.addPendingLine(7, QStringLiteral("Other"), 2);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
+    const TerminalControls ui(main);
     QVERIFY(main.isVisible());
     QCOMPARE(main.windowTitle(), QStringLiteral("Corvane"));
-    QCOMPARE(main.bg->topLevelItemCount(), 0);
-    QCOMPARE(main.TotMoney->text(), QStringLiteral("0.00"));
-    QCOMPARE(main.bg->headerItem()->text(0), QStringLiteral("商品编号"));
+    QCOMPARE(ui.bg->topLevelItemCount(), 0);
+    QCOMPARE(ui.TotMoney->text(), QStringLiteral("0.00"));
+    QCOMPARE(ui.bg->headerItem()->text(0), QStringLiteral("商品编号"));
     QStringList headers;
-    for (int c = 0; c < main.bg->columnCount(); ++c)
-        headers << main.bg->headerItem()->text(c);
+    for (int c = 0; c < ui.bg->columnCount(); ++c)
+        headers << ui.bg->headerItem()->text(c);
     QCOMPARE(headers, QStringList({QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
                                    QStringLiteral("单价"), QStringLiteral("小计")}));
     QCOMPARE(shop.printer.fontFace(), QStringLiteral("华文中宋"));
@@ -85,19 +86,19 @@ void TerminalTest::reListShowsLinesWithSubtotalsAndTotal() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可口可乐 330ml"), 2.5);
     shop.addArticle(12, QStringLiteral("面包"), 4);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     shop.addPendingLine(7, QStringLiteral("Default"), 3);
     shop.addPendingLine(12, QStringLiteral("Default"), 1);
     shop.addPendingLine(12, QStringLiteral("Other"), 5);
     program.main().ReList();
-    QTreeWidget* list = program.main().bg;
+    QTreeWidget* list = TerminalControls(program.main()).bg;
     QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(rowTexts(list, 0), QStringList({QStringLiteral(" 7"), QStringLiteral("可口可乐 330ml"),
                                              QStringLiteral("3"), QStringLiteral("2.50"), QStringLiteral("7.50")}));
     QCOMPARE(rowTexts(list, 1), QStringList({QStringLiteral(" 12"), QStringLiteral("面包"), QStringLiteral("1"),
                                              QStringLiteral("4.00"), QStringLiteral("4.00")}));
-    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("11.50"));
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("11.50"));
 }
 
 // Two subtotals of 0.125 show as 0.13 each, but the total is 0.25, not 0.26.
@@ -105,45 +106,45 @@ void TerminalTest::totalIsTheRoundedUnroundedSum() {
     TestShop shop;
     shop.addArticle(1, QStringLiteral("糖"), 0.125);
     shop.addArticle(2, QStringLiteral("盐"), 0.0625);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     shop.addPendingLine(1, QStringLiteral("Default"), 1);
     shop.addPendingLine(2, QStringLiteral("Default"), 2);
     program.main().ReList();
-    QCOMPARE(program.main().bg->topLevelItem(0)->text(4), QStringLiteral("0.13"));
-    QCOMPARE(program.main().bg->topLevelItem(1)->text(4), QStringLiteral("0.13"));
-    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("0.25"));
+    QCOMPARE(TerminalControls(program.main()).bg->topLevelItem(0)->text(4), QStringLiteral("0.13"));
+    QCOMPARE(TerminalControls(program.main()).bg->topLevelItem(1)->text(4), QStringLiteral("0.13"));
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("0.25"));
 }
 
 void TerminalTest::reListShowsTheCurrentPrice() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     shop.addPendingLine(7, QStringLiteral("Default"), 2);
     program.main().ReList();
-    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("5.00"));
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("5.00"));
     shop.exec(QStringLiteral("UPDATE 商品 SET 单价 = 3, 商品名 = '百事可乐' WHERE 商品编号 = 7"));
-    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("5.00"));
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("5.00"));
     program.main().ReList();
-    QCOMPARE(rowTexts(program.main().bg, 0),
+    QCOMPARE(rowTexts(TerminalControls(program.main()).bg, 0),
              QStringList({QStringLiteral(" 7"), QStringLiteral("百事可乐"), QStringLiteral("2"), QStringLiteral("3.00"),
                           QStringLiteral("6.00")}));
-    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("6.00"));
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("6.00"));
 }
 
 void TerminalTest::deletedArticleShowsAndCountsZero() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     shop.addPendingLine(7, QStringLiteral("Default"), 1);
     shop.addPendingLine(99, QStringLiteral("Default"), 2);
     program.main().ReList();
-    QCOMPARE(rowTexts(program.main().bg, 1),
+    QCOMPARE(rowTexts(TerminalControls(program.main()).bg, 1),
              QStringList({QStringLiteral(" 99"), QStringLiteral("(商品已删除)"), QStringLiteral("2"),
                           QStringLiteral("0.00"), QStringLiteral("0.00")}));
-    QCOMPARE(program.main().TotMoney->text(), QStringLiteral("2.50"));
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("2.50"));
 }
 
 void TerminalTest::missingDatabaseEndsStartUp_data() {
@@ -169,7 +170,7 @@ void TerminalTest::missingDatabaseEndsStartUp() {
         file.write(content);
     }
     const QByteArray before = content;
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(!program.start());
     QCOMPARE(shop.dialogs.shown.size(), 1);
     QVERIFY2(shop.dialogs.shown.first().text.contains(QStringLiteral("数据库")),
@@ -192,7 +193,7 @@ void TerminalTest::lockedDatabaseIsReportedAsInUse() {
     TestShop shop;
     shop.exec(QStringLiteral("BEGIN EXCLUSIVE"));
     shop.exec(QStringLiteral("DELETE FROM 临时"));
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(!program.start());
     shop.exec(QStringLiteral("ROLLBACK"));
     QCOMPARE(shop.dialogs.shown.size(), 1);
@@ -204,20 +205,21 @@ void TerminalTest::lockedDatabaseIsReportedAsInUse() {
 
 void TerminalTest::startUpOpensTheConfiguredDatabase() {
     TestShop shop;
-    const QString other = shop.folder() + QStringLiteral("/分店.db");
-    Store::createEmpty(other);
-    writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + other + QStringLiteral("\r\n")));
+    TestShop branch;
+    writeFile(shop.iniPath(),
+              gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + branch.databasePath() + QStringLiteral("\r\n")));
     shop.addPendingLine(7, QStringLiteral("Default"), 1);
-    Program program(shop.platform);
+    branch.addPendingLine(7, QStringLiteral("Default"), 1);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    QCOMPARE(program.main().conn.path(), other);
-    // The default database was not touched: its pending line is still there.
+    // Start-up emptied the pending sale of the configured database; the default one was not touched.
+    QCOMPARE(branch.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 1);
 
     TestShop missing;
     writeFile(missing.iniPath(),
               gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + missing.folder() + QStringLiteral("/无.mdb\r\n")));
-    Program failing(missing.platform);
+    Program failing(missing.platform, missing.folder());
     QVERIFY(!failing.start());
     QCOMPARE(missing.exit.statuses, QList<int>({1}));
     QVERIFY(!QFile::exists(missing.folder() + QStringLiteral("/无.mdb")));
@@ -226,9 +228,10 @@ void TerminalTest::startUpOpensTheConfiguredDatabase() {
 void TerminalTest::anEmptyPathKeyIsFilledWithTheDefault() {
     TestShop shop;
     writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n数据库路径=\r\n")));
-    Program program(shop.platform);
+    shop.addPendingLine(7, QStringLiteral("Default"), 1);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    QCOMPARE(program.main().conn.path(), shop.databasePath());
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
     QCOMPARE(fileBytes(shop.iniPath()),
              gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + shop.databasePath() + QStringLiteral("\r\n")));
 }
@@ -236,7 +239,7 @@ void TerminalTest::anEmptyPathKeyIsFilledWithTheDefault() {
 void TerminalTest::closingDeletesThePendingLines() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     shop.addPendingLine(7, QStringLiteral("Default"), 1);
     shop.addPendingLine(7, QStringLiteral("Other"), 1);
@@ -248,9 +251,9 @@ void TerminalTest::closingDeletesThePendingLines() {
 
 void TerminalTest::aboutSaysHelloWorld() {
     TestShop shop;
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    program.main().aboutCommand->trigger();
+    control<QAction>(program.main(), "关于")->trigger();
     QCOMPARE(shop.dialogs.shown.size(), 1);
     QCOMPARE(shop.dialogs.shown.first().text, QStringLiteral("hello, world"));
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("关于"));
@@ -259,9 +262,10 @@ void TerminalTest::aboutSaysHelloWorld() {
 
 void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
     TestShop shop;
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
+    const TerminalControls ui(main);
     compareControls(&main, {
                                {"bg", {0, 0, 465, 209}, QString()},
                                {"Label1", {8, 216, 57, 17}, QStringLiteral("商品编号")},
@@ -279,12 +283,12 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(main.centralWidget()->size(), QSize(465, 281));
-    QCOMPARE(main.Text1->accessibleName(), QStringLiteral("商品编号"));
-    QCOMPARE(main.Text2->accessibleName(), QStringLiteral("现金"));
-    QCOMPARE(main.Text3->accessibleName(), QStringLiteral("支票"));
-    QCOMPARE(main.Text4->accessibleName(), QStringLiteral("刷卡"));
-    QCOMPARE(main.Label4->font().family(), QStringLiteral("华文中宋"));
-    QCOMPARE(main.Command1->font().pointSizeF(), 26.25);
+    QCOMPARE(ui.Text1->accessibleName(), QStringLiteral("商品编号"));
+    QCOMPARE(ui.Text2->accessibleName(), QStringLiteral("现金"));
+    QCOMPARE(ui.Text3->accessibleName(), QStringLiteral("支票"));
+    QCOMPARE(ui.Text4->accessibleName(), QStringLiteral("刷卡"));
+    QCOMPARE(ui.Label4->font().family(), QStringLiteral("华文中宋"));
+    QCOMPARE(ui.Command1->font().pointSizeF(), 26.25);
     // The window's own face is used by no control, and the menu bar keeps the system's font.
     QCOMPARE(main.font().family(), QStringLiteral("华文琥珀"));
     for (QWidget* control : main.findChildren<QWidget*>()) {
@@ -303,8 +307,8 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
     QCOMPARE(menus, QStringList({QStringLiteral("商品 添加 查号 编辑"), QStringLiteral("业绩 显示 打印"),
                                  QStringLiteral("系统 设置 关于")}));
 
-    QTRY_COMPARE(QApplication::focusWidget(), main.bg);
-    QWidget* expectedOrder[] = {main.Text1, main.Text2, main.Text3, main.Text4, main.Command1, main.Command2, main.bg};
+    QTRY_COMPARE(QApplication::focusWidget(), ui.bg);
+    QWidget* expectedOrder[] = {ui.Text1, ui.Text2, ui.Text3, ui.Text4, ui.Command1, ui.Command2, ui.bg};
     for (QWidget* next : expectedOrder) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -316,7 +320,7 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
 void TerminalTest::labelsReadTheirTextAndTheTotalItsAmount() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
     auto* entry = main.findChild<QLineEdit*>(QStringLiteral("Text1"));
@@ -370,7 +374,7 @@ void TerminalTest::enterPressesTheFocusedButton() {
     TestShop shop;
     shop.addArticle(5, QStringLiteral("绿茶"), 3);
     shop.dialogs.textAnswers = {QStringLiteral("5")};
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     if (!command.isEmpty())
         program.main().findChild<QAction*>(command)->trigger();
@@ -399,7 +403,7 @@ void TerminalTest::resizingMovesNoControl_data() {
 void TerminalTest::resizingMovesNoControl() {
     QFETCH(QSize, size);
     TestShop shop;
-    Program program(shop.platform);
+    Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
     auto* settle = main.findChild<QPushButton*>(QStringLiteral("Command1"));

@@ -1,7 +1,5 @@
 #include "support/testshop.h"
 
-#include "settings/programfolder.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -11,7 +9,6 @@
 TestShop::TestShop() : m_connection(QStringLiteral("test-side-") + QUuid::createUuid().toString()) {
     if (!m_dir.isValid())
         qFatal("no temporary folder");
-    setProgramFolder(m_dir.path());
     Store::createEmpty(databasePath());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(databasePath());
@@ -22,7 +19,6 @@ TestShop::TestShop() : m_connection(QStringLiteral("test-side-") + QUuid::create
 TestShop::~TestShop() {
     QSqlDatabase::database(m_connection, false).close();
     QSqlDatabase::removeDatabase(m_connection);
-    setProgramFolder(QString());
 }
 
 QString TestShop::databasePath() const {

@@ -1,0 +1,46 @@
+#include "settings/configkeys.h"
+
+#include "settings/readini.h"
+
+#include <array>
+
+namespace {
+
+constexpr auto systemSection = u"系统设置";
+
+constexpr std::array<ConfigEntry, std::size_t(ConfigKey::Count)> configKeys{{
+    {ConfigKey::DatabasePath, systemSection, u"数据库路径", u"数据库.mdb", DefaultIs::FileInProgramFolder,
+     WhenEmpty::WriteDefault},
+    {ConfigKey::ShopName, systemSection, u"商店名称", u"", DefaultIs::Text, WhenEmpty::WriteDefault},
+    {ConfigKey::FooterNote, systemSection, u"附言", u"", DefaultIs::Text, WhenEmpty::WriteDefault},
+}};
+
+constexpr bool inEnumOrder() {
+    for (std::size_t i = 0; i < configKeys.size(); ++i) {
+        if (configKeys[i].key != ConfigKey(i))
+            return false;
+    }
+    return true;
+}
+static_assert(inEnumOrder(), "the rows of configKeys follow the order of ConfigKey");
+
+} // namespace
+
+const ConfigEntry& configEntry(ConfigKey key) {
+    return configKeys.at(std::size_t(key));
+}
+
+QString configDefault(ConfigKey key, const QString& folder) {
+    const ConfigEntry& entry = configEntry(key);
+    const QString value = QString::fromUtf16(entry.defaultValue);
+    return entry.defaultIs == DefaultIs::FileInProgramFolder ? folder + u'/' + value : value;
+}
+
+QString readConfig(ConfigKey key, const QString& folder) {
+    const ConfigEntry& entry = configEntry(key);
+    const QString section = QString::fromUtf16(entry.section);
+    const QString name = QString::fromUtf16(entry.name);
+    const QString defaultValue = configDefault(key, folder);
+    return entry.whenEmpty == WhenEmpty::WriteDefault ? ReadIni(folder, section, name, defaultValue)
+                                                      : readIniWithoutWriting(folder, section, name, defaultValue);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// The settings of Config.ini. To add one: an enumerator before Count and its row in the table
+// of configkeys.cpp, in the same order.
+enum class ConfigKey { DatabasePath, ShopName, FooterNote, Count };
+
+// A default is a text, or the name of a file in the program folder.
+enum class DefaultIs { Text, FileInProgramFolder };
+
+// The documented keys are written back with their default when they are empty or missing
+// (see ReadIni); a key added later is only read, so that a Config.ini without it stays byte
+// for byte as it was.
+enum class WhenEmpty { WriteDefault, LeaveFile };
+
+// Where a setting stands and what it is when the file does not give it.
+struct ConfigEntry {
+    ConfigKey key;
+    const char16_t* section;
+    const char16_t* name;
+    const char16_t* defaultValue;
+    DefaultIs defaultIs;
+    WhenEmpty whenEmpty;
+};
+
+const ConfigEntry& configEntry(ConfigKey key);
+
+// The setting's default as the program uses it: a file's default becomes its path in the folder.
+QString configDefault(ConfigKey key, const QString& folder);
+
+// Reads the setting afresh from Config.ini in the program folder (see ReadIni).
+QString readConfig(ConfigKey key, const QString& folder);
