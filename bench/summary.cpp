@@ -5,6 +5,8 @@
 #include <cstring>
 #include <thread>
 
+#include <sched.h>
+
 namespace {
 
 // The targets: the ratio a case must stay within.
@@ -18,6 +20,14 @@ const char* targetOf(const std::string& name) {
     if (name.rfind("peak_rss/", 0) == 0)
         return "<= 1.10";
     return "";
+}
+
+// The cores this process may run on (taskset narrows them), else the machine's.
+unsigned usableCores() {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return unsigned(CPU_COUNT(&cores));
+    return std::thread::hardware_concurrency();
 }
 
 double counter(const std::map<std::string, double>& counters, const char* name) {
@@ -54,10 +64,12 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
         for (const auto& [counterName, value] : run.counters)
             row.counters[counterName] = value.value;
         const std::vector<double>& ratios = m_ratios[name];
+        // With one repetition the spread is the one ratio; without the repetitions' own
+        // reports (aggregates only) there is none to show.
         if (!ratios.empty()) {
             row.lowestRatio = *std::min_element(ratios.begin(), ratios.end());
             row.highestRatio = *std::max_element(ratios.begin(), ratios.end());
-        } else {
+        } else if (single) {
             row.lowestRatio = row.highestRatio = counter(row.counters, "ratio");
         }
         m_rows.push_back(row);
@@ -68,7 +80,7 @@ void SummaryReporter::Finalize() {
     ConsoleReporter::Finalize();
     std::FILE* out = stdout;
     std::fprintf(out, "\nMedians (%u cores; spread: the lowest and highest ratio of the repetitions):\n\n",
-                 std::thread::hardware_concurrency());
+                 usableCores());
     std::fprintf(out, "| case | case | floor | ratio | spread | target |\n|---|---:|---:|---:|---|---|\n");
     for (const Row& row : m_rows) {
         if (row.name.rfind("peak_rss/", 0) == 0) {
@@ -77,9 +89,12 @@ void SummaryReporter::Finalize() {
                          counter(row.counters, "ratio"), targetOf(row.name));
             continue;
         }
-        std::fprintf(out, "| %s | %.3f ms | %.3f ms | %.2f | %.2f–%.2f | %s |\n", row.name.c_str(),
+        char spread[64] = "";
+        if (row.highestRatio > 0)
+            std::snprintf(spread, sizeof spread, "%.2f–%.2f", row.lowestRatio, row.highestRatio);
+        std::fprintf(out, "| %s | %.3f ms | %.3f ms | %.2f | %s | %s |\n", row.name.c_str(),
                      counter(row.counters, "case_ms"), counter(row.counters, "floor_ms"),
-                     counter(row.counters, "ratio"), row.lowestRatio, row.highestRatio, targetOf(row.name));
+                     counter(row.counters, "ratio"), spread, targetOf(row.name));
         if (row.counters.count("tree_ms"))
             std::fprintf(out, "| %s, against a bare window with its widget tree | %.3f ms | %.3f ms | %.2f | | |\n",
                          row.name.c_str(), counter(row.counters, "case_ms"), counter(row.counters, "tree_ms"),
