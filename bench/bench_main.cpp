@@ -62,6 +62,10 @@ void registerCases(const Options& options) {
         registerStartUp(sizes.back());
     // At one size the memory case only shows that it runs: a few scans do.
     registerMemory(sizes.front(), sizes.back(), options.smallOnly ? 20 : 500);
+    registerGoodsImport(sizes.back());
+    registerGoodsExport(sizes.back());
+    registerGoodsMemory(sizes.front(), sizes.back());
+    registerEscPos(50);
 }
 
 } // namespace

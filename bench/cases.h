@@ -8,3 +8,7 @@ void registerSettle(qint64 articles, int lines);
 void registerSearch(qint64 articles);
 void registerStartUp(qint64 articles);
 void registerMemory(qint64 smallArticles, qint64 largeArticles, int scans);
+void registerGoodsImport(qint64 rows);
+void registerGoodsExport(qint64 rows);
+void registerGoodsMemory(qint64 smallRows, qint64 largeRows);
+void registerEscPos(int lines);

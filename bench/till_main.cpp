@@ -33,8 +33,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: corvane-bench-till FOLDER [SCANS ARTICLES]\n");
         return 2;
     }
-    installChineseTranslations(app);
-    RealPlatform seams;
+    installChineseTranslations(app, args.at(0));
+    RealPlatform seams(args.at(0));
     Program program(seams.platform, args.at(0));
     if (!program.start())
         return 1;

@@ -4,7 +4,17 @@
 
 // The settings of Config.ini. To add one: an enumerator before Count and its row in the table
 // of configkeys.cpp, in the same order.
-enum class ConfigKey { DatabasePath, ShopName, FooterNote, Count };
+enum class ConfigKey {
+    DatabasePath, // 数据库路径
+    ShopName,     // 商店名称
+    FooterNote,   // 附言
+    Printer,         // 打印机
+    PrinterEncoding, // 打印机编码
+    PaperWidth,      // 纸宽
+    Cutter,          // 切纸
+    CashDrawer,      // 钱箱
+    Count
+};
 
 // A default is a text, or the name of a file in the program folder.
 enum class DefaultIs { Text, FileInProgramFolder };

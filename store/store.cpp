@@ -1,10 +1,12 @@
 #include "store/store.h"
 
 #include "core/failure.h"
+#include "store/journalschema.h"
+#include "store/sqlitestatement.h"
+#include "store/sqlsupport.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +16,11 @@
 #include <QVariant>
 
 namespace {
+
+using sql::fail;
+using sql::numberIn;
+using sql::run;
+using sql::runText;
 
 const auto pendingLinesSql = QStringLiteral("SELECT t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
                                             "FROM 临时 t LEFT JOIN 商品 g "
@@ -48,42 +55,6 @@ bool isBusy(const QSqlError& error) {
     return code == QStringLiteral("5") || code == QStringLiteral("6");
 }
 
-[[noreturn]] void fail(const QString& what, const QSqlError& error) {
-    throw Failure(QStringLiteral("数据库错误: ") + what + QStringLiteral("\n") + error.text());
-}
-
-void run(QSqlQuery& query, const QString& what) {
-    if (!query.exec())
-        fail(what, query.lastError());
-}
-
-void runText(QSqlDatabase db, const QString& sql) {
-    QSqlQuery query(db);
-    if (!query.exec(sql))
-        fail(sql, query.lastError());
-}
-
-// A column value as a number: empty counts as 0, a text must read as a number.
-double numberIn(const QVariant& value, const QString& column) {
-    if (value.isNull())
-        return 0;
-    if (value.typeId() == QMetaType::QString) {
-        QString text = value.toString().trimmed();
-        if (text.isEmpty())
-            return 0;
-        bool ok = false;
-        double number = QLocale::c().toDouble(text, &ok);
-        if (!ok)
-            throw Failure(QStringLiteral("数据库中的 ") + column + QStringLiteral(" 不是数值: ") + text);
-        return number;
-    }
-    bool ok = false;
-    double number = value.toDouble(&ok);
-    if (!ok)
-        throw Failure(QStringLiteral("数据库中的 ") + column + QStringLiteral(" 不是数值"));
-    return number;
-}
-
 Article articleFrom(const QSqlQuery& query) {
     return {numberIn(query.value(0), QStringLiteral("商品编号")), query.value(1).toString(),
             numberIn(query.value(2), QStringLiteral("单价"))};
@@ -110,13 +81,17 @@ void createSchema(QSqlDatabase& db, const QString& path) {
     const QString what = QStringLiteral("无法创建数据库: ") + path;
     if (!db.transaction())
         fail(what, db.lastError());
-    for (const char* statement : schema) {
+    QStringList statements;
+    for (const char* statement : schema)
+        statements << QString::fromUtf8(statement);
+    statements << sql::journalSchema();
+    for (const QString& statement : statements) {
         QSqlQuery query(db);
-        if (!query.exec(QString::fromUtf8(statement))) {
+        if (!query.exec(statement)) {
             const QSqlError error = query.lastError();
             query.finish();
             db.rollback();
-            fail(what + QStringLiteral("\n") + QString::fromUtf8(statement), error);
+            fail(what + QStringLiteral("\n") + statement, error);
         }
     }
     if (!db.commit()) {
@@ -147,6 +122,13 @@ struct Store::Statements {
 Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
 Store::~Store() {
+    if (m_import) {
+        try {
+            rollbackImport();
+        } catch (const Failure&) {
+            // The connection closes below; SQLite undoes an open transaction then anyway.
+        }
+    }
     m_statements.reset();
     if (QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase::database(m_connectionName, false).close();
@@ -154,7 +136,7 @@ Store::~Store() {
     }
 }
 
-void Store::open(const QString& path) {
+void Store::open(const QString& path, Access access) {
     QFileInfo file(path);
     if (!file.exists())
         throw Failure(QStringLiteral("无法打开数据库, 文件不存在: ") + path);
@@ -164,7 +146,7 @@ void Store::open(const QString& path) {
     // mode=rw: a missing file is refused instead of being created empty.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                       QStringLiteral("?mode=rw"));
+                       (access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
     if (!db.open())
         fail(QStringLiteral("无法打开数据库: ") + path, db.lastError());
     for (const char* check : requiredColumns) {
@@ -181,8 +163,9 @@ void Store::open(const QString& path) {
     }
     // Every commit reaches the disk before the statement returns: takings are never lost.
     runText(db, QStringLiteral("PRAGMA synchronous = FULL"));
-    m_statements = std::make_unique<Statements>(db);
     m_path = path;
+    openJournal(access);
+    m_statements = std::make_unique<Statements>(db);
 }
 
 bool Store::isOpen() const {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "store/sale.h"
+
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // One row of the goods table 商品.
 struct Article {
@@ -32,8 +37,12 @@ public:
     Store& operator=(const Store&) = delete;
 
     // Opens the shop database at path. Refuses (Failure) a path that names no file, a
-    // folder, or a file without the three tables; creates and changes nothing.
-    void open(const QString& path);
+    // folder, or a file without the three tables, and then creates and changes nothing.
+    // A shop database without the sales journal is given it (two tables added in one
+    // transaction, nothing else touched); one that cannot be written runs without it.
+    // ReadOnly opens for reading alone: nothing is added and every write fails.
+    enum class Access { ReadWrite, ReadOnly };
+    void open(const QString& path, Access access = Access::ReadWrite);
     bool isOpen() const;
     QString path() const;
 
@@ -59,6 +68,25 @@ public:
     // Articles whose name matches a LIKE pattern ("%" any run, "_" one character).
     QList<Article> articlesNamedLike(const QString& pattern);
 
+    // The goods tool's work on the whole catalogue. Reads go in short statements of a few
+    // thousand rows each, so that a till's commit never waits long behind them.
+    qint64 articleCount();
+    // Every article, in table order.
+    void forEachArticle(const std::function<void(const Article&)>& visit);
+    // Those of the goods numbers (sorted, distinct) that name an article, sorted.
+    std::vector<double> existingGoodsNumbers(const std::vector<double>& sortedNumbers);
+    // Changes when another connection has committed since the last call.
+    qint64 dataVersion();
+
+    // An import: one write transaction, so that the till sees all of it or nothing.
+    // replaceArticle changes the first article with the number; false when there is none.
+    void beginImport();
+    void addImportedArticle(const Article& article);
+    bool replaceImportedArticle(const Article& article);
+    void commitImport();
+    // Leaves the table as it was before beginImport; does nothing when no import is open.
+    void rollbackImport();
+
     // Daily takings of 业绩, keyed by "yyyymmdd". addTakings adds to the day's first row,
     // creating it when absent, and returns once the change is on disk.
     void addTakings(const QString& dayKey, double amount);
@@ -68,9 +96,38 @@ public:
     std::optional<double> firstTakingsOf(const QString& dayKey);
     double takingsSumAll();
 
+    // The sales journal 销售单 and 销售明细 (journal.cpp), numbered from 1 without gaps.
+    JournalState journalState() const { return m_journal; }
+    bool journalOn() const { return m_journal != JournalState::Off; }
+    // Writes the sale as being printed under the next sale number, with its lines, in one
+    // transaction, and returns the number. The sale's number, state and remark are not read.
+    int beginSale(const SaleRecord& sale);
+    // One transaction: the sale's goods total added to the takings of its day, the sale
+    // settled with its job reference and remark, its operator's pending lines deleted.
+    void settleSale(int number, const QString& jobReference, const QString& remark);
+    void dropSale(int number, const QString& remark);
+    QList<SaleRecord> salesBeingPrinted();
+    // A sale with its lines.
+    std::optional<SaleRecord> sale(int number);
+    std::optional<int> lastSettledSaleNumber();
+    // The sales of the days from one key to another, both included, in number order,
+    // each with its lines.
+    QList<SaleRecord> salesOfDays(const QString& fromDayKey, const QString& toDayKey);
+    // The earliest day in the journal; none while it holds no sale.
+    std::optional<QString> firstJournalDay();
+
 private:
+    void openJournal(Access access);
+    QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
+
     struct Statements;
+    struct ImportStatements;
+    std::vector<double> numbersAmongAll(const std::vector<double>& sortedNumbers);
+    std::vector<double> numbersLookedUp(const std::vector<double>& sortedNumbers);
+
     QString m_connectionName;
     QString m_path;
     std::unique_ptr<Statements> m_statements;
+    JournalState m_journal = JournalState::Off;
+    std::unique_ptr<ImportStatements> m_import;
 };

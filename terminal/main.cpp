@@ -10,6 +10,7 @@
 #include "settings/settingscommand.h"
 #include "store/store.h"
 #include "terminal/pendingsale.h"
+#include "terminal/recordedsettlement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -125,7 +126,11 @@ void Main::runStartUp() {
     setUpReportList(bg, listKeys);
     fitColumnsToList();
     conn.open(readConfig(ConfigKey::DatabasePath, m_folder));
+    settleLeftSales(conn, m_platform.printer);
     conn.deletePendingLines(Manager);
+    // Said once a start-up has got this far: a file that cannot be written fails just above.
+    if (!conn.journalOn())
+        m_platform.dialogs.showMessage(journalOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
     ReList();
     adjustSize();
     // Sizable from its opening size down as well as up: nothing moves, smaller cuts off.

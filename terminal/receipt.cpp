@@ -1,5 +1,6 @@
 #include "terminal/receipt.h"
 
+#include "core/datekeys.h"
 #include "core/money.h"
 #include "core/numbers.h"
 #include "platform/clock.h"
@@ -17,17 +18,13 @@ constexpr int priceColumn = 15;
 constexpr int subtotalColumn = 24;
 constexpr int noteWrap = 15;
 
-double printItemLines(Store& conn, LinePrinter& printer, const QString& operatorName) {
-    double total = 0;
-    for (const PendingLine& line : conn.pendingLines(operatorName)) {
-        const PendingRow row = pendingRow(line);
-        printer.PrintOpen(row.name);
-        printer.PrintAtColumn(quantityColumn, goodsNumberText(row.quantity), LinePrinter::Ending::Open);
-        printer.PrintAtColumn(priceColumn, moneyText(row.price), LinePrinter::Ending::Open);
-        printer.PrintAtColumn(subtotalColumn, moneyText(row.subtotal()), LinePrinter::Ending::End);
-        total += row.subtotal();
+void printItemLines(LinePrinter& printer, const QList<SaleLine>& lines) {
+    for (const SaleLine& line : lines) {
+        printer.PrintOpen(line.name);
+        printer.PrintAtColumn(quantityColumn, goodsNumberText(line.quantity), LinePrinter::Ending::Open);
+        printer.PrintAtColumn(priceColumn, moneyText(line.price), LinePrinter::Ending::Open);
+        printer.PrintAtColumn(subtotalColumn, moneyText(line.subtotal()), LinePrinter::Ending::End);
     }
-    return total;
 }
 
 void printTender(LinePrinter& printer, const QString& label, double amount) {
@@ -51,29 +48,55 @@ void printNote(LinePrinter& printer, const QString& note) {
 
 } // namespace
 
-double PrintReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
-                    const QString& operatorName, double cash, double cheque, double card, double tendered) {
+SaleRecord receiptSale(Store& conn, const Clock& clock, const QString& folder, const QString& operatorName, double cash,
+                       double cheque, double card, double tendered) {
+    SaleRecord sale;
+    sale.shopName = readConfig(ConfigKey::ShopName, folder);
+    const QDateTime now = clock.now();
+    sale.time = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    sale.dayKey = dayKey(now.date());
+    sale.operatorName = operatorName;
+    for (const PendingLine& line : conn.pendingLines(operatorName)) {
+        const PendingRow row = pendingRow(line);
+        sale.lines.append({row.number, row.name, row.quantity, row.price});
+        sale.goodsTotal += row.subtotal();
+    }
+    sale.cash = std::max(cash, 0.0);
+    sale.cheque = std::max(cheque, 0.0);
+    sale.card = std::max(card, 0.0);
+    sale.change = tendered - sale.goodsTotal;
+    sale.note = readConfig(ConfigKey::FooterNote, folder);
+    return sale;
+}
+
+QString printReceiptOf(LinePrinter& printer, const SaleRecord& sale, const QString& jobName, const QString& copyMark) {
     try {
-        printer.PrintLine(QStringLiteral("欢迎光临") + readConfig(ConfigKey::ShopName, folder));
-        printDateTimeOperator(printer, clock.now(), operatorName);
+        printer.setJobName(jobName);
+        printer.PrintLine(copyMark + QStringLiteral("欢迎光临") + sale.shopName);
+        printDateTimeOperator(printer, sale.time, sale.operatorName);
         printer.PrintLine(ruler());
         printer.PrintLine(columnHeader);
-        const double total = printItemLines(conn, printer, operatorName);
+        printItemLines(printer, sale.lines);
         printer.PrintLine(ruler());
-        printer.PrintLine(QStringLiteral("合计: ") + moneyText(total) + QStringLiteral("元"));
-        printTender(printer, QStringLiteral("现金: "), cash);
-        printTender(printer, QStringLiteral("支票: "), cheque);
-        printTender(printer, QStringLiteral("刷卡: "), card);
-        printer.PrintLine(QStringLiteral("找零: ") + moneyText(tendered - total) + QStringLiteral("元"));
-        printNote(printer,
-                  readConfig(ConfigKey::FooterNote, folder).replace(QStringLiteral("\\n"), QStringLiteral("\r\n")));
+        printer.PrintLine(QStringLiteral("合计: ") + moneyText(sale.goodsTotal) + QStringLiteral("元"));
+        printTender(printer, QStringLiteral("现金: "), sale.cash);
+        printTender(printer, QStringLiteral("支票: "), sale.cheque);
+        printTender(printer, QStringLiteral("刷卡: "), sale.card);
+        printer.PrintLine(QStringLiteral("找零: ") + moneyText(sale.change) + QStringLiteral("元"));
+        printNote(printer, QString(sale.note).replace(QStringLiteral("\\n"), QStringLiteral("\r\n")));
         printer.PrintLine(ruler());
         printer.EndLine();
         printer.PrintLine(ruler());
-        printer.EndDocument();
-        return total;
+        return printer.EndDocument();
     } catch (...) {
         printer.discardDocument();
         throw;
     }
+}
+
+double PrintReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
+                    const QString& operatorName, double cash, double cheque, double card, double tendered) {
+    const SaleRecord sale = receiptSale(conn, clock, folder, operatorName, cash, cheque, card, tendered);
+    printReceiptOf(printer, sale);
+    return sale.goodsTotal;
 }

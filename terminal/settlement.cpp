@@ -1,13 +1,12 @@
 // Settlement: the tender boxes Text2 to Text4, the settle and cancel buttons.
 #include "terminal/main.h"
 
-#include "core/datekeys.h"
 #include "core/money.h"
 #include "core/numbers.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "store/store.h"
-#include "terminal/receipt.h"
+#include "terminal/recordedsettlement.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,10 +34,10 @@ void Main::Settle() {
         return;
     if (conn.pendingLineCount(Manager) == 0)
         return;
+    if (cash > 0)
+        m_platform.printer.openCashDrawer();
     const double goodsTotal =
-        PrintReceipt(conn, m_platform.printer, m_platform.clock, m_folder, Manager, cash, cheque, card, tendered);
-    conn.addTakings(dayKey(m_platform.clock.now().date()), goodsTotal);
-    conn.deletePendingLines(Manager);
+        settleWithReceipt(conn, m_platform.printer, m_platform.clock, m_folder, Manager, cash, cheque, card, tendered);
     ReList();
     Text1->setFocus();
     Text2->clear();

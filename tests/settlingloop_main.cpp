@@ -1,6 +1,8 @@
-// settlingloop FOLDER: a till that settles one-unit sales of article 1 (price 1) on the shop
-// database in FOLDER without end, and writes "settled" once each settlement has returned.
-// The durability test kills it at arbitrary moments.
+// settlingloop FOLDER [JOB]: a till that settles one-unit sales of article 1 (price 1) on the
+// shop database in FOLDER without end, and writes "settled" once each settlement has returned.
+// Its printer writes the name of each job to FOLDER/spool as the job reaches it. With JOB it
+// kills itself right after its JOB-th job has reached the printer, before the till hears of
+// it. The durability test kills it at arbitrary moments too.
 #include "app/program.h"
 #include "support/recordingplatform.h"
 #include "support/windowcontrols.h"
@@ -10,21 +12,30 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: settlingloop FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: settlingloop FOLDER [JOB]\n");
         return 2;
     }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
     RecordingPlatform seams;
     RecordingDialogs& dialogs = seams.dialogs;
     RecordingPrinter& printer = seams.printer;
     RecordingExit& exit = seams.exit;
-    Program program(seams.platform, QString::fromLocal8Bit(argv[1]));
+    printer.spoolPath = folder + QStringLiteral("/spool");
+    const int lastJob = argc == 3 ? std::atoi(argv[2]) : 0;
+    int jobs = 0;
+    printer.delivered = [&] {
+        if (++jobs == lastJob)
+            std::raise(SIGKILL);
+    };
+    Program program(seams.platform, folder);
     if (!program.start())
         return 1;
     Main& main = program.main();

@@ -1,12 +1,79 @@
+#include "app/program.h"
 #include "support/testshop.h"
+#include "terminal/recordedsettlement.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
+
+namespace {
+
+QString till() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/settlingloop");
+}
+
+QSet<QString> spooledJobs(const QString& spool) {
+    QFile file(spool);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList names = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+// Starts the till again on the shop, as the cashier would after the kill, and checks the
+// books: the file sound, no sale left being printed or half-written, the receipts that
+// reached the printer exactly the settled sales, and the takings their sum, each once.
+// Returns the number of settled sales.
+int restartAndCheckTheBooks(TestShop& shop, int round) {
+    const QString spool = shop.folder() + QStringLiteral("/spool");
+    RecordingPlatform seams;
+    seams.printer.spoolPath = spool;
+    {
+        Program program(seams.platform, shop.folder());
+        if (!program.start())
+            qFatal("round %d: the till did not start again: %s", round,
+                   qPrintable(seams.dialogs.messageTexts().join(u'\n')));
+    }
+    const auto fail = [round](const QString& what) {
+        QTest::qFail(qPrintable(QStringLiteral("round %1: ").arg(round) + what), __FILE__, __LINE__);
+        return -1;
+    };
+    if (shop.value(QStringLiteral("PRAGMA integrity_check")).toString() != QStringLiteral("ok"))
+        return fail(QStringLiteral("the file is damaged"));
+    if (shop.value(QStringLiteral("SELECT count(*) FROM 销售单 WHERE 状态 NOT IN ('已结算', '已作废')")).toInt() != 0)
+        return fail(QStringLiteral("a sale is still being printed"));
+    if (shop.value(QStringLiteral("SELECT count(*) FROM 销售单 s WHERE (SELECT count(*) FROM 销售明细 d "
+                                  "WHERE d.单号 = s.单号) != 1"))
+            .toInt() != 0)
+        return fail(QStringLiteral("a sale has lost its line"));
+    if (shop.value(QStringLiteral("SELECT count(*) = coalesce(max(单号), 0) FROM 销售单")).toInt() != 1)
+        return fail(QStringLiteral("the sale numbers have a gap"));
+    QSet<QString> settled;
+    for (const QVariantList& row : shop.rows(QStringLiteral("SELECT 单号, 时间 FROM 销售单 WHERE 状态 = '已结算'"))) {
+        SaleRecord sale;
+        sale.number = row.at(0).toInt();
+        sale.time = QDateTime::fromString(row.at(1).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        settled.insert(receiptJobName(sale));
+    }
+    if (settled != spooledJobs(spool))
+        return fail(QStringLiteral("settled sales %1, receipts %2").arg(settled.size()).arg(spooledJobs(spool).size()));
+    const double takings = shop.value(QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = '20260105'")).toDouble();
+    const double journal =
+        shop.value(QStringLiteral("SELECT coalesce(sum(合计), 0) FROM 销售单 WHERE 状态 = '已结算'")).toDouble();
+    if (takings != journal || journal != settled.size())
+        return fail(
+            QStringLiteral("takings %1, journal %2, settled sales %3").arg(takings).arg(journal).arg(settled.size()));
+    return int(settled.size());
+}
+
+} // namespace
 
 class DurabilityTest : public QObject {
     Q_OBJECT
 private slots:
     void killedAtAnyMomentLosesNoSettledTakings();
+    void killedRightAfterTheReceiptReachedThePrinter();
 };
 
 // Each round starts a till that settles sales of 1.00 in a loop and kills it (SIGKILL) after
@@ -15,11 +82,10 @@ private slots:
 void DurabilityTest::killedAtAnyMomentLosesNoSettledTakings() {
     TestShop shop;
     shop.addArticle(1, QStringLiteral("糖"), 1);
-    const QString till = QCoreApplication::applicationDirPath() + QStringLiteral("/settlingloop");
     int reported = 0;
     for (int round = 1; round <= 12; ++round) {
         QProcess child;
-        child.start(till, {shop.folder()});
+        child.start(till(), {shop.folder()});
         QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
         const int wanted = 1 + round % 4;
         QByteArray output;
@@ -36,14 +102,36 @@ void DurabilityTest::killedAtAnyMomentLosesNoSettledTakings() {
                  qPrintable(QString::fromLocal8Bit(output + child.readAllStandardError())));
         reported += int(output.count("settled\n"));
 
-        QCOMPARE(shop.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        const int settled = restartAndCheckTheBooks(shop, round);
+        QVERIFY(settled >= 0);
         QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 1);
-        const double takings = shop.value(QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = '20260105'")).toDouble();
         // At most one settlement per kill can be on disk without having been reported.
-        QVERIFY2(takings >= reported && takings <= reported + round,
-                 qPrintable(QStringLiteral("round %1: takings %2, reported %3").arg(round).arg(takings).arg(reported)));
+        QVERIFY2(settled >= reported && settled <= reported + round,
+                 qPrintable(QStringLiteral("round %1: settled %2, reported %3").arg(round).arg(settled).arg(reported)));
     }
 }
 
-QTEST_GUILESS_MAIN(DurabilityTest)
+// The till kills itself right after the n-th receipt of its run has reached the printer and
+// before its takings are committed: at the next start that sale must be in the takings.
+void DurabilityTest::killedRightAfterTheReceiptReachedThePrinter() {
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("糖"), 1);
+    int settledBefore = 0;
+    for (int round = 1; round <= 6; ++round) {
+        QProcess child;
+        const int job = 1 + round % 3;
+        child.start(till(), {shop.folder(), QString::number(job)});
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.readAllStandardOutput().count("settled\n"), job - 1);
+        QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 销售单 WHERE 状态 = '打印中'")).toInt(), 1);
+
+        const int settled = restartAndCheckTheBooks(shop, round);
+        QCOMPARE(settled, settledBefore + job);
+        settledBefore = settled;
+    }
+}
+
+QTEST_MAIN(DurabilityTest)
 #include "tst_durability.moc"

@@ -291,14 +291,17 @@ void SettlementTest::failures_data() {
     QTest::addColumn<int>("receipts");
     QTest::addColumn<int>("dailyRows");
     QTest::addColumn<int>("pendingAfter");
-    QTest::newRow("a printer that fails leaves the database untouched")
-        << QString() << true << QStringLiteral("打印失败") << 0 << 0 << 1;
+    QTest::addColumn<QString>("journalState");
+    QTest::newRow("a printer that fails leaves only the dropped sale")
+        << QString() << true << QStringLiteral("打印失败") << 0 << 0 << 1 << QStringLiteral("已作废");
+    // Takings, settled sale and deleted lines are one transaction: a failure in it leaves the
+    // sale being printed, to be settled at the next start-up.
     QTest::newRow("the takings failing leave the pending sale after the receipt")
         << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 业绩 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-        << false << QStringLiteral("disk full") << 1 << 0 << 1;
-    QTest::newRow("the delete failing leaves the takings recorded")
+        << false << QStringLiteral("disk full") << 1 << 0 << 1 << QStringLiteral("打印中");
+    QTest::newRow("the delete failing undoes the takings with it")
         << QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON 临时 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-        << false << QStringLiteral("disk full") << 1 << 1 << 1;
+        << false << QStringLiteral("disk full") << 1 << 0 << 1 << QStringLiteral("打印中");
 }
 
 void SettlementTest::failures() {
@@ -308,6 +311,7 @@ void SettlementTest::failures() {
     QFETCH(int, receipts);
     QFETCH(int, dailyRows);
     QFETCH(int, pendingAfter);
+    QFETCH(QString, journalState);
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     Sale sale = startSale(shop, {QStringLiteral("7")});
@@ -328,6 +332,7 @@ void SettlementTest::failures() {
     QCOMPARE(takingsRows(shop).size(), dailyRows);
     QCOMPARE(pendingCount(shop), pendingAfter);
     QCOMPARE(TerminalControls(*sale.main).Text2->text(), QStringLiteral("5"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 单号, 状态 FROM 销售单")), QList<QVariantList>({{1, journalState}}));
 }
 
 QTEST_MAIN(SettlementTest)

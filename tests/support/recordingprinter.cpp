@@ -55,6 +55,8 @@ QString RecordingPrinter::deliver(const PrintedDocument& document) {
             throw Failure(QStringLiteral("打印失败: 无法写入 ") + spoolPath);
     }
     documents.append(document);
+    if (delivered)
+        delivered();
     return recordedPrefix + QString::number(++m_delivered);
 }
 

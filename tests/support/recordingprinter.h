@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Keeps every document the line model hands to the printer, and can be made to fail.
@@ -25,6 +26,8 @@ public:
     // When set, the name of every delivered job is appended to this file as one line before
     // deliver returns, so that a later process still finds the jobs of one that was killed.
     QString spoolPath;
+    // Called once a document has been delivered, before deliver returns.
+    std::function<void()> delivered;
 
 protected:
     QString deliver(const PrintedDocument& document) override;

@@ -29,6 +29,13 @@ QString TestShop::iniPath() const {
     return m_dir.filePath(QStringLiteral("Config.ini"));
 }
 
+void TestShop::reconnect() {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.close();
+    if (!db.open())
+        qFatal("cannot open the test database again");
+}
+
 void TestShop::addArticle(double number, const QString& name, double price) {
     exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"), {number, name, price});
 }

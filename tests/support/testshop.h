@@ -18,6 +18,9 @@ public:
     QString databasePath() const;
     QString iniPath() const;
 
+    // Opens the side connection again, on a database file that has been replaced.
+    void reconnect();
+
     void addArticle(double number, const QString& name, double price);
     void addPendingLine(double number, const QString& operatorName, double quantity);
     void addTakings(const QString& dayKey, const QVariant& amount);

@@ -1,0 +1,113 @@
+#include "sales/dayreport.h"
+
+#include "core/money.h"
+#include "core/numbers.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+namespace {
+
+const QString rule = QString(51, u'-');
+
+QString yuan(double amount) {
+    return moneyText(amount) + QStringLiteral("元");
+}
+
+QString printedDay(const QString& dayKey) {
+    const QDate date = QDate::fromString(dayKey, QStringLiteral("yyyyMMdd"));
+    return date.isValid() ? date.toString(QStringLiteral("yyyy年MM月dd日")) : dayKey;
+}
+
+int cells(const QString& text) {
+    int count = 0;
+    for (QChar c : text)
+        count += c.unicode() >= 0x2E80 ? 2 : 1;
+    return count;
+}
+
+QString padded(const QString& text, int width) {
+    return text + QString(std::max(1, width - cells(text)), u' ');
+}
+
+QList<ArticleSold> articlesOf(const QList<SaleRecord>& sales) {
+    QList<ArticleSold> articles;
+    for (const SaleRecord& sale : sales) {
+        for (const SaleLine& line : sale.lines) {
+            auto same = std::find_if(articles.begin(), articles.end(), [&](const ArticleSold& article) {
+                return article.goodsNumber == line.goodsNumber && article.name == line.name;
+            });
+            if (same == articles.end())
+                same = articles.insert(articles.end(), {line.goodsNumber, line.name, 0, 0});
+            same->quantity += line.quantity;
+            same->amount += line.subtotal();
+        }
+    }
+    std::stable_sort(articles.begin(), articles.end(), [](const ArticleSold& a, const ArticleSold& b) {
+        return a.amount != b.amount ? a.amount > b.amount : a.goodsNumber < b.goodsNumber;
+    });
+    return articles;
+}
+
+QString takingsLine(const DayReport& report) {
+    if (!report.takings)
+        return QStringLiteral("业绩: 本日没有记录, 与销售记录不符");
+    if (report.takingsAgree())
+        return QStringLiteral("业绩: ") + yuan(*report.takings) + QStringLiteral(", 与销售记录相符");
+    return QStringLiteral("业绩: ") + yuan(*report.takings) + QStringLiteral(", 与销售记录不符 (相差 ") +
+           yuan(*report.takings - report.goodsTotal) + QStringLiteral(")");
+}
+
+} // namespace
+
+bool DayReport::takingsAgree() const {
+    return takings && moneyText(*takings) == moneyText(goodsTotal);
+}
+
+DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::optional<double> takings,
+                    bool beforeJournal) {
+    DayReport report;
+    report.dayKey = dayKey;
+    report.takings = takings;
+    report.beforeJournal = beforeJournal;
+    QList<SaleRecord> settled;
+    for (const SaleRecord& sale : sales) {
+        if (sale.dayKey != dayKey)
+            continue;
+        if (sale.state != SaleState::Settled) {
+            report.dropped += sale.state == SaleState::Dropped ? 1 : 0;
+            continue;
+        }
+        settled.append(sale);
+        ++report.sales;
+        report.goodsTotal += sale.goodsTotal;
+        report.cash += sale.cash;
+        report.cheque += sale.cheque;
+        report.card += sale.card;
+        report.change += sale.change;
+    }
+    report.articles = articlesOf(settled);
+    return report;
+}
+
+QStringList dayReportLines(const DayReport& report) {
+    QStringList lines{QStringLiteral("日结 ") + printedDay(report.dayKey), rule};
+    if (report.beforeJournal) {
+        lines << QStringLiteral("本日早于销售记录, 没有每笔销售的明细")
+              << QStringLiteral("业绩: ") + yuan(report.takings.value_or(0)) << rule;
+        return lines;
+    }
+    lines << QStringLiteral("销售单数: ") + QString::number(report.sales)
+          << QStringLiteral("商品合计: ") + yuan(report.goodsTotal) << QStringLiteral("现金: ") + yuan(report.cash)
+          << QStringLiteral("支票: ") + yuan(report.cheque) << QStringLiteral("刷卡: ") + yuan(report.card)
+          << QStringLiteral("找零: ") + yuan(report.change)
+          << QStringLiteral("钱箱应有现金: ") + yuan(report.drawerCash());
+    if (report.dropped > 0)
+        lines << QStringLiteral("作废单数: ") + QString::number(report.dropped);
+    lines << rule << QStringLiteral("商品                    数量        金额");
+    for (const ArticleSold& article : report.articles)
+        lines << padded(padded(article.name, 24) + goodsNumberText(article.quantity), 36) + moneyText(article.amount);
+    lines << rule << takingsLine(report) << rule;
+    return lines;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "store/sale.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One article of a day's sales: its lines summed by goods number and printed name.
+struct ArticleSold {
+    double goodsNumber = 0;
+    QString name;
+    double quantity = 0;
+    double amount = 0;
+};
+
+// The end-of-day report of one day, from its settled sales in the journal and its row of 业绩.
+struct DayReport {
+    QString dayKey;
+    int sales = 0;
+    int dropped = 0;
+    double goodsTotal = 0;
+    double cash = 0;
+    double cheque = 0;
+    double card = 0;
+    double change = 0;
+    // Largest amount first.
+    QList<ArticleSold> articles;
+    std::optional<double> takings;
+    // The day lies before the journal began: 业绩 alone knows of it.
+    bool beforeJournal = false;
+
+    // What the drawer should hold of the day's sales: cash taken minus change given.
+    double drawerCash() const { return cash - change; }
+    // The day's 业绩 row and the journal agree to the cent.
+    bool takingsAgree() const;
+};
+
+DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::optional<double> takings,
+                    bool beforeJournal);
+
+// The report as it is shown and printed, one text per line, within the 51 columns of a receipt.
+QStringList dayReportLines(const DayReport& report);

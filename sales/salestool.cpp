@@ -1,0 +1,218 @@
+#include "sales/salestool.h"
+
+#include "core/datekeys.h"
+#include "core/failure.h"
+#include "core/money.h"
+#include "platform/clock.h"
+#include "platform/lineprinter.h"
+#include "sales/dayreport.h"
+#include "sales/salesexport.h"
+#include "settings/configkeys.h"
+#include "settings/gbk.h"
+#include "settings/profile.h"
+#include "store/store.h"
+#include "terminal/receipt.h"
+
+#include <QDate>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+
+// The face the till sets for its printer at start-up: that of its printer-font label.
+const auto printerFace = QStringLiteral("华文中宋");
+const auto copyMark = QStringLiteral("重印 ");
+
+// The refusals of a command: said on err, exit status 1.
+struct Refusal {
+    QString message;
+};
+
+// The database path of Config.ini, read without writing a default back as the till does.
+QString configuredDatabase(const QString& folder) {
+    const ConfigEntry& entry = configEntry(ConfigKey::DatabasePath);
+    QByteArray buffer(1024, '\0');
+    const int count = readProfileString(toGbk(QString::fromUtf16(entry.section)), toGbk(QString::fromUtf16(entry.name)),
+                                        {}, buffer.data(), int(buffer.size()), folder + QStringLiteral("/Config.ini"));
+    const QString path = count > 0 ? fromGbk(QByteArrayView(buffer.constData(), count)).trimmed() : QString();
+    return path.isEmpty() ? configDefault(ConfigKey::DatabasePath, folder) : path;
+}
+
+QString dayArgument(const QStringList& arguments, qsizetype at, const Clock& clock) {
+    if (arguments.size() <= at)
+        return dayKey(clock.now().date());
+    const QString text = arguments.at(at);
+    if (text.size() != 8 || !QDate::fromString(text, QStringLiteral("yyyyMMdd")).isValid())
+        throw Refusal{QStringLiteral("日期不对: ") + text + QStringLiteral(" (应为 yyyymmdd, 例如 20260105)")};
+    return text;
+}
+
+QString column(const QString& text, int width) {
+    return text.leftJustified(width, u' ');
+}
+
+void list(Store& store, const QString& day, QTextStream& out) {
+    const QList<SaleRecord> sales = store.salesOfDays(day, day);
+    if (sales.isEmpty())
+        throw Refusal{QStringLiteral("销售记录中没有这一天: ") + day};
+    out << column(QStringLiteral("单号"), 6) << column(QStringLiteral("时间"), 10)
+        << column(QStringLiteral("操作员"), 10) << column(QStringLiteral("合计"), 10)
+        << column(QStringLiteral("现金"), 10) << column(QStringLiteral("支票"), 10)
+        << column(QStringLiteral("刷卡"), 10) << QStringLiteral("状态") << Qt::endl;
+    for (const SaleRecord& sale : sales) {
+        out << column(QString::number(sale.number), 8) << column(sale.time.toString(QStringLiteral("hh:mm:ss")), 10)
+            << column(sale.operatorName, 10) << column(moneyText(sale.goodsTotal), 12)
+            << column(moneyText(sale.cash), 12) << column(moneyText(sale.cheque), 12)
+            << column(moneyText(sale.card), 12)
+            << (sale.state == SaleState::Settled   ? QStringLiteral("已结算")
+                : sale.state == SaleState::Dropped ? QStringLiteral("已作废 ") + sale.remark
+                                                   : QStringLiteral("打印中"))
+            << Qt::endl;
+    }
+}
+
+void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, QTextStream& out) {
+    std::optional<int> number;
+    if (arguments.size() < 2 || arguments.at(1) == QStringLiteral("--last")) {
+        number = store.lastSettledSaleNumber();
+        if (!number)
+            throw Refusal{QStringLiteral("还没有结算过的销售单")};
+    } else {
+        bool ok = false;
+        number = arguments.at(1).toInt(&ok);
+        if (!ok || *number <= 0)
+            throw Refusal{QStringLiteral("单号不对: ") + arguments.at(1)};
+    }
+    const std::optional<SaleRecord> sale = store.sale(*number);
+    if (!sale)
+        throw Refusal{QStringLiteral("没有这张销售单: ") + QString::number(*number)};
+    if (sale->state != SaleState::Settled)
+        throw Refusal{QStringLiteral("销售单 ") + QString::number(*number) +
+                      QStringLiteral(" 没有结算, 没有小票可以重印")};
+    printer.setFontFace(printerFace);
+    printReceiptOf(printer, *sale, QStringLiteral("Corvane 重印 销售单 ") + QString::number(*number), copyMark);
+    out << QStringLiteral("已重印销售单 ") << *number << QStringLiteral(" (")
+        << sale->time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << QStringLiteral(")") << Qt::endl;
+}
+
+DayReport reportOf(Store& store, const QString& day) {
+    const QList<SaleRecord> sales = store.journalOn() ? store.salesOfDays(day, day) : QList<SaleRecord>();
+    const std::optional<double> takings = store.firstTakingsOf(day);
+    const std::optional<QString> firstDay = store.journalOn() ? store.firstJournalDay() : std::nullopt;
+    const bool beforeJournal = sales.isEmpty() && (!firstDay || day < *firstDay);
+    if (sales.isEmpty() && !takings)
+        throw Refusal{QStringLiteral("没有这一天的销售: ") + day};
+    return dayReport(day, sales, takings, beforeJournal);
+}
+
+void printLines(LinePrinter& printer, const QString& jobName, const QStringList& lines) {
+    printer.setFontFace(printerFace);
+    try {
+        printer.setJobName(jobName);
+        for (const QString& line : lines)
+            printer.PrintLine(line);
+        printer.EndDocument();
+    } catch (...) {
+        printer.discardDocument();
+        throw;
+    }
+}
+
+void exportSales(Store& store, const QStringList& arguments, const Clock& clock, QTextStream& out) {
+    const QString from = dayArgument(arguments, 1, clock);
+    const QString to = dayArgument(arguments, 2, clock);
+    if (from > to)
+        throw Refusal{QStringLiteral("起始日期晚于结束日期: ") + from + QStringLiteral(" ") + to};
+    const QList<SaleRecord> sales = store.salesOfDays(from, to);
+    if (std::none_of(sales.begin(), sales.end(),
+                     [](const SaleRecord& sale) { return sale.state == SaleState::Settled; }))
+        throw Refusal{QStringLiteral("这段日期没有结算过的销售: ") + from + QStringLiteral(" - ") + to};
+    QSaveFile file(arguments.at(3));
+    if (!file.open(QIODevice::WriteOnly) || file.write(salesCsv(sales)) < 0 || !file.commit())
+        throw Refusal{QStringLiteral("无法写入文件: ") + arguments.at(3) + QStringLiteral(" (") + file.errorString() +
+                      QStringLiteral(")")};
+    out << QStringLiteral("已导出到 ") << arguments.at(3) << Qt::endl;
+}
+
+bool understood(const QStringList& arguments) {
+    if (arguments.isEmpty())
+        return false;
+    const QString& command = arguments.first();
+    const qsizetype count = arguments.size();
+    if (command == QStringLiteral("list"))
+        return count <= 2;
+    if (command == QStringLiteral("reprint"))
+        return count <= 2;
+    if (command == QStringLiteral("day"))
+        return count <= 2;
+    if (command == QStringLiteral("export"))
+        return count == 4;
+    return false;
+}
+
+} // namespace
+
+QString salesToolHelp() {
+    return QStringLiteral("用法: corvane-sales [--db 数据库文件] 命令\n"
+                          "查看本店的销售记录; 数据库由程序文件夹中 Config.ini 的 数据库路径 指定, 或用 --db 指定。\n"
+                          "数据库中的数据不会被修改。\n"
+                          "\n"
+                          "命令:\n"
+                          "  list [日期]                  列出这一天的销售单 (默认今天)\n"
+                          "  reprint [单号 | --last]      从销售记录重印小票, 第一行标明 \"重印\" (默认最后一张)\n"
+                          "  day [日期] [--print]         日结: 销售单数, 商品合计, 现金, 支票, 刷卡, 找零,\n"
+                          "                               钱箱应有现金, 售出商品, 与业绩是否相符; --print 同时打印\n"
+                          "  export 起始日期 结束日期 文件.csv\n"
+                          "                               导出每一行销售明细 (UTF-8 带 BOM, 表格程序可直接打开)\n"
+                          "\n"
+                          "日期写作 yyyymmdd, 例如 20260105。\n");
+}
+
+bool salesToolPrints(const QStringList& arguments) {
+    return arguments.contains(QStringLiteral("reprint")) || arguments.contains(QStringLiteral("--print"));
+}
+
+int SalesTool::run(const QStringList& given) {
+    QStringList arguments = given;
+    QString database;
+    const qsizetype db = arguments.indexOf(QStringLiteral("--db"));
+    if (db >= 0) {
+        if (db + 1 >= arguments.size()) {
+            err << salesToolHelp();
+            return 2;
+        }
+        database = arguments.at(db + 1);
+        arguments.remove(db, 2);
+    }
+    const bool print = arguments.removeAll(QStringLiteral("--print")) > 0;
+    if (!understood(arguments) || (print && arguments.first() != QStringLiteral("day"))) {
+        err << salesToolHelp();
+        return 2;
+    }
+    try {
+        Store store;
+        store.open(database.isEmpty() ? configuredDatabase(programFolder) : database, Store::Access::ReadOnly);
+        const QString& command = arguments.first();
+        if (command != QStringLiteral("day") && !store.journalOn())
+            throw Refusal{QStringLiteral("这个数据库还没有销售记录 (销售单, 销售明细): 收银程序打开它时会建立")};
+        if (command == QStringLiteral("list")) {
+            list(store, dayArgument(arguments, 1, clock), out);
+        } else if (command == QStringLiteral("reprint")) {
+            reprint(store, arguments, printer, out);
+        } else if (command == QStringLiteral("day")) {
+            const QString day = dayArgument(arguments, 1, clock);
+            const QStringList lines = dayReportLines(reportOf(store, day));
+            out << lines.join(u'\n') << Qt::endl;
+            if (print)
+                printLines(printer, QStringLiteral("Corvane 日结 ") + day, lines);
+        } else {
+            exportSales(store, arguments, clock, out);
+        }
+        return 0;
+    } catch (const Refusal& refusal) {
+        err << refusal.message << Qt::endl;
+    } catch (const Failure& failure) {
+        err << failure.message() << Qt::endl;
+    }
+    return 1;
+}

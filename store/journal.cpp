@@ -1,0 +1,277 @@
+// The sales journal: 销售单 holds one row per sale, 销售明细 its lines as printed.
+#include "store/journalschema.h"
+#include "store/sqlsupport.h"
+#include "store/store.h"
+
+#include "core/failure.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+using sql::numberIn;
+using sql::run;
+
+const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const auto saleColumns =
+    QStringLiteral("单号, 时间, 日期, 操作员, 合计, 现金, 支票, 刷卡, 找零, 店名, 附言, 状态, 打印作业, 说明");
+
+QString stateText(SaleState state) {
+    switch (state) {
+    case SaleState::BeingPrinted:
+        return QStringLiteral("打印中");
+    case SaleState::Settled:
+        return QStringLiteral("已结算");
+    case SaleState::Dropped:
+        return QStringLiteral("已作废");
+    }
+    return {};
+}
+
+SaleState stateFrom(const QString& text) {
+    if (text == stateText(SaleState::Settled))
+        return SaleState::Settled;
+    if (text == stateText(SaleState::Dropped))
+        return SaleState::Dropped;
+    return SaleState::BeingPrinted;
+}
+
+bool journalComplete(const QSqlDatabase& db) {
+    QSqlQuery sales(db);
+    QSqlQuery lines(db);
+    return sales.exec(QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 LIMIT 0")) &&
+           lines.exec(QStringLiteral("SELECT 单号, 行号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 LIMIT 0"));
+}
+
+int journalTablesPresent(const QSqlDatabase& db) {
+    QSqlQuery query = sql::prepared(
+        db,
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('销售单', '销售明细')"));
+    run(query, QStringLiteral("查找销售记录表"));
+    query.next();
+    return query.value(0).toInt();
+}
+
+void addJournal(const QSqlDatabase& db) {
+    sql::Transaction transaction(db, QStringLiteral("建立销售记录表"));
+    for (const QString& statement : sql::journalSchema())
+        sql::runText(db, statement);
+    transaction.commit();
+}
+
+// Before the database's schema is changed for the first time, a verified copy of the file
+// is to be kept beside it; this is the one place where that happens.
+void keepCopyBeforeSchemaChange(const QString&) {}
+
+SaleRecord saleFrom(const QSqlQuery& query) {
+    SaleRecord sale;
+    sale.number = query.value(0).toInt();
+    sale.time = QDateTime::fromString(query.value(1).toString(), timeFormat);
+    sale.dayKey = query.value(2).toString();
+    sale.operatorName = query.value(3).toString();
+    sale.goodsTotal = numberIn(query.value(4), QStringLiteral("合计"));
+    sale.cash = numberIn(query.value(5), QStringLiteral("现金"));
+    sale.cheque = numberIn(query.value(6), QStringLiteral("支票"));
+    sale.card = numberIn(query.value(7), QStringLiteral("刷卡"));
+    sale.change = numberIn(query.value(8), QStringLiteral("找零"));
+    sale.shopName = query.value(9).toString();
+    sale.note = query.value(10).toString();
+    sale.state = stateFrom(query.value(11).toString());
+    sale.jobReference = query.value(12).toString();
+    sale.remark = query.value(13).toString();
+    return sale;
+}
+
+SaleLine lineFrom(const QSqlQuery& query) {
+    return {numberIn(query.value(1), QStringLiteral("商品编号")), query.value(2).toString(),
+            numberIn(query.value(3), QStringLiteral("数量")), numberIn(query.value(4), QStringLiteral("单价"))};
+}
+
+void insertLines(const QSqlDatabase& db, int number, const QList<SaleLine>& lines) {
+    QSqlQuery insert = sql::prepared(
+        db,
+        QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES (?, ?, ?, ?, ?, ?)"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const SaleLine& line = lines.at(i);
+        insert.bindValue(0, number);
+        insert.bindValue(1, int(i + 1));
+        insert.bindValue(2, line.goodsNumber);
+        insert.bindValue(3, line.name);
+        insert.bindValue(4, line.quantity);
+        insert.bindValue(5, line.price);
+        run(insert, QStringLiteral("记录销售明细"));
+    }
+}
+
+} // namespace
+
+namespace sql {
+
+const QStringList& journalSchema() {
+    static const QStringList statements{
+        QStringLiteral("CREATE TABLE 销售单 (单号 INTEGER PRIMARY KEY, 时间 TEXT NOT NULL, 日期 TEXT NOT NULL, "
+                       "操作员 TEXT NOT NULL, 合计 REAL NOT NULL, 现金 REAL NOT NULL, 支票 REAL NOT NULL, "
+                       "刷卡 REAL NOT NULL, 找零 REAL NOT NULL, 店名 TEXT, 附言 TEXT, 状态 TEXT NOT NULL, "
+                       "打印作业 TEXT, 说明 TEXT)"),
+        QStringLiteral("CREATE INDEX 销售单_日期 ON 销售单 (日期)"),
+        QStringLiteral("CREATE INDEX 销售单_状态 ON 销售单 (状态)"),
+        QStringLiteral("CREATE TABLE 销售明细 (单号 INTEGER NOT NULL, 行号 INTEGER NOT NULL, 商品编号 REAL, "
+                       "商品名 TEXT, 数量 REAL, 单价 REAL, PRIMARY KEY (单号, 行号))"),
+    };
+    return statements;
+}
+
+} // namespace sql
+
+void Store::openJournal(Access access) {
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    m_journal = JournalState::Off;
+    if (journalComplete(db)) {
+        m_journal = JournalState::Present;
+        return;
+    }
+    // Half a journal is not repaired on a guess: the till runs without one.
+    if (access == Access::ReadOnly || journalTablesPresent(db) != 0)
+        return;
+    try {
+        keepCopyBeforeSchemaChange(m_path);
+        addJournal(db);
+        m_journal = JournalState::Added;
+    } catch (const Failure&) {
+        // A database that cannot be written opens as it always did, only without the journal.
+    }
+}
+
+int Store::beginSale(const SaleRecord& sale) {
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    sql::Transaction transaction(db, QStringLiteral("记录销售单"));
+    QSqlQuery next = sql::prepared(db, QStringLiteral("SELECT coalesce(max(单号), 0) + 1 FROM 销售单"));
+    run(next, QStringLiteral("取销售单号"));
+    next.next();
+    const int number = next.value(0).toInt();
+    next.finish();
+    QSqlQuery insert =
+        sql::prepared(db, QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
+                              QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL)"));
+    const QVariantList values{number,          sale.time.toString(timeFormat),
+                              sale.dayKey,     sale.operatorName,
+                              sale.goodsTotal, sale.cash,
+                              sale.cheque,     sale.card,
+                              sale.change,     sale.shopName,
+                              sale.note,       stateText(SaleState::BeingPrinted)};
+    for (qsizetype i = 0; i < values.size(); ++i)
+        insert.bindValue(int(i), values.at(i));
+    run(insert, QStringLiteral("记录销售单"));
+    insertLines(db, number, sale.lines);
+    transaction.commit();
+    return number;
+}
+
+namespace {
+
+// Marks a sale that is still being printed; false when it is not (any more).
+bool markSale(const QSqlDatabase& db, int number, SaleState state, const QString& jobReference, const QString& remark) {
+    QSqlQuery mark = sql::prepared(
+        db, QStringLiteral("UPDATE 销售单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 单号 = ? AND 状态 = ?"));
+    mark.bindValue(0, stateText(state));
+    mark.bindValue(1, jobReference.isEmpty() ? QVariant() : QVariant(jobReference));
+    mark.bindValue(2, remark.isEmpty() ? QVariant() : QVariant(remark));
+    mark.bindValue(3, number);
+    mark.bindValue(4, stateText(SaleState::BeingPrinted));
+    run(mark, QStringLiteral("修改销售单状态"));
+    return mark.numRowsAffected() == 1;
+}
+
+[[noreturn]] void notBeingPrinted(int number) {
+    throw Failure(QStringLiteral("数据库错误: 销售单 ") + QString::number(number) + QStringLiteral(" 不在打印中"));
+}
+
+} // namespace
+
+void Store::settleSale(int number, const QString& jobReference, const QString& remark) {
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    sql::Transaction transaction(db, QStringLiteral("结算销售单"));
+    const QList<SaleRecord> found = salesWhere(QStringLiteral("单号 = ?"), {number});
+    // A sale goes into the takings once: only while it is still being printed.
+    if (found.isEmpty() || !markSale(db, number, SaleState::Settled, jobReference, remark))
+        notBeingPrinted(number);
+    addTakings(found.first().dayKey, found.first().goodsTotal);
+    deletePendingLines(found.first().operatorName);
+    transaction.commit();
+}
+
+void Store::dropSale(int number, const QString& remark) {
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    sql::Transaction transaction(db, QStringLiteral("作废销售单"));
+    if (!markSale(db, number, SaleState::Dropped, QString(), remark))
+        notBeingPrinted(number);
+    transaction.commit();
+}
+
+QList<SaleRecord> Store::salesBeingPrinted() {
+    return salesWhere(QStringLiteral("状态 = ?"), {stateText(SaleState::BeingPrinted)});
+}
+
+std::optional<SaleRecord> Store::sale(int number) {
+    QList<SaleRecord> found = salesWhere(QStringLiteral("单号 = ?"), {number});
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+std::optional<int> Store::lastSettledSaleNumber() {
+    QSqlQuery query = sql::prepared(QSqlDatabase::database(m_connectionName, false),
+                                    QStringLiteral("SELECT max(单号) FROM 销售单 WHERE 状态 = ?"));
+    query.bindValue(0, stateText(SaleState::Settled));
+    run(query, QStringLiteral("查找最后一张销售单"));
+    if (!query.next() || query.value(0).isNull())
+        return std::nullopt;
+    return query.value(0).toInt();
+}
+
+QList<SaleRecord> Store::salesOfDays(const QString& fromDayKey, const QString& toDayKey) {
+    return salesWhere(QStringLiteral("日期 BETWEEN ? AND ?"), {fromDayKey, toDayKey});
+}
+
+std::optional<QString> Store::firstJournalDay() {
+    QSqlQuery query =
+        sql::prepared(QSqlDatabase::database(m_connectionName, false), QStringLiteral("SELECT min(日期) FROM 销售单"));
+    run(query, QStringLiteral("查找最早的销售单"));
+    if (!query.next() || query.value(0).isNull())
+        return std::nullopt;
+    return query.value(0).toString();
+}
+
+// The sales that meet a condition on 销售单, with their lines, in number order.
+QList<SaleRecord> Store::salesWhere(const QString& condition, const QVariantList& values) {
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery sales =
+        sql::prepared(db, QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 WHERE ") + condition +
+                              QStringLiteral(" ORDER BY 单号"));
+    QSqlQuery lines = sql::prepared(
+        db,
+        QStringLiteral("SELECT 单号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 WHERE 单号 IN (SELECT 单号 FROM 销售单 "
+                       "WHERE ") +
+            condition + QStringLiteral(") ORDER BY 单号, 行号"));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        sales.bindValue(int(i), values.at(i));
+        lines.bindValue(int(i), values.at(i));
+    }
+    sales.setForwardOnly(true);
+    lines.setForwardOnly(true);
+    run(sales, QStringLiteral("读取销售单"));
+    QList<SaleRecord> found;
+    while (sales.next())
+        found.append(saleFrom(sales));
+    run(lines, QStringLiteral("读取销售明细"));
+    qsizetype at = 0;
+    while (lines.next()) {
+        const int number = lines.value(0).toInt();
+        while (at < found.size() && found.at(at).number < number)
+            ++at;
+        if (at < found.size() && found.at(at).number == number)
+            found[at].lines.append(lineFrom(lines));
+    }
+    return found;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QStringList>
+
+namespace sql {
+
+// The statements that make the sales journal; a sale's lines are kept by 单号 and 行号.
+const QStringList& journalSchema();
+
+} // namespace sql

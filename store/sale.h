@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// One line of a sale as its receipt printed it.
+struct SaleLine {
+    double goodsNumber = 0;
+    QString name;
+    double quantity = 0;
+    double price = 0;
+    double subtotal() const { return quantity * price; }
+    bool operator==(const SaleLine&) const = default;
+};
+
+// A sale of the journal is written as being printed before its receipt goes to the printer,
+// and becomes settled together with its takings, or dropped when its receipt never got there.
+enum class SaleState { BeingPrinted, Settled, Dropped };
+
+// One sale of the journal 销售单 with its lines of 销售明细. The tenders are those above
+// zero (a tender that is not is 0), as the receipt printed them; change is tendered total
+// minus goods total. The shop name and the footer note are those the receipt printed.
+struct SaleRecord {
+    int number = 0;
+    QDateTime time; // to the second
+    QString dayKey; // yyyymmdd
+    QString operatorName;
+    double goodsTotal = 0;
+    double cash = 0;
+    double cheque = 0;
+    double card = 0;
+    double change = 0;
+    QString shopName;
+    QString note;
+    SaleState state = SaleState::BeingPrinted;
+    QString jobReference;
+    // What the journal says happened to the sale beyond its state.
+    QString remark;
+    QList<SaleLine> lines;
+
+    double tendered() const { return cash + cheque + card; }
+};
+
+// Whether the shop database carries the journal.
+enum class JournalState {
+    Present,
+    // It lacked the journal and has just been given it.
+    Added,
+    // It lacks the journal and cannot be given it: the till runs without one.
+    Off,
+};

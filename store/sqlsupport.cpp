@@ -1,0 +1,72 @@
+#include "store/sqlsupport.h"
+
+#include "core/failure.h"
+
+#include <QLocale>
+#include <QSqlError>
+
+namespace sql {
+
+void fail(const QString& what, const QSqlError& error) {
+    throw Failure(QStringLiteral("数据库错误: ") + what + QStringLiteral("\n") + error.text());
+}
+
+void run(QSqlQuery& query, const QString& what) {
+    if (!query.exec())
+        fail(what, query.lastError());
+}
+
+void runText(const QSqlDatabase& db, const QString& text) {
+    QSqlQuery query(db);
+    if (!query.exec(text))
+        fail(text, query.lastError());
+}
+
+QSqlQuery prepared(const QSqlDatabase& db, const QString& text) {
+    QSqlQuery query(db);
+    if (!query.prepare(text))
+        fail(text, query.lastError());
+    return query;
+}
+
+double numberIn(const QVariant& value, const QString& column) {
+    if (value.isNull())
+        return 0;
+    if (value.typeId() == QMetaType::QString) {
+        QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return 0;
+        bool ok = false;
+        double number = QLocale::c().toDouble(text, &ok);
+        if (!ok)
+            throw Failure(QStringLiteral("数据库中的 ") + column + QStringLiteral(" 不是数值: ") + text);
+        return number;
+    }
+    bool ok = false;
+    double number = value.toDouble(&ok);
+    if (!ok)
+        throw Failure(QStringLiteral("数据库中的 ") + column + QStringLiteral(" 不是数值"));
+    return number;
+}
+
+Transaction::Transaction(QSqlDatabase db, const QString& what) : m_db(std::move(db)), m_what(what) {
+    // The write lock is taken at the start: a transaction that reads first and writes later
+    // is told "database is locked" at once when another connection is writing, since
+    // waiting could deadlock; taken first, the lock waits out the busy timeout like any write.
+    QSqlQuery begin(m_db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        fail(what, begin.lastError());
+}
+
+Transaction::~Transaction() {
+    if (m_open)
+        m_db.rollback();
+}
+
+void Transaction::commit() {
+    if (!m_db.commit())
+        fail(m_what, m_db.lastError());
+    m_open = false;
+}
+
+} // namespace sql

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+class QSqlError;
+
+// Checked statements for the store's own files; nothing outside store/ includes this.
+namespace sql {
+
+[[noreturn]] void fail(const QString& what, const QSqlError& error);
+// Runs a prepared query; a failure names what it was for.
+void run(QSqlQuery& query, const QString& what);
+void runText(const QSqlDatabase& db, const QString& text);
+QSqlQuery prepared(const QSqlDatabase& db, const QString& text);
+// A column value as a number: empty counts as 0, a text must read as a number.
+double numberIn(const QVariant& value, const QString& column);
+
+// A transaction that rolls back unless committed, so that every failure path undoes it.
+class Transaction {
+public:
+    Transaction(QSqlDatabase db, const QString& what);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    QString m_what;
+    bool m_open = true;
+};
+
+} // namespace sql

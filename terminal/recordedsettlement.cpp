@@ -1,0 +1,60 @@
+#include "terminal/recordedsettlement.h"
+
+#include "core/datekeys.h"
+#include "core/failure.h"
+#include "platform/clock.h"
+#include "platform/lineprinter.h"
+#include "store/store.h"
+#include "terminal/receipt.h"
+
+namespace {
+
+const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+} // namespace
+
+QString receiptJobName(const SaleRecord& sale) {
+    return QStringLiteral("Corvane 销售单 %1 %2").arg(sale.number).arg(sale.time.toString(timeFormat));
+}
+
+QString journalOffMessage() {
+    return QStringLiteral("数据库中不能建立销售记录(销售单、销售明细), 本次运行不记录每笔销售。");
+}
+
+double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
+                         const QString& operatorName, double cash, double cheque, double card, double tendered) {
+    if (!conn.journalOn()) {
+        const double goodsTotal =
+            PrintReceipt(conn, printer, clock, folder, operatorName, cash, cheque, card, tendered);
+        conn.addTakings(dayKey(clock.now().date()), goodsTotal);
+        conn.deletePendingLines(operatorName);
+        return goodsTotal;
+    }
+    SaleRecord sale = receiptSale(conn, clock, folder, operatorName, cash, cheque, card, tendered);
+    sale.number = conn.beginSale(sale);
+    QString reference;
+    try {
+        reference = printReceiptOf(printer, sale, receiptJobName(sale));
+    } catch (const Failure& failure) {
+        // The printer's failure is the one to report; a sale that cannot be dropped now is
+        // still being printed and is dropped at the next start-up.
+        try {
+            conn.dropSale(sale.number, failure.message());
+        } catch (const Failure&) {
+        }
+        throw;
+    }
+    conn.settleSale(sale.number, reference, QString());
+    return sale.goodsTotal;
+}
+
+void settleLeftSales(Store& conn, LinePrinter& printer) {
+    if (!conn.journalOn())
+        return;
+    for (const SaleRecord& sale : conn.salesBeingPrinted()) {
+        if (printer.jobReachedPrinter(sale.jobReference, receiptJobName(sale)))
+            conn.settleSale(sale.number, sale.jobReference, QStringLiteral("程序中断后结算: 小票已送到打印机"));
+        else
+            conn.dropSale(sale.number, QStringLiteral("程序中断后作废: 小票没有送到打印机"));
+    }
+}

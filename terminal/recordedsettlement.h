@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class Clock;
+class LinePrinter;
+class Store;
+struct SaleRecord;
+
+// Settles the operator's pending sale: its receipt printed and the goods total added to the
+// day's takings, the pending lines deleted; returns the goods total. With the journal on, the
+// sale is written as being printed before its receipt is sent, and once the printer has the
+// job, takings, settled sale and deleted lines are one transaction; a receipt that fails
+// leaves the sale dropped and the pending lines in place. Throws Failure.
+double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
+                         const QString& operatorName, double cash, double cheque, double card, double tendered);
+
+// At start-up, for each sale left being printed by a run that ended early: settled when its
+// receipt reached the printer, dropped when it did not; the journal's remark says which.
+void settleLeftSales(Store& conn, LinePrinter& printer);
+
+// The name a sale's receipt job goes to the printer under, by which it is found again.
+QString receiptJobName(const SaleRecord& sale);
+
+// What the till says once at start-up when the database cannot take the journal.
+QString journalOffMessage();

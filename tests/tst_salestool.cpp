@@ -1,0 +1,275 @@
+#include "app/program.h"
+#include "sales/salestool.h"
+#include "store/store.h"
+#include "support/testshop.h"
+#include "support/textfiles.h"
+#include "support/windowcontrols.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextStream>
+
+namespace {
+
+const QString rule(51, u'-');
+
+struct Run {
+    int status = 0;
+    QString out;
+    QString err;
+};
+
+Run runTool(TestShop& shop, RecordingPrinter& printer, const QStringList& arguments) {
+    Run run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    SalesTool tool{shop.folder(), printer, shop.clock, out, err};
+    run.status = tool.run(arguments);
+    return run;
+}
+
+SaleLine line(double number, const QString& name, double quantity, double price) {
+    return {number, name, quantity, price};
+}
+
+void addSale(Store& store, const QDateTime& time, const QList<SaleLine>& lines, double cash, double cheque, double card,
+             bool settle = true) {
+    SaleRecord sale;
+    sale.time = time;
+    sale.dayKey = time.date().toString(QStringLiteral("yyyyMMdd"));
+    sale.operatorName = QStringLiteral("Default");
+    sale.lines = lines;
+    for (const SaleLine& each : lines)
+        sale.goodsTotal += each.subtotal();
+    sale.cash = cash;
+    sale.cheque = cheque;
+    sale.card = card;
+    sale.change = sale.tendered() - sale.goodsTotal;
+    const int number = store.beginSale(sale);
+    if (settle)
+        store.settleSale(number, QStringLiteral("recorded/1"), QString());
+    else
+        store.dropSale(number, QStringLiteral("打印失败: 打印机出错"));
+}
+
+// Two days of journal: on 5 January three sales settled and one dropped; on 6 January one
+// sale whose takings row was changed by hand. 4 January has takings from before the journal.
+void fillJournal(TestShop& shop) {
+    shop.addTakings(QStringLiteral("20260104"), 88.8);
+    Store store;
+    store.open(shop.databasePath());
+    const QDate fifth(2026, 1, 5);
+    addSale(store, QDateTime(fifth, QTime(9, 0, 0)),
+            {line(7, QStringLiteral("可乐"), 2, 2.5), line(12, QStringLiteral("面包"), 1, 4)}, 10, 0, 0);
+    addSale(store, QDateTime(fifth, QTime(10, 30, 0)), {line(7, QStringLiteral("可乐"), 1, 2.5)}, 0, 0, 2.5);
+    addSale(store, QDateTime(fifth, QTime(11, 0, 0)), {line(12, QStringLiteral("面包"), 5, 4)}, 20, 0, 0, false);
+    addSale(store, QDateTime(fifth, QTime(15, 45, 10)), {line(12, QStringLiteral("面包"), 3, 4)}, 5, 10, 0);
+    addSale(store, QDateTime(QDate(2026, 1, 6), QTime(8, 0, 0)),
+            {line(30, QStringLiteral("纸巾, 大包"), 1, 6.6), line(31, QStringLiteral("(商品已删除)"), 2, 0)}, 10, 0, 0);
+    shop.exec(QStringLiteral("UPDATE 业绩 SET 销售额 = 100 WHERE 日期 = '20260106'"));
+}
+
+QByteArray fileHash(const QString& path) {
+    return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class SalesToolTest : public QObject {
+    Q_OBJECT
+private slots:
+    void reprintIsTheOriginalReceiptMarkedAsACopy();
+    void dayReportOfAFixedDay();
+    void dayReportSaysWhatTheTakingsRowSays_data();
+    void dayReportSaysWhatTheTakingsRowSays();
+    void listShowsEverySaleOfTheDay();
+    void exportReadsBackLineForLine();
+    void refusalsChangeNothing_data();
+    void refusalsChangeNothing();
+};
+
+void SalesToolTest::reprintIsTheOriginalReceiptMarkedAsACopy() {
+    TestShop shop;
+    writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n商店名称=小店\r\n附言=谢谢惠顾\\n欢迎再来\r\n")));
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    shop.addArticle(12, QStringLiteral("面包"), 4);
+    {
+        Program program(shop.platform, shop.folder());
+        QVERIFY(program.start());
+        const TerminalControls ui(program.main());
+        for (const QString& scan : {QStringLiteral("7"), QStringLiteral("12"), QStringLiteral("7")}) {
+            ui.Text1->setText(scan);
+            QTest::keyClick(ui.Text1, Qt::Key_Return);
+        }
+        ui.Text2->setText(QStringLiteral("20"));
+        ui.Command1->click();
+    }
+    QCOMPARE(shop.printer.documents.size(), 1);
+    const QStringList original = shop.printer.lastDocumentLines();
+    // What Config.ini says now does not change what was printed then.
+    writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n商店名称=新店名\r\n附言=\r\n")));
+    shop.clock.time = shop.clock.time.addDays(3);
+
+    for (const QStringList& arguments : {QStringList{QStringLiteral("reprint"), QStringLiteral("--last")},
+                                         QStringList{QStringLiteral("reprint"), QStringLiteral("1")}}) {
+        RecordingPrinter printer;
+        const Run run = runTool(shop, printer, arguments);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(printer.documents.size(), 1);
+        QStringList copy = printer.lastDocumentLines();
+        QCOMPARE(copy.first(), QStringLiteral("重印 欢迎光临小店"));
+        copy.first() = original.first();
+        QCOMPARE(copy, original);
+    }
+}
+
+void SalesToolTest::dayReportOfAFixedDay() {
+    TestShop shop;
+    fillJournal(shop);
+    const QStringList expected{
+        QStringLiteral("日结 2026年01月05日"),
+        rule,
+        QStringLiteral("销售单数: 3"),
+        QStringLiteral("商品合计: 23.50元"),
+        QStringLiteral("现金: 15.00元"),
+        QStringLiteral("支票: 10.00元"),
+        QStringLiteral("刷卡: 2.50元"),
+        QStringLiteral("找零: 4.00元"),
+        QStringLiteral("钱箱应有现金: 11.00元"),
+        QStringLiteral("作废单数: 1"),
+        rule,
+        QStringLiteral("商品                    数量        金额"),
+        QStringLiteral("面包") + QString(20, u' ') + QStringLiteral("4") + QString(11, u' ') + QStringLiteral("16.00"),
+        QStringLiteral("可乐") + QString(20, u' ') + QStringLiteral("3") + QString(11, u' ') + QStringLiteral("7.50"),
+        rule,
+        QStringLiteral("业绩: 23.50元, 与销售记录相符"),
+        rule,
+    };
+    RecordingPrinter printer;
+    const Run shown = runTool(shop, printer, {QStringLiteral("day")});
+    QCOMPARE(shown.status, 0);
+    QCOMPARE(shown.out.split(u'\n', Qt::SkipEmptyParts), expected);
+    QVERIFY(printer.documents.isEmpty());
+    const Run printed =
+        runTool(shop, printer, {QStringLiteral("day"), QStringLiteral("20260105"), QStringLiteral("--print")});
+    QCOMPARE(printed.status, 0);
+    QCOMPARE(printer.documents.size(), 1);
+    QCOMPARE(printer.lastDocumentLines(), expected);
+}
+
+void SalesToolTest::dayReportSaysWhatTheTakingsRowSays_data() {
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("a day whose takings row was changed disagrees by the difference")
+        << QStringLiteral("20260106")
+        << QStringList{QStringLiteral("业绩: 100.00元, 与销售记录不符 (相差 93.40元)"), rule};
+    QTest::newRow("a day from before the journal says so and shows its takings")
+        << QStringLiteral("20260104")
+        << QStringList{QStringLiteral("本日早于销售记录, 没有每笔销售的明细"), QStringLiteral("业绩: 88.80元"), rule};
+}
+
+void SalesToolTest::dayReportSaysWhatTheTakingsRowSays() {
+    QFETCH(QString, day);
+    QFETCH(QStringList, lines);
+    TestShop shop;
+    fillJournal(shop);
+    RecordingPrinter printer;
+    const Run run = runTool(shop, printer, {QStringLiteral("day"), day});
+    QCOMPARE(run.status, 0);
+    const QStringList shown = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(shown.mid(shown.size() - lines.size()), lines);
+}
+
+void SalesToolTest::listShowsEverySaleOfTheDay() {
+    TestShop shop;
+    fillJournal(shop);
+    RecordingPrinter printer;
+    const Run run = runTool(shop, printer, {QStringLiteral("list"), QStringLiteral("20260105")});
+    QCOMPARE(run.status, 0);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.at(1).simplified(), QStringLiteral("1 09:00:00 Default 9.00 10.00 0.00 0.00 已结算"));
+    QCOMPARE(lines.at(3).simplified(),
+             QStringLiteral("3 11:00:00 Default 20.00 20.00 0.00 0.00 已作废 打印失败: 打印机出错"));
+    QCOMPARE(lines.at(4).simplified(), QStringLiteral("4 15:45:10 Default 12.00 5.00 10.00 0.00 已结算"));
+}
+
+// The file read back as a spreadsheet program reads it: the mark, then quoted fields.
+void SalesToolTest::exportReadsBackLineForLine() {
+    TestShop shop;
+    fillJournal(shop);
+    const QString csv = shop.folder() + QStringLiteral("/sales.csv");
+    RecordingPrinter printer;
+    const Run run =
+        runTool(shop, printer, {QStringLiteral("export"), QStringLiteral("20260101"), QStringLiteral("20260131"), csv});
+    QCOMPARE(run.status, 0);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList rows = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.first(), QStringLiteral("单号,时间,日期,操作员,行号,商品编号,商品名,数量,单价,小计"));
+    // The dropped sale was never sold: five lines of four settled sales.
+    QCOMPARE(rows.mid(1), QStringList({
+                              QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,1,7,可乐,2,2.50,5.00"),
+                              QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,2,12,面包,1,4.00,4.00"),
+                              QStringLiteral("2,2026-01-05 10:30:00,20260105,Default,1,7,可乐,1,2.50,2.50"),
+                              QStringLiteral("4,2026-01-05 15:45:10,20260105,Default,1,12,面包,3,4.00,12.00"),
+                              QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,1,30,\"纸巾, 大包\",1,6.60,6.60"),
+                              QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,2,31,(商品已删除),2,0.00,0.00"),
+                          }));
+}
+
+void SalesToolTest::refusalsChangeNothing_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("status");
+    QTest::newRow("a day without sales") << QStringList{QStringLiteral("day"), QStringLiteral("20250101")}
+                                         << QStringLiteral("没有这一天的销售: 20250101") << 1;
+    QTest::newRow("a list of a day without sales") << QStringList{QStringLiteral("list"), QStringLiteral("20260107")}
+                                                   << QStringLiteral("销售记录中没有这一天: 20260107") << 1;
+    QTest::newRow("a sale number that does not exist")
+        << QStringList{QStringLiteral("reprint"), QStringLiteral("99")} << QStringLiteral("没有这张销售单: 99") << 1;
+    QTest::newRow("a dropped sale has no receipt to reprint")
+        << QStringList{QStringLiteral("reprint"), QStringLiteral("3")}
+        << QStringLiteral("销售单 3 没有结算, 没有小票可以重印") << 1;
+    QTest::newRow("a date that is no date")
+        << QStringList{QStringLiteral("day"), QStringLiteral("20260230")} << QStringLiteral("日期不对: 20260230") << 1;
+    QTest::newRow("an export into a folder that does not exist")
+        << QStringList{QStringLiteral("export"), QStringLiteral("20260105"), QStringLiteral("20260105"),
+                       QStringLiteral("/nonexistent/sales.csv")}
+        << QStringLiteral("无法写入文件: /nonexistent/sales.csv") << 1;
+    QTest::newRow("a database that is not a shop's")
+        << QStringList{QStringLiteral("--db"), QStringLiteral("Config.ini"), QStringLiteral("list")}
+        << QStringLiteral("这不是本店的数据库") << 1;
+    QTest::newRow("a command it does not know") << QStringList{QStringLiteral("erase")} << QStringLiteral("用法:") << 2;
+}
+
+void SalesToolTest::refusalsChangeNothing() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QFETCH(int, status);
+    TestShop shop;
+    fillJournal(shop);
+    writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n商店名称=小店\r\n")));
+    const QByteArray database = fileHash(shop.databasePath());
+    const QByteArray ini = fileHash(shop.iniPath());
+    for (QString& argument : arguments) {
+        if (argument == QStringLiteral("Config.ini"))
+            argument = shop.iniPath();
+    }
+    RecordingPrinter printer;
+    const Run run = runTool(shop, printer, arguments);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(printer.documents.isEmpty());
+    QCOMPARE(fileHash(shop.databasePath()), database);
+    QCOMPARE(fileHash(shop.iniPath()), ini);
+}
+
+QTEST_MAIN(SalesToolTest)
+#include "tst_salestool.moc"
