@@ -53,6 +53,7 @@ void registerCases(const Options& options) {
     if (sizes.back() != sizes.front())
         registerStartUp(sizes.back());
     registerMemory(sizes.front(), sizes.back(), 500);
+    registerJournal(options.smallOnly ? 7 : 365);
 }
 
 } // namespace

@@ -103,5 +103,6 @@ private:
     QString m_connectionName;
     QString m_path;
     std::unique_ptr<Statements> m_statements;
+    std::unique_ptr<struct JournalStatements> m_journalStatements;
     JournalState m_journal = JournalState::Off;
 };
