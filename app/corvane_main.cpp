@@ -7,9 +7,10 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    installChineseTranslations(app);
+    const QString folder = programFolder();
+    installChineseTranslations(app, folder);
     RealPlatform seams;
-    Program program(seams.platform, programFolder());
+    Program program(seams.platform, folder);
     if (!program.start())
         return 1;
     const int status = app.exec();

@@ -17,7 +17,7 @@ int loadSearchWindow(Store& conn, const QString& keys) {
     Search window(conn);
     window.Keys = keys;
     window.load();
-    return window.bg->topLevelItemCount();
+    return window.findChild<QTreeWidget*>(QStringLiteral("bg"))->topLevelItemCount();
 }
 
 void search(benchmark::State& state, qint64 articles) {

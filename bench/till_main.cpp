@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: corvane-bench-till FOLDER [SCANS ARTICLES]\n");
         return 2;
     }
-    installChineseTranslations(app);
+    installChineseTranslations(app, args.at(0));
     RealPlatform seams;
     Program program(seams.platform, args.at(0));
     if (!program.start())

@@ -15,6 +15,7 @@ class AddGood final : public QWidget {
 public:
     AddGood(Store& conn, Platform& platform);
 
+private:
     QLabel* Label1 = nullptr;
     QLineEdit* Text1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -24,7 +25,6 @@ public:
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 
-private:
     void createControls();
     void addArticle();
 

@@ -7,8 +7,6 @@
 #include "platform/platform.h"
 #include "platform/windowactivation.h"
 
-#include <QLineEdit>
-
 #include <memory>
 
 CatalogueCommands::CatalogueCommands(Store& conn, Platform& platform)
@@ -44,8 +42,7 @@ void CatalogueCommands::editGoods() {
         m_platform.dialogs.askText(QStringLiteral("请输入商品编号"), QStringLiteral("修改"), QString());
     if (!m_editGood)
         m_editGood = new EditGood(m_conn, m_platform, *m_activation);
-    m_editGood->Text1->setText(answer);
-    m_editGood->showAndLookUp();
+    m_editGood->showAndLookUp(answer);
 }
 
 // The keywords of a 查号 while the window is open are kept but not searched for.

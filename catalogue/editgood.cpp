@@ -53,7 +53,8 @@ void EditGood::createControls() {
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void EditGood::showAndLookUp() {
+void EditGood::showAndLookUp(const QString& goodsNumber) {
+    Text1->setText(goodsNumber);
     const bool activeAlready = isVisible() && windowHandle() == QGuiApplication::focusWindow();
     showInFront(this);
     if (activeAlready)

@@ -18,9 +18,11 @@ class EditGood final : public QWidget {
 public:
     EditGood(Store& conn, Platform& platform, WindowActivation& activation);
 
-    // Shows the window, or brings it to the front, and looks the article up once it is active.
-    void showAndLookUp();
+    // Sets Text1 to the goods number as typed, shows the window or brings it to the front,
+    // and looks the article up once it is active.
+    void showAndLookUp(const QString& goodsNumber);
 
+private:
     QLabel* Label1 = nullptr;
     QLineEdit* Text1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -31,7 +33,6 @@ public:
     QPushButton* Command2 = nullptr;
     QPushButton* Command3 = nullptr;
 
-private:
     void createControls();
     void activated(QWindow* window, bool fromAnotherWindow);
     void queueLookUp();

@@ -16,9 +16,9 @@ public:
     void load();
 
     QString Keys;
-    QTreeWidget* bg = nullptr;
 
 private:
+    QTreeWidget* bg = nullptr;
     Store& m_conn;
 };
 

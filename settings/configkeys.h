@@ -4,7 +4,12 @@
 
 // The settings of Config.ini. To add one: an enumerator before Count and its row in the table
 // of configkeys.cpp, in the same order.
-enum class ConfigKey { DatabasePath, ShopName, FooterNote, Count };
+enum class ConfigKey {
+    DatabasePath, // 数据库路径
+    ShopName,     // 商店名称
+    FooterNote,   // 附言
+    Count
+};
 
 // A default is a text, or the name of a file in the program folder.
 enum class DefaultIs { Text, FileInProgramFolder };

@@ -1,6 +1,7 @@
 #include "settings/profile.h"
 
 #include "settings/gbk.h"
+#include "settings/iniencoding.h"
 #include "settings/wholefile.h"
 
 #include <QFile>
@@ -111,101 +112,90 @@ QByteArrayView withoutQuotes(QByteArrayView value) {
     return value;
 }
 
-// Reads the file line by line until the handler returns false. False when the file cannot
-// be opened or read, or exceeds the limit.
-template <typename LineHandler> bool forEachLine(const QString& path, LineHandler handle) {
+// The file's text; empty for a missing file, nothing when it exists but cannot be read or
+// exceeds the limit.
+std::optional<IniText> readIniText(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return IniText{};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > profileFileLimit)
-        return false;
-    qint64 total = 0;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (line.isEmpty() && file.error() != QFileDevice::NoError)
-            return false;
-        total += line.size();
-        if (total > profileFileLimit)
-            return false;
-        if (!handle(line))
-            break;
-    }
-    return true;
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() > profileFileLimit)
+        return std::nullopt;
+    return decodeIniText(bytes);
 }
 
 std::optional<QByteArray> findValue(QByteArrayView section, QByteArrayView key, const QString& path) {
-    std::optional<QByteArray> found;
+    const std::optional<IniText> text = readIniText(path);
+    if (!text)
+        return std::nullopt;
     bool inSection = false;
-    const bool readable = forEachLine(path, [&](const QByteArray& raw) {
-        const QByteArrayView text = content(raw);
-        const ParsedLine line = parse(text);
+    for (const IniLine& raw : text->lines) {
+        const QByteArrayView lineText = content(raw.gbk);
+        const ParsedLine line = parse(lineText);
         if (line.kind == ParsedLine::Kind::Section)
             inSection = namesMatch(line.name, section);
         else if (inSection && line.kind == ParsedLine::Kind::Key && namesMatch(line.name, key))
-            found = withoutQuotes(text.sliced(line.valueStart, line.valueEnd - line.valueStart)).toByteArray();
-        return !found;
-    });
-    return readable ? found : std::nullopt;
+            return withoutQuotes(lineText.sliced(line.valueStart, line.valueEnd - line.valueStart)).toByteArray();
+    }
+    return std::nullopt;
 }
 
-// All lines with their endings; empty for a missing file, nothing when it exists but
-// cannot be read.
-std::optional<QList<QByteArray>> readAllLines(const QString& path) {
-    QList<QByteArray> lines;
-    if (!QFileInfo::exists(path))
-        return lines;
-    if (!forEachLine(path, [&](const QByteArray& raw) {
-            lines.append(raw);
-            return true;
-        }))
-        return std::nullopt;
-    return lines;
-}
-
-QByteArray lineEndingOf(const QList<QByteArray>& lines) {
-    for (const QByteArray& line : lines) {
-        if (line.endsWith("\r\n"))
+QByteArray lineEndingOf(const QList<IniLine>& lines) {
+    for (const IniLine& line : lines) {
+        if (line.gbk.endsWith("\r\n"))
             return QByteArrayLiteral("\r\n");
-        if (line.endsWith('\n'))
+        if (line.gbk.endsWith('\n'))
             return QByteArrayLiteral("\n");
     }
     return QByteArrayLiteral("\r\n");
 }
 
-void endLine(QByteArray& line, const QByteArray& ending) {
-    if (!line.endsWith('\n'))
-        line.append(ending);
+IniLine newLine(const QByteArray& gbk, IniEncoding encoding) {
+    return {encodeIniLine(gbk, encoding), gbk};
 }
 
-void setValue(QList<QByteArray>& lines, QByteArrayView section, QByteArrayView key, const QByteArray& value) {
+void endLine(IniLine& line, const QByteArray& ending, IniEncoding encoding) {
+    if (!line.gbk.endsWith('\n')) {
+        line.gbk.append(ending);
+        line.raw.append(encodeIniLine(ending, encoding));
+    }
+}
+
+void setValue(IniText& text, QByteArrayView section, QByteArrayView key, const QByteArray& value) {
+    QList<IniLine>& lines = text.lines;
     const QByteArray ending = lineEndingOf(lines);
     // A new key goes to the end of the first section of that name.
     qsizetype lastOfFirstSection = -1;
     bool inSection = false;
     bool inFirstSection = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArrayView text = content(lines[i]);
-        const ParsedLine line = parse(text);
+        const QByteArrayView lineText = content(lines[i].gbk);
+        const ParsedLine line = parse(lineText);
         if (line.kind == ParsedLine::Kind::Section) {
             inSection = namesMatch(line.name, section);
             inFirstSection = inSection && lastOfFirstSection < 0;
             if (inFirstSection)
                 lastOfFirstSection = i;
         } else if (inSection && line.kind == ParsedLine::Kind::Key && namesMatch(line.name, key)) {
-            lines[i] = text.first(line.valueStart).toByteArray() + value + text.sliced(line.valueEnd).toByteArray() +
-                       lines[i].sliced(text.size());
+            const QByteArray gbk = lineText.first(line.valueStart).toByteArray() + value +
+                                   lineText.sliced(line.valueEnd).toByteArray() + lines[i].gbk.sliced(lineText.size());
+            lines[i] = newLine(gbk, text.encoding);
             return;
         } else if (inFirstSection && line.kind != ParsedLine::Kind::Blank) {
             lastOfFirstSection = i;
         }
     }
-    const QByteArray keyLine = key.toByteArray() + '=' + value + ending;
+    const IniLine keyLine = newLine(key.toByteArray() + '=' + value + ending, text.encoding);
     if (lastOfFirstSection >= 0) {
-        endLine(lines[lastOfFirstSection], ending);
+        endLine(lines[lastOfFirstSection], ending, text.encoding);
         lines.insert(lastOfFirstSection + 1, keyLine);
         return;
     }
     if (!lines.isEmpty())
-        endLine(lines.back(), ending);
-    lines.append('[' + section.toByteArray() + ']' + ending);
+        endLine(lines.back(), ending, text.encoding);
+    lines.append(newLine('[' + section.toByteArray() + ']' + ending, text.encoding));
     lines.append(keyLine);
 }
 
@@ -237,18 +227,23 @@ int readProfileString(const QByteArray& section, const QByteArray& key, const QB
     return count;
 }
 
+bool hasProfileKey(const QByteArray& section, const QByteArray& key, const QString& path) {
+    return findValue(trimmed(section), trimmed(key), path).has_value();
+}
+
 bool writeProfileString(const QByteArray& section, const QByteArray& key, const QByteArray& value,
                         const QString& path) {
     if (!fitsLayout(section, key, value))
         return false;
-    std::optional<QList<QByteArray>> lines = readAllLines(path);
-    if (!lines)
+    std::optional<IniText> text = readIniText(path);
+    if (!text)
         return false;
-    const QList<QByteArray> before = *lines;
-    setValue(*lines, trimmed(section), trimmed(key), value);
+    const QByteArray before = encodeIniText(*text);
+    setValue(*text, trimmed(section), trimmed(key), value);
+    const QByteArray after = encodeIniText(*text);
     // The key already holds the value: nothing to write. Every receipt of a shop without a
     // name would otherwise replace the file twice.
-    if (*lines == before && QFileInfo::exists(path))
+    if (after == before && QFileInfo::exists(path))
         return true;
-    return replaceFileWhole(path, lines->join());
+    return replaceFileWhole(path, after);
 }

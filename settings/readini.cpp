@@ -11,6 +11,12 @@ namespace {
 // Chinese characters.
 constexpr int valueBufferSize = 144;
 
+QString withoutTrailingBlanks(QString text) {
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
 // The value of the key or the default; nothing when that is empty.
 std::optional<QString> readValue(const QString& folder, const QString& section, const QString& key,
                                  const QString& defaultText) {
@@ -19,6 +25,10 @@ std::optional<QString> readValue(const QString& folder, const QString& section, 
                                         IniFile(folder));
     if (count <= 0)
         return std::nullopt;
+    // The buffer's cut is for values read from the file. A default the program supplies, such
+    // as the database path in a deep program folder, is used whole, as it was passed.
+    if (!hasProfileKey(toGbk(section), toGbk(key), IniFile(folder)))
+        return withoutTrailingBlanks(defaultText);
     const QString value = fromGbk(QByteArrayView(buffer.constData(), count));
     const qsizetype end = value.indexOf(QChar(u'\0'));
     return end < 0 ? value : value.first(end);

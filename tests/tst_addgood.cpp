@@ -22,12 +22,14 @@ struct AddGoodFixture {
         control<QAction>(program.main(), "添加")->trigger();
     }
     AddGood* window() { return program.catalogue().addGood(); }
+    // The open window's controls.
+    GoodsFormControls form() { return GoodsFormControls(*window()); }
     QList<QVariantList> articles() { return shop.rows(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品")); }
     void add(const QString& number, const QString& name, const QString& price) {
-        window()->Text1->setText(number);
-        window()->Text2->setText(name);
-        window()->Text3->setText(price);
-        QTest::mouseClick(window()->Command1, Qt::LeftButton);
+        form().Text1->setText(number);
+        form().Text2->setText(name);
+        form().Text3->setText(price);
+        QTest::mouseClick(form().Command1, Qt::LeftButton);
     }
 
     TestShop shop;
@@ -65,6 +67,7 @@ private slots:
 void AddGoodTest::windowHasItsLayoutNamesAndTabOrder() {
     AddGoodFixture f;
     AddGood* window = f.window();
+    const GoodsFormControls form(*window);
     QVERIFY(window);
     QTRY_VERIFY(window->isActiveWindow());
     QCOMPARE(window->windowTitle(), QStringLiteral("添加商品"));
@@ -85,12 +88,12 @@ void AddGoodTest::windowHasItsLayoutNamesAndTabOrder() {
                             });
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(window->Text1->accessibleName(), QStringLiteral("商品编号"));
-    QCOMPARE(window->Text2->accessibleName(), QStringLiteral("商品名称"));
-    QCOMPARE(window->Text3->accessibleName(), QStringLiteral("商品价格"));
+    QCOMPARE(form.Text1->accessibleName(), QStringLiteral("商品编号"));
+    QCOMPARE(form.Text2->accessibleName(), QStringLiteral("商品名称"));
+    QCOMPARE(form.Text3->accessibleName(), QStringLiteral("商品价格"));
 
-    QTRY_COMPARE(QApplication::focusWidget(), window->Text1);
-    QWidget* order[] = {window->Text2, window->Text3, window->Command1, window->Command2, window->Text1};
+    QTRY_COMPARE(QApplication::focusWidget(), form.Text1);
+    QWidget* order[] = {form.Text2, form.Text3, form.Command1, form.Command2, form.Text1};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -136,10 +139,10 @@ void AddGoodTest::addStoresTheArticleAndEmptiesTheBoxes() {
     f.shop.addPendingLine(99, QStringLiteral("Default"), 1);
     QTRY_VERIFY(f.window()->isActiveWindow());
     QApplication::clipboard()->setText(number);
-    f.window()->Text1->paste();
-    f.window()->Text2->setText(name);
-    f.window()->Text3->setText(price);
-    QTest::mouseClick(f.window()->Command1, Qt::LeftButton);
+    f.form().Text1->paste();
+    f.form().Text2->setText(name);
+    f.form().Text3->setText(price);
+    QTest::mouseClick(f.form().Command1, Qt::LeftButton);
 
     QCOMPARE(f.shop.rows(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 <> '旧'")),
              QList<QVariantList>{stored});
@@ -149,10 +152,10 @@ void AddGoodTest::addStoresTheArticleAndEmptiesTheBoxes() {
     QCOMPARE(f.shop.dialogs.shown.first().text, QStringLiteral("添加成功!"));
     QCOMPARE(f.shop.dialogs.shown.first().title, QStringLiteral("提示"));
     QCOMPARE(f.shop.dialogs.shown.first().icon, Dialogs::Icon::Information);
-    QVERIFY(f.window()->Text1->text().isEmpty());
-    QVERIFY(f.window()->Text2->text().isEmpty());
-    QVERIFY(f.window()->Text3->text().isEmpty());
-    QCOMPARE(QApplication::focusWidget(), f.window()->Command1);
+    QVERIFY(f.form().Text1->text().isEmpty());
+    QVERIFY(f.form().Text2->text().isEmpty());
+    QVERIFY(f.form().Text3->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), f.form().Command1);
     QVERIFY(f.window()->isVisible());
     QCOMPARE(TerminalControls(f.program.main()).bg->topLevelItemCount(), 0); // the terminal list is not reloaded
 }
@@ -178,12 +181,12 @@ void AddGoodTest::duplicateNumberIsRefusedAndSelected() {
     QCOMPARE(f.shop.dialogs.messageTexts(), QStringList{QStringLiteral("已经有此编号的商品!")});
     QCOMPARE(f.shop.dialogs.shown.first().icon, Dialogs::Icon::Critical);
     QCOMPARE(f.shop.dialogs.shown.first().title, QStringLiteral("提示"));
-    QCOMPARE(f.window()->Text2->text(), QStringLiteral("别的"));
-    QCOMPARE(f.window()->Text3->text(), QStringLiteral("9"));
-    QCOMPARE(QApplication::focusWidget(), f.window()->Text1);
-    QCOMPARE(f.window()->Text1->selectedText(), second);
-    typeInto(f.window()->Text1, QStringLiteral("7"));
-    QCOMPARE(f.window()->Text1->text(), QStringLiteral("7"));
+    QCOMPARE(f.form().Text2->text(), QStringLiteral("别的"));
+    QCOMPARE(f.form().Text3->text(), QStringLiteral("9"));
+    QCOMPARE(QApplication::focusWidget(), f.form().Text1);
+    QCOMPARE(f.form().Text1->selectedText(), second);
+    typeInto(f.form().Text1, QStringLiteral("7"));
+    QCOMPARE(f.form().Text1->text(), QStringLiteral("7"));
 }
 
 void AddGoodTest::keyFiltersRefuseWithABeep_data() {
@@ -222,26 +225,27 @@ void AddGoodTest::keyFiltersRefuseWithABeep() {
 void AddGoodTest::secondCommandKeepsTheBoxesAndClosingDropsThem() {
     AddGoodFixture f;
     AddGood* first = f.window();
-    first->Text1->setText(QStringLiteral("5"));
-    first->Text2->setText(QStringLiteral("茶"));
+    const GoodsFormControls firstForm(*first);
+    firstForm.Text1->setText(QStringLiteral("5"));
+    firstForm.Text2->setText(QStringLiteral("茶"));
     f.program.main().activateWindow();
     QTRY_VERIFY(f.program.main().isActiveWindow());
     control<QAction>(f.program.main(), "添加")->trigger();
     QCOMPARE(f.window(), first);
     QTRY_VERIFY(first->isActiveWindow());
-    QCOMPARE(first->Text1->text(), QStringLiteral("5"));
-    QCOMPARE(first->Text2->text(), QStringLiteral("茶"));
+    QCOMPARE(firstForm.Text1->text(), QStringLiteral("5"));
+    QCOMPARE(firstForm.Text2->text(), QStringLiteral("茶"));
 
-    QTest::mouseClick(first->Command2, Qt::LeftButton);
+    QTest::mouseClick(firstForm.Command2, Qt::LeftButton);
     QTRY_COMPARE(f.window(), nullptr);
     control<QAction>(f.program.main(), "添加")->trigger();
-    QVERIFY(f.window()->Text1->text().isEmpty());
-    QVERIFY(f.window()->Text2->text().isEmpty());
-    f.window()->Text3->setText(QStringLiteral("3"));
+    QVERIFY(f.form().Text1->text().isEmpty());
+    QVERIFY(f.form().Text2->text().isEmpty());
+    f.form().Text3->setText(QStringLiteral("3"));
     QVERIFY(f.window()->close());
     QTRY_COMPARE(f.window(), nullptr);
     control<QAction>(f.program.main(), "添加")->trigger();
-    QVERIFY(f.window()->Text3->text().isEmpty());
+    QVERIFY(f.form().Text3->text().isEmpty());
     QVERIFY(f.articles().isEmpty());
 }
 

@@ -28,6 +28,8 @@ struct EditGoodFixture {
             qFatal("start-up failed");
     }
     EditGood* window() { return program.catalogue().editGood(); }
+    // The open window's controls.
+    GoodsFormControls form() { return GoodsFormControls(*window()); }
     bool isActive(QWidget* widget) { return widget->windowHandle() == QGuiApplication::focusWindow(); }
     void focusTerminal() {
         program.main().activateWindow();
@@ -67,6 +69,7 @@ private slots:
     void comingBackFromAnotherApplication();
     void ownMessageBoxClosingLooksNothingUp();
     void failedLookupKeepsTheButtonsDisabled();
+    void aDatabaseFailureInTheLookupIsReported();
     void modifyStoresNameAndPrice_data();
     void modifyStoresNameAndPrice();
     void modifyOfAVanishedArticleSaysNothing();
@@ -77,6 +80,7 @@ void EditGoodTest::windowHasItsLayoutNamesAndTabOrder() {
     EditGoodFixture f;
     f.edit(QStringLiteral("5"));
     EditGood* window = f.window();
+    const GoodsFormControls form(*window);
     QCOMPARE(f.shop.dialogs.shown.first().text, QStringLiteral("请输入商品编号"));
     QCOMPARE(f.shop.dialogs.shown.first().title, QStringLiteral("修改"));
     QCOMPARE(window->windowTitle(), QStringLiteral("编辑商品"));
@@ -97,22 +101,22 @@ void EditGoodTest::windowHasItsLayoutNamesAndTabOrder() {
                             });
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(!window->Text1->isEnabled());
-    QCOMPARE(window->Text1->accessibleName(), QStringLiteral("商品编号"));
-    QCOMPARE(window->Text3->accessibleName(), QStringLiteral("商品价格"));
+    QVERIFY(!form.Text1->isEnabled());
+    QCOMPARE(form.Text1->accessibleName(), QStringLiteral("商品编号"));
+    QCOMPARE(form.Text3->accessibleName(), QStringLiteral("商品价格"));
 
-    QTRY_COMPARE(QApplication::focusWidget(), window->Text2);
-    QWidget* order[] = {window->Text3, window->Command1, window->Command2, window->Command3, window->Text2};
+    QTRY_COMPARE(QApplication::focusWidget(), form.Text2);
+    QWidget* order[] = {form.Text3, form.Command1, form.Command2, form.Command3, form.Text2};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
 
-    window->Text3->clear();
-    window->Text3->setFocus();
-    QTest::keyClicks(window->Text3, QStringLiteral("1a.2."));
-    QTest::keyClick(window->Text3, Qt::Key_Return);
-    QCOMPARE(window->Text3->text(), QStringLiteral("1.2."));
+    form.Text3->clear();
+    form.Text3->setFocus();
+    QTest::keyClicks(form.Text3, QStringLiteral("1a.2."));
+    QTest::keyClick(form.Text3, Qt::Key_Return);
+    QCOMPARE(form.Text3->text(), QStringLiteral("1.2."));
     QCOMPARE(f.shop.dialogs.beeps, 2);
     QCOMPARE(f.shop.dialogs.messageTexts(), QStringList());
 }
@@ -139,12 +143,12 @@ void EditGoodTest::showingLooksUpTheNumberAsTyped() {
     QTRY_COMPARE(f.shop.dialogs.messageTexts(), messages);
     f.settle();
     QCOMPARE(f.shop.dialogs.messageTexts(), messages);
-    QCOMPARE(f.window()->Text1->text(), answer);
-    QCOMPARE(f.window()->Text2->text(), name);
-    QCOMPARE(f.window()->Text3->text(), price);
-    QCOMPARE(f.window()->Command1->isEnabled(), found);
-    QCOMPARE(f.window()->Command3->isEnabled(), found);
-    QVERIFY(f.window()->Command2->isEnabled());
+    QCOMPARE(f.form().Text1->text(), answer);
+    QCOMPARE(f.form().Text2->text(), name);
+    QCOMPARE(f.form().Text3->text(), price);
+    QCOMPARE(f.form().Command1->isEnabled(), found);
+    QCOMPARE(f.form().Command3->isEnabled(), found);
+    QVERIFY(f.form().Command2->isEnabled());
 }
 
 // 编辑 looks the new number up even when no switch from the terminal window is seen.
@@ -159,14 +163,14 @@ void EditGoodTest::editLooksUpWhereverTheFocusWas() {
     EditGoodFixture f;
     if (windowOpen) {
         f.edit(QStringLiteral("5"));
-        QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("绿茶"));
+        QTRY_COMPARE(f.form().Text2->text(), QStringLiteral("绿茶"));
     } else {
         f.focusTerminal();
         emit qGuiApp->focusWindowChanged(nullptr);
     }
     f.shop.dialogs.textAnswers = {QStringLiteral("12")};
     control<QAction>(f.program.main(), "编辑")->trigger();
-    QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("可乐"));
+    QTRY_COMPARE(f.form().Text2->text(), QStringLiteral("可乐"));
     f.settle();
     QVERIFY(f.shop.dialogs.messageTexts().isEmpty());
 }
@@ -174,15 +178,15 @@ void EditGoodTest::editLooksUpWhereverTheFocusWas() {
 void EditGoodTest::comingBackFromTheTerminalShowsTheStoredValues() {
     EditGoodFixture f;
     f.edit(QStringLiteral("5"));
-    QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("绿茶"));
-    f.window()->Text2->setText(QStringLiteral("没存的名字"));
-    f.window()->Text3->setText(QStringLiteral("9"));
+    QTRY_COMPARE(f.form().Text2->text(), QStringLiteral("绿茶"));
+    f.form().Text2->setText(QStringLiteral("没存的名字"));
+    f.form().Text3->setText(QStringLiteral("9"));
     f.shop.exec(QStringLiteral("UPDATE 商品 SET 单价 = 4 WHERE 商品编号 = 5"));
     f.focusTerminal();
-    QCOMPARE(f.window()->Text2->text(), QStringLiteral("没存的名字"));
+    QCOMPARE(f.form().Text2->text(), QStringLiteral("没存的名字"));
     f.window()->activateWindow();
-    QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("绿茶"));
-    QCOMPARE(f.window()->Text3->text(), QStringLiteral("4.00"));
+    QTRY_COMPARE(f.form().Text2->text(), QStringLiteral("绿茶"));
+    QCOMPARE(f.form().Text3->text(), QStringLiteral("4.00"));
     QVERIFY(f.shop.dialogs.messageTexts().isEmpty());
 }
 
@@ -248,7 +252,7 @@ void EditGoodTest::ownMessageBoxClosingLooksNothingUp() {
     QCOMPARE(boxes.first().text, QStringLiteral("此商品不存在!"));
     QCOMPARE(boxes.first().title, QStringLiteral("提示"));
     QCOMPARE(boxes.first().icon, QMessageBox::Critical);
-    QVERIFY(!f.window()->Command1->isEnabled());
+    QVERIFY(!f.form().Command1->isEnabled());
 
     struct ActivationCounter : QObject {
         int* count;
@@ -276,24 +280,37 @@ void EditGoodTest::ownMessageBoxClosingLooksNothingUp() {
 void EditGoodTest::failedLookupKeepsTheButtonsDisabled() {
     EditGoodFixture f;
     f.edit(QStringLiteral("99"));
-    QTRY_VERIFY(!f.window()->Command1->isEnabled());
-    QVERIFY(!f.window()->Command3->isEnabled());
+    QTRY_VERIFY(!f.form().Command1->isEnabled());
+    QVERIFY(!f.form().Command3->isEnabled());
     EditGood* first = f.window();
 
     f.edit(QStringLiteral("5"));
     QCOMPARE(f.window(), first);
-    QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("绿茶"));
-    QCOMPARE(f.window()->Text1->text(), QStringLiteral("5"));
-    QVERIFY(!f.window()->Command1->isEnabled());
-    QVERIFY(!f.window()->Command3->isEnabled());
+    QTRY_COMPARE(f.form().Text2->text(), QStringLiteral("绿茶"));
+    QCOMPARE(f.form().Text1->text(), QStringLiteral("5"));
+    QVERIFY(!f.form().Command1->isEnabled());
+    QVERIFY(!f.form().Command3->isEnabled());
     QCOMPARE(f.shop.dialogs.messageTexts(), QStringList{QStringLiteral("此商品不存在!")});
 
-    QTest::mouseClick(f.window()->Command2, Qt::LeftButton);
+    QTest::mouseClick(f.form().Command2, Qt::LeftButton);
     QTRY_COMPARE(f.window(), nullptr);
     f.edit(QStringLiteral("5"));
-    QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("绿茶"));
-    QVERIFY(f.window()->Command1->isEnabled());
-    QVERIFY(f.window()->Command3->isEnabled());
+    QTRY_COMPARE(f.form().Text2->text(), QStringLiteral("绿茶"));
+    QVERIFY(f.form().Command1->isEnabled());
+    QVERIFY(f.form().Command3->isEnabled());
+}
+
+// A failing statement is not taken for a missing article: the failure is reported with the
+// engine's reason and ends the program.
+void EditGoodTest::aDatabaseFailureInTheLookupIsReported() {
+    EditGoodFixture f;
+    f.shop.exec(QStringLiteral("DROP TABLE 商品"));
+    f.edit(QStringLiteral("5"));
+    QTRY_COMPARE(f.shop.exit.statuses, QList<int>{1});
+    const QStringList messages = f.shop.dialogs.messageTexts();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("no such table: 商品")), qPrintable(messages.first()));
+    QVERIFY(f.form().Text2->text().isEmpty());
 }
 
 void EditGoodTest::modifyStoresNameAndPrice_data() {
@@ -317,10 +334,10 @@ void EditGoodTest::modifyStoresNameAndPrice() {
     f.shop.addPendingLine(5, QStringLiteral("Default"), 1);
     f.program.main().ReList();
     f.edit(QStringLiteral("5"));
-    QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("绿茶"));
-    f.window()->Text2->setText(name);
-    f.window()->Text3->setText(price);
-    QTest::mouseClick(f.window()->Command1, Qt::LeftButton);
+    QTRY_COMPARE(f.form().Text2->text(), QStringLiteral("绿茶"));
+    f.form().Text2->setText(name);
+    f.form().Text3->setText(price);
+    QTest::mouseClick(f.form().Command1, Qt::LeftButton);
 
     QCOMPARE(f.shop.rows(QStringLiteral("SELECT 商品名, 单价 FROM 商品 WHERE 商品编号 = 5 ORDER BY rowid")),
              QList<QVariantList>(
@@ -328,16 +345,16 @@ void EditGoodTest::modifyStoresNameAndPrice() {
     QCOMPARE(f.shop.dialogs.messageTexts(), QStringList{QStringLiteral("修改成功!")});
     QCOMPARE(f.shop.dialogs.shown.last().icon, Dialogs::Icon::Information);
     QVERIFY(f.window()->isVisible());
-    QCOMPARE(f.window()->Text3->text(), price);
+    QCOMPARE(f.form().Text3->text(), price);
     QCOMPARE(TerminalControls(f.program.main()).bg->topLevelItem(0)->text(1), QStringLiteral("绿茶"));
 }
 
 void EditGoodTest::modifyOfAVanishedArticleSaysNothing() {
     EditGoodFixture f;
     f.edit(QStringLiteral("5"));
-    QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("绿茶"));
+    QTRY_COMPARE(f.form().Text2->text(), QStringLiteral("绿茶"));
     f.shop.exec(QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = 5"));
-    QTest::mouseClick(f.window()->Command1, Qt::LeftButton);
+    QTest::mouseClick(f.form().Command1, Qt::LeftButton);
     QVERIFY(f.shop.dialogs.messageTexts().isEmpty());
     QCOMPARE(f.shop.value(QStringLiteral("SELECT count(*) FROM 商品 WHERE 商品编号 = 5")).toInt(), 0);
     QVERIFY(f.window()->isVisible());
@@ -349,8 +366,8 @@ void EditGoodTest::deleteRemovesEveryRowAndLeavesPendingLines() {
     f.shop.addPendingLine(5, QStringLiteral("Default"), 2);
     f.program.main().ReList();
     f.edit(QStringLiteral("5"));
-    QTRY_COMPARE(f.window()->Text2->text(), QStringLiteral("绿茶"));
-    QTest::mouseClick(f.window()->Command3, Qt::LeftButton);
+    QTRY_COMPARE(f.form().Text2->text(), QStringLiteral("绿茶"));
+    QTest::mouseClick(f.form().Command3, Qt::LeftButton);
 
     QCOMPARE(f.shop.value(QStringLiteral("SELECT count(*) FROM 商品 WHERE 商品编号 = 5")).toInt(), 0);
     QCOMPARE(f.shop.value(QStringLiteral("SELECT count(*) FROM 商品")).toInt(), 1);

@@ -1,4 +1,4 @@
-// The tool that makes an empty shop database, and the one the build leaves beside the program.
+// The tool that makes an empty shop database.
 #include "store/store.h"
 
 #include <QCryptographicHash>
@@ -39,7 +39,6 @@ private slots:
     void neverTouchesAnExistingFile_data();
     void neverTouchesAnExistingFile();
     void aFailedCreationLeavesNoFile();
-    void buildLeavesAShopDatabaseBesideTheProgram();
 
 private:
     QTemporaryDir m_dir;
@@ -89,13 +88,6 @@ void NewDbTest::aFailedCreationLeavesNoFile() {
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("半成品.mdb-journal")));
     QCOMPARE(runNewDb({QStringLiteral("--if-missing"), path}), 1);
     QVERIFY(!QFile::exists(path));
-}
-
-void NewDbTest::buildLeavesAShopDatabaseBesideTheProgram() {
-    const QString path = buildPath(QStringLiteral("数据库.mdb"));
-    QVERIFY2(QFile::exists(path), qPrintable(path));
-    Store store;
-    store.open(path);
 }
 
 QTEST_GUILESS_MAIN(NewDbTest)

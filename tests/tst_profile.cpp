@@ -15,6 +15,24 @@ const QByteArray shopFile = gbk(u"; 收银机设置\r\n"
                                 u"[其他]\r\n"
                                 u"附言=别处\r\n"_qs);
 
+// The Unicode forms a desktop's editor saves a file in.
+struct UnicodeForm {
+    const char* name;
+    QByteArray mark;
+    QStringConverter::Encoding encoding;
+    QByteArray operator()(const QString& text) const { return mark + encoded(text, encoding); }
+};
+
+const UnicodeForm unicodeForms[] = {
+    {"UTF-8 with a byte-order mark", QByteArrayLiteral("\xef\xbb\xbf"), QStringConverter::Utf8},
+    {"UTF-8 without a byte-order mark", QByteArray(), QStringConverter::Utf8},
+    {"UTF-16 little-endian", QByteArrayLiteral("\xff\xfe"), QStringConverter::Utf16LE},
+    {"UTF-16 big-endian", QByteArrayLiteral("\xfe\xff"), QStringConverter::Utf16BE},
+};
+
+// Korean is outside GBK: its line must come back as it was.
+const QString unicodeShop = u"; 收银机 한국\r\n[系统设置]\r\n商店名称 = 小店\r\n\r\n[其他]\r\n附言=别处\r\n"_qs;
+
 } // namespace
 
 class TestProfile : public QObject {
@@ -96,6 +114,15 @@ void TestProfile::reading_data() {
         << QByteArray(143, 'v');
     QTest::newRow("a default longer than the buffer is cut to 143 bytes")
         << QByteArray() << QByteArray("s") << QByteArray("k") << QByteArray(200, 'd') << QByteArray(143, 'd');
+    for (const UnicodeForm& form : unicodeForms) {
+        QTest::addRow("a file in %s is read in that encoding, the value given in GBK", form.name)
+            << form(unicodeShop) << section << key << QByteArray() << gbk(u"小店"_qs);
+        QTest::addRow("a value in %s is cut to 143 bytes of its GBK form", form.name)
+            << form(u"[系统设置]\r\n商店名称="_qs + QString(72, u'店')) << section << key << QByteArray()
+            << gbk(QString(72, u'店')).first(143);
+    }
+    QTest::newRow("a GBK file whose value alone would pass for UTF-8 is read as GBK")
+        << gbk(u"[系统设置]\r\n商店名称=细\r\n"_qs) << section << key << QByteArray() << gbk(u"细"_qs);
 }
 
 void TestProfile::reading() {
@@ -158,6 +185,16 @@ void TestProfile::writing_data() {
     QTest::newRow("invalid GBK bytes on other lines are kept byte for byte")
         << QByteArray("\xff\x80\xfe\r\n[a]\r\n\xff=\x81\r\nk=1\r\n") << QByteArray("a") << QByteArray("k")
         << QByteArray("2") << QByteArray("\xff\x80\xfe\r\n[a]\r\n\xff=\x81\r\nk=2\r\n");
+    QTest::newRow("an ASCII file stays GBK") << QByteArray("[a]\r\n") << section << key << gbk(u"小店"_qs)
+                                             << ("[a]\r\n[" + section + "]\r\n" + key + "=" + gbk(u"小店"_qs) + "\r\n");
+    for (const UnicodeForm& form : unicodeForms) {
+        QTest::addRow("a file in %s has its value replaced in that encoding and every other byte kept", form.name)
+            << form(unicodeShop) << section << key << gbk(u"大店"_qs)
+            << form(QString(unicodeShop).replace(u"小店"_qs, u"大店"_qs));
+        QTest::addRow("a file in %s gets a new key and section in that encoding", form.name)
+            << form(u"[其他]\r\nk=v"_qs) << section << key << gbk(u"小店"_qs)
+            << form(u"[其他]\r\nk=v\r\n[系统设置]\r\n商店名称=小店\r\n"_qs);
+    }
 }
 
 void TestProfile::writing() {

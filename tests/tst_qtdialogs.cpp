@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -42,13 +43,17 @@ QStringList buttonTexts(QMessageBox* box) {
 class QtDialogsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { installChineseTranslations(*QCoreApplication::instance()); }
+    // A program folder without its own copy of the translation: the system's is used.
+    void initTestCase() { installChineseTranslations(*QCoreApplication::instance(), m_folder.path()); }
     void messageBoxShowsTitleIconAndChineseOk_data();
     void messageBoxShowsTitleIconAndChineseOk();
     void questionAnswersYesAndNoInChinese_data();
     void questionAnswersYesAndNoInChinese();
     void inputBoxGivesTheTextOrEmptyWhenCancelled_data();
     void inputBoxGivesTheTextOrEmptyWhenCancelled();
+
+private:
+    QTemporaryDir m_folder;
 };
 
 void QtDialogsTest::messageBoxShowsTitleIconAndChineseOk_data() {

@@ -1,5 +1,6 @@
 #include "core/failure.h"
 #include "platform/failurerule.h"
+#include "platform/qtplatform.h"
 #include "settings/configkeys.h"
 #include "settings/profile.h"
 #include "settings/readini.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -26,9 +28,21 @@ QString chinese(int count) {
     return QString(count, QChar(u'店'));
 }
 
+QString shopText(const QString& value) {
+    return u"; 收银机\r\n[系统设置]\r\n数据库路径=D:\\店\\数据库.mdb\r\n商店名称="_qs + value +
+           u"\r\n\r\n[其他]\r\n商店名称=别处\r\n"_qs;
+}
+
 QByteArray shopFile(const QString& value) {
-    return gbk(u"; 收银机\r\n[系统设置]\r\n数据库路径=D:\\店\\数据库.mdb\r\n商店名称="_qs + value +
-               u"\r\n\r\n[其他]\r\n商店名称=别处\r\n"_qs);
+    return gbk(shopText(value));
+}
+
+QByteArray utf8File(const QString& value, const QByteArray& mark = {}) {
+    return mark + shopText(value).toUtf8();
+}
+
+QByteArray utf16File(const QString& value) {
+    return "\xff\xfe" + encoded(shopText(value), QStringConverter::Utf16LE);
 }
 
 // A tmpfs of a few pages mounted on a temporary folder, to be filled up; unmounted at the end.
@@ -82,7 +96,9 @@ private slots:
     void readingWithoutWritingLeavesTheFileAlone();
     void configKeysStandInTheirSectionWithTheirDefaults_data();
     void configKeysStandInTheirSectionWithTheirDefaults();
+    void settingsCommandStartsTheEditorOnConfigIni_data();
     void settingsCommandStartsTheEditorOnConfigIni();
+    void settingsCommandFailureIsReported_data();
     void settingsCommandFailureIsReported();
 
 private:
@@ -149,8 +165,8 @@ void TestReadIni::readIni_data() {
     QTest::newRow("a letter and 71 Chinese characters fit 143 bytes exactly")
         << true << shopFile(u"a"_qs + chinese(71)) << shopName << QString() << (u"a"_qs + chinese(71))
         << shopFile(u"a"_qs + chinese(71));
-    QTest::newRow("a long default for a missing key comes back cut to 143 bytes")
-        << true << unchanged << note << chinese(100) << chinese(71) << unchanged;
+    QTest::newRow("a long default for a missing key comes back whole, not cut to the buffer")
+        << true << unchanged << note << chinese(100) << chinese(100) << unchanged;
     QTest::newRow("a long default for an empty key comes back whole and is written whole")
         << true << shopFile({}) << shopName << chinese(100) << chinese(100) << shopFile(chinese(100));
     QTest::newRow("a character outside GBK is written as a question mark but returned as passed")
@@ -161,6 +177,22 @@ void TestReadIni::readIni_data() {
     QTest::newRow("invalid GBK bytes elsewhere neither stop reading nor get lost")
         << true << (QByteArray("\xff\x80\r\n") + shopFile({})) << shopName << u"默认"_qs << u"默认"_qs
         << (QByteArray("\xff\x80\r\n") + shopFile(u"默认"_qs));
+    const QByteArray utf8Mark("\xef\xbb\xbf");
+    QTest::newRow("a UTF-8 file with a byte-order mark gives its value")
+        << true << utf8File(u"小店"_qs, utf8Mark) << shopName << QString() << u"小店"_qs
+        << utf8File(u"小店"_qs, utf8Mark);
+    QTest::newRow("a UTF-8 file with a byte-order mark receives a default in UTF-8 and keeps the mark")
+        << true << utf8File({}, utf8Mark) << shopName << u"默认"_qs << u"默认"_qs << utf8File(u"默认"_qs, utf8Mark);
+    QTest::newRow("a UTF-8 file without a byte-order mark gives its value")
+        << true << utf8File(u"小店"_qs) << shopName << QString() << u"小店"_qs << utf8File(u"小店"_qs);
+    QTest::newRow("a UTF-8 file without a byte-order mark receives a default in UTF-8")
+        << true << utf8File({}) << shopName << u"默认"_qs << u"默认"_qs << utf8File(u"默认"_qs);
+    QTest::newRow("a UTF-16 file gives its value")
+        << true << utf16File(u"小店"_qs) << shopName << QString() << u"小店"_qs << utf16File(u"小店"_qs);
+    QTest::newRow("a UTF-16 file receives a default in UTF-16 and keeps the mark")
+        << true << utf16File({}) << shopName << u"默认"_qs << u"默认"_qs << utf16File(u"默认"_qs);
+    QTest::newRow("a value of 72 Chinese characters in UTF-8 comes back as 71, as from GBK")
+        << true << utf8File(chinese(72)) << shopName << QString() << chinese(71) << utf8File(chinese(72));
 }
 
 void TestReadIni::readIni() {
@@ -298,27 +330,67 @@ void TestReadIni::configKeysStandInTheirSectionWithTheirDefaults() {
     QCOMPARE(readConfig(ConfigKey(key), m_folder), u"店里的"_qs);
 }
 
+void TestReadIni::settingsCommandStartsTheEditorOnConfigIni_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray shop = shopFile(u"小店"_qs);
+    QTest::newRow("an existing Config.ini is opened as it is") << shop << shop;
+    QTest::newRow("with no Config.ini an empty one is made, which still reads as missing")
+        << QByteArray() << QByteArray();
+}
+
 void TestReadIni::settingsCommandStartsTheEditorOnConfigIni() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    if (!before.isEmpty())
+        writeFile(iniPath(), before);
     RecordingLauncher launcher;
     openSettingsFile(launcher, m_folder);
 
     QCOMPARE(launcher.started.size(), 1);
     QCOMPARE(launcher.started.first().program, u"xdg-open"_qs);
-    QCOMPARE(launcher.started.first().arguments, QStringList{m_dir->path() + u"/Config.ini"_qs});
-    QVERIFY(!QFile::exists(iniPath()));
+    QCOMPARE(launcher.started.first().arguments, QStringList{iniPath()});
+    QCOMPARE(launcher.started.first().existingFiles, QStringList{iniPath()});
+    QCOMPARE(ReadIni(m_folder, QStringLiteral("系统设置"), QStringLiteral("数据库路径"), u"/till/数据库.mdb"_qs),
+             before.isEmpty() ? u"/till/数据库.mdb"_qs : u"D:\\店\\数据库.mdb"_qs);
+    QCOMPARE(fileBytes(iniPath()), after);
+    QVERIFY(QFileInfo(iniPath()).isFile());
+}
+
+void TestReadIni::settingsCommandFailureIsReported_data() {
+    QTest::addColumn<QString>("case_");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("an editor that cannot be started") << u"recording"_qs << u"无法启动文本编辑器"_qs;
+    QTest::newRow("no opener on the PATH of the real launcher") << u"real"_qs << u"无法启动文本编辑器"_qs;
+    QTest::newRow("a Config.ini that cannot be made") << u"unmakeable"_qs << u"无法创建设置文件"_qs;
 }
 
 void TestReadIni::settingsCommandFailureIsReported() {
+    QFETCH(QString, case_);
+    QFETCH(QString, expected);
     TestShop shop;
-    shop.launcher.failing = true;
+    ProcessLauncher realLauncher;
+    Launcher* launcher = &shop.launcher;
+    QString folder = shop.folder();
+    const QByteArray path = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    if (case_ == u"recording") {
+        shop.launcher.failing = true;
+    } else if (case_ == u"real") {
+        qputenv("PATH", QFile::encodeName(m_dir->path()));
+        launcher = &realLauncher;
+    } else {
+        writeFile(m_dir->filePath(QStringLiteral("file")), "x");
+        folder = m_dir->filePath(QStringLiteral("file"));
+    }
 
-    QVERIFY_THROWS_EXCEPTION(Failure, openSettingsFile(shop.launcher, shop.folder()));
-    QVERIFY(!runHandler(shop.platform, [&] { openSettingsFile(shop.launcher, shop.folder()); }));
+    QVERIFY(!runHandler(shop.platform, [&] { openSettingsFile(*launcher, folder); }));
 
     QCOMPARE(shop.dialogs.messageTexts().size(), 1);
     const QString message = shop.dialogs.messageTexts().first();
-    QVERIFY2(message.contains(u"无法启动文本编辑器"_qs) && message.contains(shop.iniPath()), qPrintable(message));
+    QVERIFY2(message.contains(expected) && message.contains(IniFile(folder)), qPrintable(message));
     QCOMPARE(shop.exit.statuses, QList<int>{1});
+    QCOMPARE(shop.launcher.started.size(), case_ == u"recording" ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestReadIni)

@@ -38,8 +38,8 @@ private slots:
     void init();
     void receiptLineForLine_data();
     void receiptLineForLine();
-    void deletedArticlePrintsAndCountsZero();
-    void totalIsTheSumOfUnroundedProducts();
+    void itemLinesAndTotal_data();
+    void itemLinesAndTotal();
     void shopNameAndFooterNote_data();
     void shopNameAndFooterNote();
     void missingSettingsAreWrittenBack();
@@ -53,7 +53,7 @@ private:
 
 void ReceiptTest::init() {
     conn.reset();
-    shop.reset(); // a shop puts the program folder back when it goes: first the old one
+    shop.reset();
     shop = std::make_unique<TestShop>();
     shop->addArticle(7, QStringLiteral("可口可乐"), 2.5);
     shop->addArticle(12, QStringLiteral("面包"), 4);
@@ -108,32 +108,47 @@ void ReceiptTest::receiptLineForLine() {
     QCOMPARE(shop->value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 0);
 }
 
-void ReceiptTest::deletedArticlePrintsAndCountsZero() {
-    shop->addPendingLine(7, QStringLiteral("Default"), 1);
-    shop->addPendingLine(99, QStringLiteral("Default"), 2);
-    const double total =
-        PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"), 5, 0, 0, 5);
-    QCOMPARE(total, 2.5);
-    QCOMPARE(shop->printer.lastDocumentLines().mid(5, 4),
-             QStringList({QStringLiteral("可口可乐 1    2.50     2.50"), QStringLiteral("(商品已删除)"),
-                          QStringLiteral("         2    0.00     0.00"), ruler51}));
+void ReceiptTest::itemLinesAndTotal_data() {
+    QTest::addColumn<QList<QVariantList>>("articles");
+    QTest::addColumn<QList<QVariantList>>("pending");
+    QTest::addColumn<double>("cash");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("a deleted article prints as (商品已删除) at 0.00 and counts 0")
+        << QList<QVariantList>{} << QList<QVariantList>{{7, 1}, {99, 2}} << 5.0 << 2.5
+        << QStringList{QStringLiteral("可口可乐 1    2.50     2.50"),
+                       QStringLiteral("(商品已删除)"),
+                       QStringLiteral("         2    0.00     0.00"),
+                       ruler51,
+                       QStringLiteral("合计: 2.50元"),
+                       QStringLiteral("现金: 5.00元"),
+                       QStringLiteral("找零: 2.50元")};
+    // The change is worked out from the unrounded total.
+    QTest::newRow("two products of 0.125 print as 0.13 each and total 0.25")
+        << QList<QVariantList>{{1, QStringLiteral("糖"), 0.125}, {2, QStringLiteral("盐"), 0.0625}}
+        << QList<QVariantList>{{1, 1}, {2, 2}} << 1.0 << 0.25
+        << QStringList{QStringLiteral("糖       1    0.13     0.13"),
+                       QStringLiteral("盐       2    0.06     0.13"),
+                       ruler51,
+                       QStringLiteral("合计: 0.25元"),
+                       QStringLiteral("现金: 1.00元"),
+                       QStringLiteral("找零: 0.75元")};
 }
 
-// Two products of 0.125 print as 0.13 each; the total is 0.25, and the change is worked
-// out from the unrounded total.
-void ReceiptTest::totalIsTheSumOfUnroundedProducts() {
-    shop->addArticle(1, QStringLiteral("糖"), 0.125);
-    shop->addArticle(2, QStringLiteral("盐"), 0.0625);
-    shop->addPendingLine(1, QStringLiteral("Default"), 1);
-    shop->addPendingLine(2, QStringLiteral("Default"), 2);
-    const double total =
-        PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"), 1, 0, 0, 1);
-    QCOMPARE(total, 0.25);
-    const QStringList lines = shop->printer.lastDocumentLines();
-    QCOMPARE(lines.mid(5, 2), QStringList({QStringLiteral("糖       1    0.13     0.13"),
-                                           QStringLiteral("盐       2    0.06     0.13")}));
-    QVERIFY(lines.contains(QStringLiteral("合计: 0.25元")));
-    QVERIFY(lines.contains(QStringLiteral("找零: 0.75元")));
+void ReceiptTest::itemLinesAndTotal() {
+    QFETCH(QList<QVariantList>, articles);
+    QFETCH(QList<QVariantList>, pending);
+    QFETCH(double, cash);
+    QFETCH(double, total);
+    QFETCH(QStringList, lines);
+    for (const QVariantList& article : articles)
+        shop->addArticle(article.at(0).toDouble(), article.at(1).toString(), article.at(2).toDouble());
+    for (const QVariantList& line : pending)
+        shop->addPendingLine(line.at(0).toDouble(), QStringLiteral("Default"), line.at(1).toDouble());
+    QCOMPARE(
+        PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"), cash, 0, 0, cash),
+        total);
+    QCOMPARE(shop->printer.lastDocumentLines().mid(head().size(), lines.size()), lines);
 }
 
 void ReceiptTest::shopNameAndFooterNote_data() {

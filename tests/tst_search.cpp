@@ -22,6 +22,7 @@ struct SearchFixture {
             qFatal("start-up failed");
     }
     Search* window() { return program.catalogue().search(); }
+    QTreeWidget* list() { return control<QTreeWidget>(*window(), "bg"); }
     void search(const QString& keys) {
         shop.dialogs.textAnswers = {keys};
         control<QAction>(program.main(), "查号")->trigger();
@@ -29,9 +30,9 @@ struct SearchFixture {
     // The names the list shows, in its order.
     QStringList names() {
         QStringList names;
-        const int column = keyedColumn(window()->bg, QStringLiteral("商品名称"));
-        for (int row = 0; row < window()->bg->topLevelItemCount(); ++row)
-            names << window()->bg->topLevelItem(row)->text(column);
+        const int column = keyedColumn(list(), QStringLiteral("商品名称"));
+        for (int row = 0; row < list()->topLevelItemCount(); ++row)
+            names << list()->topLevelItem(row)->text(column);
         return names;
     }
 
@@ -48,6 +49,7 @@ private slots:
     void keywordsMatchInTheOrderTyped_data();
     void keywordsMatchInTheOrderTyped();
     void secondSearchOnlyBringsTheWindowToTheFront();
+    void aDatabaseFailureInTheLoadIsReported();
 };
 
 void SearchTest::windowShowsNumberNameAndPrice() {
@@ -56,20 +58,21 @@ void SearchTest::windowShowsNumberNameAndPrice() {
     QCOMPARE(f.shop.dialogs.shown.first().text, QStringLiteral("请输入商品关键字"));
     QCOMPARE(f.shop.dialogs.shown.first().title, QStringLiteral("查号"));
     Search* window = f.window();
+    QTreeWidget* list = control<QTreeWidget>(*window, "bg");
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("查号"));
     QCOMPARE(window->parentWidget(), nullptr);
     QCOMPARE(window->size(), QSize(313, 353));
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    QCOMPARE(window->bg->objectName(), QStringLiteral("bg"));
-    QCOMPARE(window->bg->geometry(), QRect(0, 0, 313, 353));
+    QCOMPARE(list->objectName(), QStringLiteral("bg"));
+    QCOMPARE(list->geometry(), QRect(0, 0, 313, 353));
     QStringList headers;
-    for (int column = 0; column < window->bg->columnCount(); ++column)
-        headers << window->bg->headerItem()->text(column);
+    for (int column = 0; column < list->columnCount(); ++column)
+        headers << list->headerItem()->text(column);
     QCOMPARE(headers, QStringList({QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("单价")}));
-    QCOMPARE(window->bg->topLevelItemCount(), 1);
-    const QTreeWidgetItem* row = window->bg->topLevelItem(0);
+    QCOMPARE(list->topLevelItemCount(), 1);
+    const QTreeWidgetItem* row = list->topLevelItem(0);
     QCOMPARE(row->text(0), QStringLiteral(" 12"));
     QCOMPARE(row->text(1), QStringLiteral("可口可乐 330ml"));
     QCOMPARE(row->text(2), QStringLiteral("3.50"));
@@ -127,7 +130,19 @@ void SearchTest::secondSearchOnlyBringsTheWindowToTheFront() {
     QTRY_COMPARE(f.window(), nullptr);
     f.search(QStringLiteral("可口"));
     QCOMPARE(f.names(), QStringList({QStringLiteral("可口可乐 330ml"), QStringLiteral("可口糖")}));
-    QCOMPARE(f.window()->bg->topLevelItem(1)->text(0), QStringLiteral(" 20"));
+    QCOMPARE(f.list()->topLevelItem(1)->text(0), QStringLiteral(" 20"));
+}
+
+// The list is not shown half-filled: the failure is reported and no window stays.
+void SearchTest::aDatabaseFailureInTheLoadIsReported() {
+    SearchFixture f;
+    f.shop.exec(QStringLiteral("DROP TABLE 商品"));
+    f.search(QStringLiteral("可乐"));
+    QCOMPARE(f.shop.exit.statuses, QList<int>{1});
+    const QStringList messages = f.shop.dialogs.messageTexts();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("no such table: 商品")), qPrintable(messages.first()));
+    QCOMPARE(f.window(), nullptr);
 }
 
 QTEST_MAIN(SearchTest)

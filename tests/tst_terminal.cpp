@@ -30,16 +30,16 @@ class TerminalTest : public QObject {
 private slots:
     void startUpDeletesOnlyTheOperatorsPendingLines();
     void windowOpensEmptyWithZeroTotal();
-    void reListShowsLinesWithSubtotalsAndTotal();
-    void totalIsTheRoundedUnroundedSum();
-    void reListShowsTheCurrentPrice();
-    void deletedArticleShowsAndCountsZero();
+    void reListShowsThePendingSale_data();
+    void reListShowsThePendingSale();
     void missingDatabaseEndsStartUp_data();
     void missingDatabaseEndsStartUp();
     void lockedDatabaseIsReportedAsInUse();
     void startUpOpensTheConfiguredDatabase();
     void anEmptyPathKeyIsFilledWithTheDefault();
+    void aDeepProgramFolderOpensItsDefaultDatabase();
     void closingDeletesThePendingLines();
+    void aDatabaseFailureOnClosingIsReportedAndTheWindowCloses();
     void aboutSaysHelloWorld();
     void controlsCarryTheirNamesLayoutAndTabOrder();
     void labelsReadTheirTextAndTheTotalItsAmount();
@@ -82,69 +82,77 @@ void TerminalTest::windowOpensEmptyWithZeroTotal() {
     QVERIFY(shop.exit.statuses.isEmpty());
 }
 
-void TerminalTest::reListShowsLinesWithSubtotalsAndTotal() {
-    TestShop shop;
-    shop.addArticle(7, QStringLiteral("可口可乐 330ml"), 2.5);
-    shop.addArticle(12, QStringLiteral("面包"), 4);
-    Program program(shop.platform, shop.folder());
-    QVERIFY(program.start());
-    shop.addPendingLine(7, QStringLiteral("Default"), 3);
-    shop.addPendingLine(12, QStringLiteral("Default"), 1);
-    shop.addPendingLine(12, QStringLiteral("Other"), 5);
-    program.main().ReList();
-    QTreeWidget* list = TerminalControls(program.main()).bg;
-    QCOMPARE(list->topLevelItemCount(), 2);
-    QCOMPARE(rowTexts(list, 0), QStringList({QStringLiteral(" 7"), QStringLiteral("可口可乐 330ml"),
-                                             QStringLiteral("3"), QStringLiteral("2.50"), QStringLiteral("7.50")}));
-    QCOMPARE(rowTexts(list, 1), QStringList({QStringLiteral(" 12"), QStringLiteral("面包"), QStringLiteral("1"),
-                                             QStringLiteral("4.00"), QStringLiteral("4.00")}));
-    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("11.50"));
+void TerminalTest::reListShowsThePendingSale_data() {
+    QTest::addColumn<QList<QVariantList>>("articles");
+    QTest::addColumn<QList<QVariantList>>("pending");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("the operator's lines show with their subtotals, another operator's not")
+        << QList<QVariantList>{{7, QStringLiteral("可口可乐 330ml"), 2.5}, {12, QStringLiteral("面包"), 4}}
+        << QList<QVariantList>{{7, QStringLiteral("Default"), 3},
+                               {12, QStringLiteral("Default"), 1},
+                               {12, QStringLiteral("Other"), 5}}
+        << QString()
+        << QList<QStringList>{{QStringLiteral(" 7"), QStringLiteral("可口可乐 330ml"), QStringLiteral("3"),
+                               QStringLiteral("2.50"), QStringLiteral("7.50")},
+                              {QStringLiteral(" 12"), QStringLiteral("面包"), QStringLiteral("1"),
+                               QStringLiteral("4.00"), QStringLiteral("4.00")}}
+        << QStringLiteral("11.50");
+    // Two subtotals of 0.125 show as 0.13 each, but the total is 0.25, not 0.26.
+    QTest::newRow("the total is the rounded unrounded sum")
+        << QList<QVariantList>{{1, QStringLiteral("糖"), 0.125}, {2, QStringLiteral("盐"), 0.0625}}
+        << QList<QVariantList>{{1, QStringLiteral("Default"), 1}, {2, QStringLiteral("Default"), 2}} << QString()
+        << QList<QStringList>{{QStringLiteral(" 1"), QStringLiteral("糖"), QStringLiteral("1"), QStringLiteral("0.13"),
+                               QStringLiteral("0.13")},
+                              {QStringLiteral(" 2"), QStringLiteral("盐"), QStringLiteral("2"), QStringLiteral("0.06"),
+                               QStringLiteral("0.13")}}
+        << QStringLiteral("0.25");
+    QTest::newRow("a name and price changed since the last ReList show at the next")
+        << QList<QVariantList>{{7, QStringLiteral("可乐"), 2.5}}
+        << QList<QVariantList>{{7, QStringLiteral("Default"), 2}}
+        << QStringLiteral("UPDATE 商品 SET 单价 = 3, 商品名 = '百事可乐' WHERE 商品编号 = 7")
+        << QList<QStringList>{{QStringLiteral(" 7"), QStringLiteral("百事可乐"), QStringLiteral("2"),
+                               QStringLiteral("3.00"), QStringLiteral("6.00")}}
+        << QStringLiteral("6.00");
+    QTest::newRow("a deleted article shows as (商品已删除) and counts 0")
+        << QList<QVariantList>{{7, QStringLiteral("可乐"), 2.5}}
+        << QList<QVariantList>{{7, QStringLiteral("Default"), 1}, {99, QStringLiteral("Default"), 2}} << QString()
+        << QList<QStringList>{{QStringLiteral(" 7"), QStringLiteral("可乐"), QStringLiteral("1"),
+                               QStringLiteral("2.50"), QStringLiteral("2.50")},
+                              {QStringLiteral(" 99"), QStringLiteral("(商品已删除)"), QStringLiteral("2"),
+                               QStringLiteral("0.00"), QStringLiteral("0.00")}}
+        << QStringLiteral("2.50");
 }
 
-// Two subtotals of 0.125 show as 0.13 each, but the total is 0.25, not 0.26.
-void TerminalTest::totalIsTheRoundedUnroundedSum() {
+// The list and the total are rebuilt only by ReList: a change in the database shows at the
+// next call, not before.
+void TerminalTest::reListShowsThePendingSale() {
+    QFETCH(QList<QVariantList>, articles);
+    QFETCH(QList<QVariantList>, pending);
+    QFETCH(QString, change);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QString, total);
     TestShop shop;
-    shop.addArticle(1, QStringLiteral("糖"), 0.125);
-    shop.addArticle(2, QStringLiteral("盐"), 0.0625);
+    for (const QVariantList& article : articles)
+        shop.addArticle(article.at(0).toDouble(), article.at(1).toString(), article.at(2).toDouble());
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    shop.addPendingLine(1, QStringLiteral("Default"), 1);
-    shop.addPendingLine(2, QStringLiteral("Default"), 2);
+    for (const QVariantList& line : pending)
+        shop.addPendingLine(line.at(0).toDouble(), line.at(1).toString(), line.at(2).toDouble());
+    const TerminalControls ui(program.main());
     program.main().ReList();
-    QCOMPARE(TerminalControls(program.main()).bg->topLevelItem(0)->text(4), QStringLiteral("0.13"));
-    QCOMPARE(TerminalControls(program.main()).bg->topLevelItem(1)->text(4), QStringLiteral("0.13"));
-    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("0.25"));
-}
-
-void TerminalTest::reListShowsTheCurrentPrice() {
-    TestShop shop;
-    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
-    Program program(shop.platform, shop.folder());
-    QVERIFY(program.start());
-    shop.addPendingLine(7, QStringLiteral("Default"), 2);
-    program.main().ReList();
-    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("5.00"));
-    shop.exec(QStringLiteral("UPDATE 商品 SET 单价 = 3, 商品名 = '百事可乐' WHERE 商品编号 = 7"));
-    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("5.00"));
-    program.main().ReList();
-    QCOMPARE(rowTexts(TerminalControls(program.main()).bg, 0),
-             QStringList({QStringLiteral(" 7"), QStringLiteral("百事可乐"), QStringLiteral("2"), QStringLiteral("3.00"),
-                          QStringLiteral("6.00")}));
-    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("6.00"));
-}
-
-void TerminalTest::deletedArticleShowsAndCountsZero() {
-    TestShop shop;
-    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
-    Program program(shop.platform, shop.folder());
-    QVERIFY(program.start());
-    shop.addPendingLine(7, QStringLiteral("Default"), 1);
-    shop.addPendingLine(99, QStringLiteral("Default"), 2);
-    program.main().ReList();
-    QCOMPARE(rowTexts(TerminalControls(program.main()).bg, 1),
-             QStringList({QStringLiteral(" 99"), QStringLiteral("(商品已删除)"), QStringLiteral("2"),
-                          QStringLiteral("0.00"), QStringLiteral("0.00")}));
-    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("2.50"));
+    if (!change.isEmpty()) {
+        const QString before = ui.TotMoney->text();
+        shop.exec(change);
+        QCOMPARE(ui.TotMoney->text(), before);
+        program.main().ReList();
+    }
+    QList<QStringList> shown;
+    for (int row = 0; row < ui.bg->topLevelItemCount(); ++row)
+        shown.append(rowTexts(ui.bg, row));
+    QCOMPARE(shown, rows);
+    QCOMPARE(ui.TotMoney->text(), total);
 }
 
 void TerminalTest::missingDatabaseEndsStartUp_data() {
@@ -236,6 +244,22 @@ void TerminalTest::anEmptyPathKeyIsFilledWithTheDefault() {
              gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + shop.databasePath() + QStringLiteral("\r\n")));
 }
 
+// The default path is longer than the 143 bytes a value read from Config.ini is cut to.
+void TerminalTest::aDeepProgramFolderOpensItsDefaultDatabase() {
+    TestShop shop;
+    QString folder = shop.folder() + u"/收银"_qs;
+    folder += QString(200 - gbk(folder).size(), u'a');
+    QCOMPARE(gbk(folder).size(), 200);
+    QVERIFY(QDir().mkpath(folder));
+    const QString database = folder + u"/数据库.mdb"_qs;
+    Store::createEmpty(database);
+    // The only database the program can open is the one in the deep folder.
+    Program program(shop.platform, folder);
+    QVERIFY(program.start());
+    QVERIFY(shop.dialogs.shown.isEmpty());
+    QVERIFY(!QFile::exists(folder + u"/Config.ini"_qs));
+}
+
 void TerminalTest::closingDeletesThePendingLines() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
@@ -247,6 +271,20 @@ void TerminalTest::closingDeletesThePendingLines() {
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = 'Default'")).toInt(), 0);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 1);
     QVERIFY(shop.dialogs.shown.isEmpty());
+}
+
+// The closing is never refused, also when the delete fails.
+void TerminalTest::aDatabaseFailureOnClosingIsReportedAndTheWindowCloses() {
+    TestShop shop;
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    shop.exec(QStringLiteral("DROP TABLE 临时"));
+    QVERIFY(program.main().close());
+    QVERIFY(!program.main().isVisible());
+    QCOMPARE(shop.exit.statuses, QList<int>{1});
+    const QStringList messages = shop.dialogs.messageTexts();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("no such table: 临时")), qPrintable(messages.first()));
 }
 
 void TerminalTest::aboutSaysHelloWorld() {

@@ -10,6 +10,8 @@ public:
     struct Started {
         QString program;
         QStringList arguments;
+        // The arguments that named an existing file at the moment of the start.
+        QStringList existingFiles;
     };
     bool startDetached(const QString& program, const QStringList& arguments) override;
 

@@ -20,3 +20,10 @@ TerminalControls::TerminalControls(const QObject& main)
       Text2(control<QLineEdit>(main, "Text2")), Text3(control<QLineEdit>(main, "Text3")),
       Text4(control<QLineEdit>(main, "Text4")), TotMoney(control<QLabel>(main, "TotMoney")),
       Command1(control<QPushButton>(main, "Command1")), Command2(control<QPushButton>(main, "Command2")) {}
+
+GoodsFormControls::GoodsFormControls(const QObject& window)
+    : Label1(control<QLabel>(window, "Label1")), Label2(control<QLabel>(window, "Label2")),
+      Label3(control<QLabel>(window, "Label3")), Text1(control<QLineEdit>(window, "Text1")),
+      Text2(control<QLineEdit>(window, "Text2")), Text3(control<QLineEdit>(window, "Text3")),
+      Command1(control<QPushButton>(window, "Command1")), Command2(control<QPushButton>(window, "Command2")),
+      Command3(window.findChild<QPushButton*>(QStringLiteral("Command3"))) {}

@@ -34,3 +34,18 @@ struct TerminalControls {
     QPushButton* Command1;
     QPushButton* Command2;
 };
+
+// The controls of the add-goods and edit-goods windows; Command3 (删除) is null in the first.
+struct GoodsFormControls {
+    explicit GoodsFormControls(const QObject& window);
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLineEdit* Text1;
+    QLineEdit* Text2;
+    QLineEdit* Text3;
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QPushButton* Command3;
+};

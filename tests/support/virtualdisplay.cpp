@@ -1,0 +1,78 @@
+#include "support/virtualdisplay.h"
+
+#include "support/command.h"
+
+#include <QTest>
+
+VirtualDisplay::VirtualDisplay() {
+    if (!hasCommand(QStringLiteral("Xvfb")) || !hasCommand(QStringLiteral("xdotool"))) {
+        m_error = QStringLiteral("Xvfb and xdotool are needed (Debian packages xvfb, xdotool)");
+        return;
+    }
+    // -displayfd 1: the server picks a free display and writes its number once it accepts clients.
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1024x768x24")});
+    QByteArray output;
+    (void)QTest::qWaitFor(
+        [&] {
+            output += m_server.readAllStandardOutput();
+            return output.endsWith('\n') || m_server.state() == QProcess::NotRunning;
+        },
+        20000);
+    if (!output.endsWith('\n')) {
+        m_error = QStringLiteral("Xvfb did not come up: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+        return;
+    }
+    m_name = u':' + QString::fromLatin1(output.trimmed());
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(10000))
+        m_server.kill();
+    m_server.waitForFinished();
+}
+
+QProcessEnvironment VirtualDisplay::environment() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return environment;
+}
+
+std::optional<QString> VirtualDisplay::waitForWindow(const QProcess& program, int timeoutMs) const {
+    std::optional<QString> title;
+    (void)QTest::qWaitFor(
+        [&] {
+            if (program.state() == QProcess::NotRunning)
+                return true;
+            title = visibleWindowTitle(program.processId());
+            return title.has_value();
+        },
+        timeoutMs);
+    return title;
+}
+
+// A window counts once it is mapped: what a cashier would see on the screen.
+std::optional<QString> VirtualDisplay::visibleWindowTitle(qint64 pid) const {
+    const QProcessEnvironment display = environment();
+    const CommandResult found = runCommand(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)},
+        10000, display);
+    const QList<QByteArray> windows = found.output.trimmed().split('\n');
+    if (found.status != 0 || windows.first().isEmpty())
+        return std::nullopt;
+    const CommandResult named =
+        runCommand(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(windows.first())},
+                   10000, display);
+    if (named.status != 0)
+        return std::nullopt;
+    return QString::fromUtf8(named.output.trimmed());
+}
