@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/money.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/lineprinter.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
@@ -165,15 +166,30 @@ QString salesToolHelp() {
                           "  export 起始日期 结束日期 文件.csv\n"
                           "                               导出每一行销售明细 (UTF-8 带 BOM, 表格程序可直接打开)\n"
                           "\n"
-                          "日期写作 yyyymmdd, 例如 20260105。\n");
+                          "日期写作 yyyymmdd, 例如 20260105。\n"
+                          "加上 --message, 结果显示在消息框中 (供桌面菜单使用)。\n");
 }
 
-bool salesToolPrints(const QStringList& arguments) {
-    return arguments.contains(QStringLiteral("reprint")) || arguments.contains(QStringLiteral("--print"));
+bool salesToolNeedsToolkit(const QStringList& arguments) {
+    return arguments.contains(QStringLiteral("reprint")) || arguments.contains(QStringLiteral("--print")) ||
+           arguments.contains(QStringLiteral("--message"));
 }
 
 int SalesTool::run(const QStringList& given) {
     QStringList arguments = given;
+    if (arguments.removeAll(QStringLiteral("--message")) == 0 || !dialogs)
+        return runCommand(arguments);
+    QString said;
+    QTextStream saying(&said);
+    SalesTool quiet{programFolder, printer, clock, saying, saying};
+    const int status = quiet.runCommand(arguments);
+    saying.flush();
+    dialogs->showMessage(said.trimmed(), QStringLiteral("提示"),
+                         status == 0 ? Dialogs::Icon::Information : Dialogs::Icon::Critical);
+    return status;
+}
+
+int SalesTool::runCommand(QStringList arguments) {
     QString database;
     const qsizetype db = arguments.indexOf(QStringLiteral("--db"));
     if (db >= 0) {
