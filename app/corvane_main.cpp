@@ -9,7 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QString folder = programFolder();
     installChineseTranslations(app, folder);
-    RealPlatform seams;
+    RealPlatform seams(folder);
     Program program(seams.platform, folder);
     if (!program.start())
         return 1;

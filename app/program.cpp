@@ -2,6 +2,7 @@
 
 #include "platform/failurerule.h"
 #include "platform/platform.h"
+#include "settings/printersettings.h"
 #include "statistics/salesreport.h"
 #include "statistics/salestotals.h"
 
@@ -15,6 +16,9 @@ Program::Program(Platform& platform, const QString& folder)
 Program::~Program() = default;
 
 bool Program::start() {
+    // A printer key with a value it does not take is reported now, not at the first sale.
+    if (!runHandler(m_platform, [this] { readPrinterSettings(m_folder); }))
+        return false;
     if (!m_main->startUp())
         return false;
     m_main->show();

@@ -54,6 +54,9 @@ void registerCases(const Options& options) {
         registerStartUp(sizes.back());
     registerMemory(sizes.front(), sizes.back(), 500);
     registerJournal(options.smallOnly ? 7 : 365);
+    registerGoodsImport(sizes.back());
+    registerGoodsExport(sizes.back());
+    registerGoodsMemory(sizes.front(), sizes.back());
 }
 
 } // namespace

@@ -13,6 +13,8 @@ const char* targetOf(const std::string& name) {
         return "<= 1.5";
     if (name.rfind("startup/", 0) == 0)
         return "<= 1.5";
+    if (name.rfind("goods_import/rows:1000000", 0) == 0 || name.rfind("goods_export/rows:1000000", 0) == 0)
+        return "<= 2";
     if (name.rfind("peak_rss/", 0) == 0)
         return "<= 1.10";
     if (name.rfind("journal_settle/", 0) == 0)
@@ -52,7 +54,7 @@ void SummaryReporter::Finalize() {
     std::fprintf(out, "\nMedians (%u cores):\n\n", std::thread::hardware_concurrency());
     std::fprintf(out, "| case | case | floor | ratio | target |\n|---|---:|---:|---:|---|\n");
     for (const Row& row : m_rows) {
-        if (row.name.rfind("peak_rss/", 0) == 0) {
+        if (row.name.rfind("peak_rss/", 0) == 0 || row.name.rfind("goods_peak_rss/", 0) == 0) {
             std::fprintf(out, "| %s | %.1f MiB | %.1f MiB | %.3f | %s |\n", row.name.c_str(),
                          counter(row.counters, "large_MiB"), counter(row.counters, "small_MiB"),
                          counter(row.counters, "ratio"), targetOf(row.name));

@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     installChineseTranslations(app, args.at(0));
-    RealPlatform seams;
+    RealPlatform seams(args.at(0));
     Program program(seams.platform, args.at(0));
     if (!program.start())
         return 1;

@@ -12,8 +12,12 @@
 # (its add_executable stands above the line that includes this file):
 set(CORVANE_PROGRAMS
     corvane
+    corvane-goods
+    corvane-printer-test
     corvane-newdb
     corvane-sales
+    corvane-goods
+    corvane-printer-test
 )
 
 # What the program folder needs built, for a build of the programs alone.

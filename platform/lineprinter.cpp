@@ -54,7 +54,7 @@ QString LinePrinter::EndDocument() {
     resolvePendingReturn();
     if (m_lineOpen)
         finishLine();
-    PrintedDocument document{m_fontFace, m_jobName, m_lines};
+    PrintedDocument document{m_fontFace, m_jobName, m_lines, m_openCashDrawer};
     discardDocument();
     if (document.lines.isEmpty())
         return QString();
@@ -67,6 +67,7 @@ bool LinePrinter::jobReachedPrinter(const QString& reference, const QString&) {
 
 void LinePrinter::discardDocument() {
     m_jobName.clear();
+    m_openCashDrawer = false;
     m_lines.clear();
     m_line.clear();
     m_piece.clear();

@@ -18,6 +18,8 @@ struct PrintedDocument {
     // The name the job goes to the printer under; empty gives the back end's own name.
     QString jobName;
     QList<PrintedLine> lines;
+    // Asked for by a settled sale with cash; a printer with a cash drawer opens it.
+    bool openCashDrawer = false;
 };
 
 // The number of character cells a text takes in the printer font.
@@ -50,6 +52,9 @@ public:
     // receipt is for lets the job be found again after the program was ended before it
     // could keep the reference.
     void setJobName(const QString& name) { m_jobName = name; }
+    // Asks the printer to open its cash drawer with the document now being printed; a
+    // printer without a drawer, or set to leave it shut, ignores the request.
+    void openCashDrawer() { m_openCashDrawer = true; }
 
     void PrintLine(const QString& text);
     void PrintOpen(const QString& text);
@@ -79,6 +84,7 @@ private:
 
     QString m_fontFace;
     QString m_jobName;
+    bool m_openCashDrawer = false;
     QList<PrintedLine> m_lines;
     PrintedLine m_line;
     QString m_piece;

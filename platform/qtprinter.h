@@ -5,10 +5,9 @@
 #include <QPageLayout>
 #include <QString>
 
-class QPrinter;
-
-// The line model on paper, through Qt PrintSupport: by default on the system's default
-// printer, or into a PDF file on pages of a given layout (for proofs and tests).
+// The line model on paper as a PDF document: by default sent to the system's default
+// printer through CUPS, or written to a PDF file on pages of a given layout (for proofs and
+// tests).
 //
 // Columns are cells of the width of "0" in the printer font, which falls back to a
 // monospace CJK face whose Chinese glyphs are exactly two cells wide; every character is
@@ -19,24 +18,38 @@ class QPrinter;
 // right edge wraps to the left margin of the next row. A new page starts when the next
 // row would pass the bottom of the printable area.
 //
-// A document is laid out in full before the print job starts, so a failure (no default
-// printer, a printer in an error state, a job that cannot be opened) is reported before
-// anything is sent. Qt's submission to the system printer gives no job id, so the job
-// reference is empty there; a PDF file written in full gives sentReference.
+// The default printer is checked before the document is drawn, and the document is drawn
+// in full, in memory, before the job is created; the job is then streamed to the scheduler
+// and its state checked. A queue that is missing, stopped or not accepting jobs, and a job
+// that is refused or aborted, are failures, reported before the sale goes on. The job
+// reference is the CUPS job's ("QUEUE/ID"); a PDF file written in full gives sentReference.
 class QtLinePrinter final : public LinePrinter {
 public:
     QtLinePrinter() = default;
     QtLinePrinter(QString pdfPath, QPageLayout pageLayout);
 
+    bool jobReachedPrinter(const QString& reference, const QString& jobName) override;
+
 protected:
     QString deliver(const PrintedDocument& document) override;
 
 private:
-    void setUpPrinter(QPrinter& printer, const QString& jobName) const;
+    void writePdfFile(const PrintedDocument& document) const;
 
     QString m_pdfPath;
     QPageLayout m_pageLayout;
 };
 
-// The font a document is printed in, before its size is chosen.
-QFont printerFontFace(const QString& face);
+// The document as PDF pages of the given layout.
+QByteArray pdfDocument(const PrintedDocument& document, const QPageLayout& pageLayout);
+
+// Sends the document to the system's default printer as PDF, on the pages of that
+// printer; returns the job reference. Throws Failure as QtLinePrinter describes.
+QString printOnSystemPrinter(const PrintedDocument& document);
+
+// The name a document's job goes to CUPS under.
+QString systemJobTitle(const PrintedDocument& document);
+
+// Whether a job of a CUPS queue, a device or a file reached the printer, by its reference
+// or, without one, by the name it was sent under.
+bool systemJobReachedPrinter(const QString& reference, const QString& jobName);

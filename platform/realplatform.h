@@ -2,12 +2,15 @@
 
 #include "platform/platform.h"
 #include "platform/qtplatform.h"
-#include "platform/qtprinter.h"
+#include "platform/shopprinter.h"
 
-// The seams on the real toolkit and the system's default printer, as the program runs.
+// The seams on the real toolkit and the printer Config.ini names, as the program runs.
 struct RealPlatform {
+    // The program folder holds Config.ini, which names the printer.
+    explicit RealPlatform(const QString& folder) : printer(folder) {}
+
     QtDialogs dialogs;
-    QtLinePrinter printer;
+    ShopPrinter printer;
     SystemClock clock;
     ProcessLauncher launcher;
     EventLoopExit exit;

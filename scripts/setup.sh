@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n libgl-dev
     fonts-wqy-zenhei fonts-noto-cjk
     xdg-utils
-    poppler-utils cups cups-client
+    poppler-utils cups cups-client libcups2-dev
     dpkg-dev file desktop-file-utils adduser xvfb xdotool
     libbenchmark-dev libsqlite3-dev
 )

@@ -8,6 +8,11 @@ enum class ConfigKey {
     DatabasePath, // 数据库路径
     ShopName,     // 商店名称
     FooterNote,   // 附言
+    Printer,         // 打印机
+    PrinterEncoding, // 打印机编码
+    PaperWidth,      // 纸宽
+    Cutter,          // 切纸
+    CashDrawer,      // 钱箱
     Count
 };
 

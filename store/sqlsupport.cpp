@@ -50,8 +50,12 @@ double numberIn(const QVariant& value, const QString& column) {
 }
 
 Transaction::Transaction(QSqlDatabase db, const QString& what) : m_db(std::move(db)), m_what(what) {
-    if (!m_db.transaction())
-        fail(what, m_db.lastError());
+    // The write lock is taken at the start: a transaction that reads first and writes later
+    // is told "database is locked" at once when another connection is writing, since
+    // waiting could deadlock; taken first, the lock waits out the busy timeout like any write.
+    QSqlQuery begin(m_db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        fail(what, begin.lastError());
 }
 
 Transaction::~Transaction() {

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // One row of the goods table 商品.
 struct Article {
@@ -66,6 +68,25 @@ public:
     // Articles whose name matches a LIKE pattern ("%" any run, "_" one character).
     QList<Article> articlesNamedLike(const QString& pattern);
 
+    // The goods tool's work on the whole catalogue. Reads go in short statements of a few
+    // thousand rows each, so that a till's commit never waits long behind them.
+    qint64 articleCount();
+    // Every article, in table order.
+    void forEachArticle(const std::function<void(const Article&)>& visit);
+    // Those of the goods numbers (sorted, distinct) that name an article, sorted.
+    std::vector<double> existingGoodsNumbers(const std::vector<double>& sortedNumbers);
+    // Changes when another connection has committed since the last call.
+    qint64 dataVersion();
+
+    // An import: one write transaction, so that the till sees all of it or nothing.
+    // replaceArticle changes the first article with the number; false when there is none.
+    void beginImport();
+    void addImportedArticle(const Article& article);
+    bool replaceImportedArticle(const Article& article);
+    void commitImport();
+    // Leaves the table as it was before beginImport; does nothing when no import is open.
+    void rollbackImport();
+
     // Daily takings of 业绩, keyed by "yyyymmdd". addTakings adds to the day's first row,
     // creating it when absent, and returns once the change is on disk.
     void addTakings(const QString& dayKey, double amount);
@@ -100,9 +121,14 @@ private:
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
 
     struct Statements;
+    struct ImportStatements;
+    std::vector<double> numbersAmongAll(const std::vector<double>& sortedNumbers);
+    std::vector<double> numbersLookedUp(const std::vector<double>& sortedNumbers);
+
     QString m_connectionName;
     QString m_path;
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<struct JournalStatements> m_journalStatements;
     JournalState m_journal = JournalState::Off;
+    std::unique_ptr<ImportStatements> m_import;
 };

@@ -34,6 +34,8 @@ void Main::Settle() {
         return;
     if (conn.pendingLineCount(Manager) == 0)
         return;
+    if (cash > 0)
+        m_platform.printer.openCashDrawer();
     const double goodsTotal =
         settleWithReceipt(conn, m_platform.printer, m_platform.clock, m_folder, Manager, cash, cheque, card, tendered);
     ReList();

@@ -1,18 +1,23 @@
 // The till's receipt through a real print system: a CUPS queue whose device is a loopback
 // port this test listens on, so that the job's bytes come back here and are read as PDF.
 #include "app/program.h"
+#include "platform/cupsjob.h"
 #include "platform/qtprinter.h"
 #include "support/pdftext.h"
 #include "support/testshop.h"
 #include "support/windowcontrols.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +36,30 @@ Run run(const QString& program, const QStringList& arguments) {
             QString::fromLocal8Bit(process.readAll())};
 }
 
+// Scans the articles and settles with the cash given, on the real printer seam.
+void settle(TestShop& shop, QtLinePrinter& printer, const QStringList& scans, const QString& cash) {
+    Platform platform{shop.dialogs, printer, shop.clock, shop.launcher, shop.exit};
+    Program program(platform, shop.folder());
+    QVERIFY(program.start());
+    const TerminalControls ui(program.main());
+    for (const QString& scan : scans) {
+        ui.Text1->setText(scan);
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
+    }
+    ui.Text2->setText(cash);
+    ui.Command1->click();
+}
+
+// Writes into the folder until its filesystem is full.
+void fill(const QString& folder) {
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+}
+
 } // namespace
 
 class PrintSystemTest : public QObject {
@@ -38,10 +67,17 @@ class PrintSystemTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void settledSaleComesOutOfThePrinter();
-    void stoppedPrinterIsReportedAndNothingIsSent();
+    void deliveryNamesTheJobItCanBeAskedAbout();
+    void fullTemporaryFolderDoesNotStopTheReceipt();
+    void queueThatCannotPrintIsReportedAndNothingIsSent_data();
+    void queueThatCannotPrintIsReportedAndNothingIsSent();
 
 private:
+    // The receipt as the printer received it, read back as text lines.
+    QStringList receivedReceipt(const QString& folder);
+
     QTcpServer m_device;
     QString m_queue;
     QByteArray m_job;
@@ -86,73 +122,138 @@ void PrintSystemTest::cleanupTestCase() {
         run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), m_queue});
 }
 
+void PrintSystemTest::init() {
+    m_job.clear();
+    m_jobDone = false;
+}
+
+QStringList PrintSystemTest::receivedReceipt(const QString& folder) {
+    if (!QTest::qWaitFor([this] { return m_jobDone; }, 60000))
+        return {QStringLiteral("(no job reached the printer)")};
+    if (!m_job.startsWith("%PDF"))
+        return {QString::fromLatin1(m_job.left(200))};
+    const QString pdf = folder + QStringLiteral("/job.pdf");
+    QFile file(pdf);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_job) != m_job.size())
+        return {QStringLiteral("(cannot write ") + pdf + u')'};
+    file.close();
+    return readPdfText(pdf).lines;
+}
+
 void PrintSystemTest::settledSaleComesOutOfThePrinter() {
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可口可乐"), 2.5);
     shop.addArticle(8, QStringLiteral("特大号矿泉水"), 1.5);
     QtLinePrinter printer;
-    Platform platform{shop.dialogs, printer, shop.clock, shop.launcher, shop.exit};
-    Program program(platform, shop.folder());
-    QVERIFY(program.start());
-    Main& main = program.main();
-    const TerminalControls ui(main);
-    for (const char* scan : {"7", "8", "7"}) {
-        ui.Text1->setText(QString::fromLatin1(scan));
-        QTest::keyClick(ui.Text1, Qt::Key_Return);
-    }
-    ui.Text2->setText(QStringLiteral("10"));
 
-    ui.Command1->click();
+    settle(shop, printer, {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("7")}, QStringLiteral("10"));
 
     QVERIFY2(shop.exit.statuses.isEmpty(), qPrintable(shop.dialogs.messageTexts().join(u'\n')));
     QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("请找零3.50元!")}));
-    QTRY_VERIFY_WITH_TIMEOUT(m_jobDone, 60000);
-    QVERIFY2(m_job.startsWith("%PDF"), m_job.left(200).constData());
-    const QString pdf = shop.folder() + QStringLiteral("/job.pdf");
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(m_job);
-    file.close();
     const QString ruler51(51, u'-');
-    QCOMPARE(readPdfText(pdf).lines, QStringList({
-                                         QStringLiteral("欢迎光临"),
-                                         QStringLiteral("2026年01月05日"),
-                                         QStringLiteral("09:05:03 操作员: Default"),
-                                         ruler51,
-                                         QStringLiteral("名称       数量  单价        小计"),
-                                         QStringLiteral("可口可乐 2    2.50     5.00"),
-                                         QStringLiteral("特大号矿泉水"),
-                                         QStringLiteral("         1    1.50     1.50"),
-                                         ruler51,
-                                         QStringLiteral("合计: 6.50元"),
-                                         QStringLiteral("现金: 10.00元"),
-                                         QStringLiteral("找零: 3.50元"),
-                                         ruler51,
-                                         QString(),
-                                         ruler51,
-                                     }));
+    QCOMPARE(receivedReceipt(shop.folder()), QStringList({
+                                                 QStringLiteral("欢迎光临"),
+                                                 QStringLiteral("2026年01月05日"),
+                                                 QStringLiteral("09:05:03 操作员: Default"),
+                                                 ruler51,
+                                                 QStringLiteral("名称       数量  单价        小计"),
+                                                 QStringLiteral("可口可乐 2    2.50     5.00"),
+                                                 QStringLiteral("特大号矿泉水"),
+                                                 QStringLiteral("         1    1.50     1.50"),
+                                                 ruler51,
+                                                 QStringLiteral("合计: 6.50元"),
+                                                 QStringLiteral("现金: 10.00元"),
+                                                 QStringLiteral("找零: 3.50元"),
+                                                 ruler51,
+                                                 QString(),
+                                                 ruler51,
+                                             }));
 }
 
-// A stopped queue is how CUPS shows a printer in trouble: the sale is not settled, and no
-// job is left waiting to come out later.
-void PrintSystemTest::stoppedPrinterIsReportedAndNothingIsSent() {
+// The reference a delivery gives names the CUPS job; the job is found by it and by the name
+// it was sent under, and a job that does not exist or was cancelled did not reach the printer.
+void PrintSystemTest::deliveryNamesTheJobItCanBeAskedAbout() {
+    QtLinePrinter printer;
+    const QString jobName = QStringLiteral("receipt-%1").arg(QCoreApplication::applicationPid());
+    printer.setJobName(jobName);
+    printer.PrintLine(QStringLiteral("欢迎光临"));
+    const QString reference = printer.EndDocument();
+
+    const std::optional<CupsJob> job = cupsJobFromReference(reference);
+    QVERIFY2(job && job->queue == m_queue, qPrintable(reference));
+    QVERIFY(printer.jobReachedPrinter(reference, QString()));
+    QVERIFY(printer.jobReachedPrinter(QString(), jobName));
+    QVERIFY(!printer.jobReachedPrinter(QString(), jobName + QStringLiteral("-never-sent")));
+    QVERIFY(!printer.jobReachedPrinter(cupsJobReference({m_queue, job->id + 100000}), QString()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_jobDone, 60000);
+    QVERIFY(printer.jobReachedPrinter(reference, jobName));
+
     QCOMPARE(run(QStringLiteral("cupsdisable"), {m_queue}).exitCode, 0);
+    const auto restart = qScopeGuard([this] { run(QStringLiteral("cupsenable"), {m_queue}); });
+    // Stopped after the check: the job waits, and is then cancelled as a sale's would be.
+    const QString waiting = cupsJobReference(submitCupsJob(m_queue, "x", CupsFormat::Raw, jobName));
+    QVERIFY(printer.jobReachedPrinter(waiting, QString()));
+    QCOMPARE(run(QStringLiteral("cancel"), {waiting.sliced(waiting.lastIndexOf(u'/') + 1)}).exitCode, 0);
+    QVERIFY(!printer.jobReachedPrinter(waiting, QString()));
+    QVERIFY(!printer.jobReachedPrinter(QString(), jobName));
+}
+
+// The document goes to the scheduler from memory: a temporary folder with no room left
+// neither stops the receipt nor gains a file.
+void PrintSystemTest::fullTemporaryFolderDoesNotStopTheReceipt() {
+    if (geteuid() != 0)
+        QSKIP("mounting a small temporary folder needs root");
+    QTemporaryDir mountPoint;
+    QVERIFY(mountPoint.isValid());
+    const Run mounted =
+        run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint.path()});
+    if (mounted.exitCode != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a small temporary folder here: ") + mounted.output));
+    const auto unmount = qScopeGuard([&] { run(QStringLiteral("umount"), {mountPoint.path()}); });
+    fill(mountPoint.path());
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可口可乐"), 2.5);
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", mountPoint.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTemporary); });
+    QtLinePrinter printer;
+
+    settle(shop, printer, {QStringLiteral("7")}, QStringLiteral("10"));
+
+    QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("请找零7.50元!")}));
+    QCOMPARE(receivedReceipt(shop.folder()).mid(5, 1), QStringList({QStringLiteral("可口可乐 1    2.50     2.50")}));
+    QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble(), 2.5);
+    QCOMPARE(QDir(mountPoint.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("filler")}));
+}
+
+void PrintSystemTest::queueThatCannotPrintIsReportedAndNothingIsSent_data() {
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QString>("restart");
+    QTest::addColumn<QString>("reason");
+    // A stopped queue is how CUPS shows a printer in trouble.
+    QTest::newRow("a stopped queue is a printer in trouble")
+        << QStringLiteral("cupsdisable") << QStringLiteral("cupsenable") << QStringLiteral("打印机出错");
+    // Printing through Qt, a rejecting queue took the document silently and no job existed.
+    QTest::newRow("a queue that rejects jobs takes none")
+        << QStringLiteral("cupsreject") << QStringLiteral("cupsaccept") << QStringLiteral("打印机不接受打印任务");
+}
+
+// The sale is not settled, and no job is left waiting to come out later.
+void PrintSystemTest::queueThatCannotPrintIsReportedAndNothingIsSent() {
+    QFETCH(QString, stop);
+    QFETCH(QString, restart);
+    QFETCH(QString, reason);
+    QCOMPARE(run(stop, {m_queue}).exitCode, 0);
+    const auto restartQueue = qScopeGuard([&] { run(restart, {m_queue}); });
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可口可乐"), 2.5);
     QtLinePrinter printer;
-    Platform platform{shop.dialogs, printer, shop.clock, shop.launcher, shop.exit};
-    Program program(platform, shop.folder());
-    QVERIFY(program.start());
-    Main& main = program.main();
-    const TerminalControls ui(main);
-    ui.Text1->setText(QStringLiteral("7"));
-    QTest::keyClick(ui.Text1, Qt::Key_Return);
-    ui.Text2->setText(QStringLiteral("10"));
 
-    ui.Command1->click();
-    run(QStringLiteral("cupsenable"), {m_queue});
+    settle(shop, printer, {QStringLiteral("7")}, QStringLiteral("10"));
 
-    QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("打印失败: 打印机出错 ") + m_queue}));
+    QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("打印失败: ") + reason + u' ' + m_queue}));
     QCOMPARE(shop.exit.statuses, QList<int>({1}));
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 1);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 0);

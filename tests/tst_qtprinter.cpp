@@ -41,7 +41,7 @@ private slots:
     void receiptReadsBackFromPdfWithItsColumns();
     void narrowPaperWrapsTheRulerInsteadOfLosingIt();
     void longDocumentGoesOnToNewPages();
-    void noDefaultPrinterIsAFailure();
+    void noPrintServiceIsAFailure();
     void aJobThatCannotStartIsAFailureAndWritesNothing();
 };
 
@@ -170,14 +170,15 @@ void QtPrinterTest::longDocumentGoesOnToNewPages() {
     QCOMPARE(lines, expected);
 }
 
-void QtPrinterTest::noDefaultPrinterIsAFailure() {
+void QtPrinterTest::noPrintServiceIsAFailure() {
     QtLinePrinter printer;
     printer.PrintLine(QStringLiteral("欢迎光临"));
     try {
         printer.EndDocument();
         QFAIL("printing without a printer succeeded");
     } catch (const Failure& failure) {
-        QCOMPARE(failure.message(), QStringLiteral("打印失败: 没有默认打印机"));
+        QCOMPARE(failure.message(),
+                 QStringLiteral("打印失败: 无法连接打印服务 ") + QString::fromLatin1(qgetenv("CUPS_SERVER")));
     }
 }
 

@@ -1,0 +1,10 @@
+// corvane-goods import|export FILE [options]: the catalogue in and out as CSV (see --help).
+#include "goodsfile/goodscommand.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    return runGoodsCommand(QCoreApplication::arguments().mid(1), QCoreApplication::applicationDirPath(), stdout,
+                           stderr);
+}

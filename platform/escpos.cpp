@@ -1,0 +1,112 @@
+#include "platform/escpos.h"
+
+#include "platform/escposraster.h"
+#include "platform/printlayout.h"
+
+#include <QStringEncoder>
+
+namespace {
+
+constexpr char ESC = 0x1B;
+constexpr char FS = 0x1C;
+constexpr char GS = 0x1D;
+constexpr char DLE = 0x10;
+constexpr char EOT = 0x04;
+constexpr int defaultFontDots = 12;
+constexpr int smallFontDots = 9;
+
+QByteArray command(std::initializer_list<int> bytes) {
+    QByteArray out;
+    for (int byte : bytes)
+        out.append(char(byte));
+    return out;
+}
+
+QByteArray encoded(const QString& text, PrinterEncoding encoding) {
+    if (encoding == PrinterEncoding::Utf8)
+        return text.toUtf8();
+    QStringEncoder gb18030("GB18030");
+    return gb18030.encode(text);
+}
+
+// A row as runs of characters that stand side by side, each with the cell it starts at.
+QList<std::pair<int, QString>> runsOf(const PrintedRow& row) {
+    QList<std::pair<int, QString>> runs;
+    int next = -1;
+    for (const PlacedCharacter& placed : row) {
+        if (placed.cell != next || runs.isEmpty())
+            runs.append({placed.cell, QString()});
+        runs.last().second += placed.character;
+        next = placed.cell + textCells(placed.character);
+    }
+    return runs;
+}
+
+QByteArray textRows(const PrintedDocument& document, const PrinterSettings& settings) {
+    const EscPosColumns columns = escPosColumns(settings.paperWidth);
+    QByteArray out;
+    if (settings.encoding == PrinterEncoding::Gb18030)
+        out += command({FS, '&'});
+    if (columns.smallFont)
+        out += command({ESC, 'M', 1});
+    for (const PrintedRow& row : layOutRows(document.lines, columns.columns)) {
+        for (const auto& [cell, text] : runsOf(row)) {
+            if (cell > 0) {
+                const int dots = cell * columns.cellDots;
+                out += command({ESC, '$', dots & 0xFF, dots >> 8});
+            }
+            out += encoded(text, settings.encoding);
+        }
+        out += '\n';
+    }
+    if (settings.encoding == PrinterEncoding::Gb18030)
+        out += command({FS, '.'});
+    return out;
+}
+
+bool isStatusByte(char byte) {
+    return (byte & 0x93) == 0x12;
+}
+
+} // namespace
+
+EscPosColumns escPosColumns(int paperWidth) {
+    const int dots = escPosDots(paperWidth);
+    EscPosColumns columns{dots / defaultFontDots, defaultFontDots, false};
+    if (columns.columns < receiptCells)
+        columns = {dots / smallFontDots, smallFontDots, true};
+    return columns;
+}
+
+int escPosDots(int paperWidth) {
+    return paperWidth == 58 ? 384 : 576;
+}
+
+QByteArray escPosJob(const PrintedDocument& document, const PrinterSettings& settings) {
+    QByteArray out = command({ESC, '@'});
+    if (settings.encoding == PrinterEncoding::Raster)
+        out += rasterBands(rasterPage(document, escPosDots(settings.paperWidth)));
+    else
+        out += textRows(document, settings);
+    if (settings.cut)
+        out += command({GS, 'V', 66, 0}); // feeds the last line past the cutter, then cuts
+    if (settings.cashDrawer && document.openCashDrawer)
+        out += command({ESC, 'p', 0, 25, 250}); // pin 2, 50 ms on, 500 ms off
+    return out;
+}
+
+QByteArray escPosStatusRequest() {
+    return command({DLE, EOT, 2, DLE, EOT, 4});
+}
+
+QString escPosStatusProblem(const QByteArray& answers) {
+    const char offline = answers.size() > 0 && isStatusByte(answers[0]) ? answers[0] : 0;
+    const char paper = answers.size() > 1 && isStatusByte(answers[1]) ? answers[1] : 0;
+    if (offline & 0x04)
+        return QStringLiteral("打印机盖未关");
+    if ((offline & 0x20) || (paper & 0x60))
+        return QStringLiteral("打印机缺纸");
+    if (offline & 0x40)
+        return QStringLiteral("打印机出错");
+    return QString();
+}

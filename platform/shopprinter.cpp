@@ -1,0 +1,34 @@
+#include "platform/shopprinter.h"
+
+#include "platform/cupsjob.h"
+#include "platform/escpos.h"
+#include "platform/printertransport.h"
+#include "platform/qtprinter.h"
+#include "settings/printersettings.h"
+
+QString ShopPrinter::deliver(const PrintedDocument& document) {
+    const PrinterSettings settings = readPrinterSettings(m_folder);
+    const PrinterTarget& target = settings.target;
+    if (target.kind == PrinterTarget::Kind::System)
+        return printOnSystemPrinter(document);
+    // The queue is checked before the document is laid out, as the system printer is.
+    const QString queue = target.kind == PrinterTarget::Kind::Cups ? readyCupsQueue(target.path) : QString();
+    const QByteArray job = escPosJob(document, settings);
+    switch (target.kind) {
+    case PrinterTarget::Kind::Device:
+        sendToDevice(target.path, job, target.text);
+        return sentReference;
+    case PrinterTarget::Kind::Tcp:
+        sendToNetworkPrinter(target.path, target.port, job, target.text);
+        return sentReference;
+    case PrinterTarget::Kind::Cups:
+        return cupsJobReference(submitCupsJob(queue, job, CupsFormat::Raw, systemJobTitle(document)));
+    case PrinterTarget::Kind::System:
+        break;
+    }
+    return QString();
+}
+
+bool ShopPrinter::jobReachedPrinter(const QString& reference, const QString& jobName) {
+    return systemJobReachedPrinter(reference, jobName);
+}

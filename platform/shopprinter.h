@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/lineprinter.h"
+
+// The printer Config.ini names (the key 打印机 and its companions): the system's default
+// printer through CUPS as PDF when none is named, as always; otherwise an ESC/POS receipt
+// printer on a device file, on the network or behind a raw CUPS queue. The keys are read
+// afresh for every document, so a change to Config.ini counts from the next receipt.
+class ShopPrinter final : public LinePrinter {
+public:
+    // The folder holds Config.ini.
+    explicit ShopPrinter(QString folder) : m_folder(std::move(folder)) {}
+
+    bool jobReachedPrinter(const QString& reference, const QString& jobName) override;
+
+protected:
+    QString deliver(const PrintedDocument& document) override;
+
+private:
+    QString m_folder;
+};

@@ -1,0 +1,380 @@
+// Receipts on ESC/POS printers over real transports: a file and a pseudo-terminal as the
+// device, a listener on 127.0.0.1 as the network printer, a raw CUPS queue. What arrives is
+// read back with a small ESC/POS reader.
+#include "app/program.h"
+#include "platform/shopprinter.h"
+#include "support/escposreader.h"
+#include "support/fakeprinters.h"
+#include "support/testshop.h"
+#include "support/textfiles.h"
+#include "support/windowcontrols.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+using Settings = QList<std::pair<QString, QString>>;
+
+// Config.ini with the shop's keys and the printer keys given, in GBK.
+QByteArray config(const Settings& settings) {
+    QString text = QStringLiteral("[系统设置]\r\n商店名称=\r\n附言=\r\n");
+    for (const auto& [key, value] : settings)
+        text += key + u'=' + value + QStringLiteral("\r\n");
+    return gbk(text);
+}
+
+// Scans 7, 8, 7 (可口可乐 twice, 特大号矿泉水 once: 6.50) and settles with the tenders.
+void settleSale(TestShop& shop, const QString& cash, const QString& card) {
+    shop.addArticle(7, QStringLiteral("可口可乐"), 2.5);
+    shop.addArticle(8, QStringLiteral("特大号矿泉水"), 1.5);
+    ShopPrinter printer(shop.folder());
+    Platform platform{shop.dialogs, printer, shop.clock, shop.launcher, shop.exit};
+    Program program(platform, shop.folder());
+    QVERIFY(program.start());
+    const TerminalControls ui(program.main());
+    for (const char* scan : {"7", "8", "7"}) {
+        ui.Text1->setText(QString::fromLatin1(scan));
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
+    }
+    ui.Text2->setText(cash);
+    ui.Text4->setText(card);
+    ui.Command1->click();
+}
+
+// The receipt of that sale with 10 cash, the ruler wrapped at the given columns.
+QStringList expectedReceipt(int columns) {
+    const QString ruler(51, u'-');
+    QStringList rulerRows{ruler.first(std::min(51, columns))};
+    if (columns < 51)
+        rulerRows.append(ruler.sliced(columns));
+    QStringList lines{QStringLiteral("欢迎光临"), QStringLiteral("2026年01月05日"),
+                      QStringLiteral("09:05:03 操作员: Default")};
+    lines += rulerRows;
+    lines += {QStringLiteral("名称       数量  单价        小计"), QStringLiteral("可口可乐 2    2.50     5.00"),
+              QStringLiteral("特大号矿泉水"), QStringLiteral("         1    1.50     1.50")};
+    lines += rulerRows;
+    lines += {QStringLiteral("合计: 6.50元"), QStringLiteral("现金: 10.00元"), QStringLiteral("找零: 3.50元")};
+    lines += rulerRows;
+    lines += QString();
+    lines += rulerRows;
+    return lines;
+}
+
+// The rows of a raster image of so many equal rows that carry ink; -1 for ink that crosses
+// from one row into the next.
+QList<int> inkedRowIndexes(const EscPosPrintout& printout, int rowCount) {
+    QList<int> rows;
+    const int height = printout.image.height();
+    for (const auto& [first, last] : printout.inkedRows())
+        rows.append(first * rowCount / height == last * rowCount / height ? first * rowCount / height : -1);
+    return rows;
+}
+
+struct Run {
+    int exitCode = -1;
+    QString output;
+};
+
+Run run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAll())};
+}
+
+bool schedulerRuns() {
+    return run(QStringLiteral("lpstat"), {QStringLiteral("-r")}).output.trimmed() ==
+           QStringLiteral("scheduler is running");
+}
+
+// A raw queue on the shared scheduler, named with this process's id, removed at the end.
+class RawQueue {
+public:
+    explicit RawQueue(const QString& uri)
+        : m_name(QStringLiteral("corvane-escpos-%1").arg(QCoreApplication::applicationPid())) {
+        m_added = run(QStringLiteral("lpadmin"),
+                      {QStringLiteral("-p"), m_name, QStringLiteral("-v"), uri, QStringLiteral("-E")})
+                      .exitCode == 0;
+    }
+    ~RawQueue() {
+        if (m_added)
+            run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), m_name});
+    }
+    bool added() const { return m_added; }
+    QString name() const { return m_name; }
+
+private:
+    QString m_name;
+    bool m_added = false;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class EscPosTest : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsShapeWhatThePrinterReceives_data();
+    void settingsShapeWhatThePrinterReceives();
+    void everyTransportDeliversTheReceipt_data();
+    void everyTransportDeliversTheReceipt();
+    void printerFailureLeavesTheSalePending_data();
+    void printerFailureLeavesTheSalePending();
+    void unknownSettingStopsStartUp_data();
+    void unknownSettingStopsStartUp();
+    void printerKeysAreNeverWrittenBack();
+};
+
+void EscPosTest::settingsShapeWhatThePrinterReceives_data() {
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("chineseMode");
+    QTest::addColumn<int>("cuts");
+    QTest::addColumn<int>("drawerKicks");
+    QTest::addColumn<int>("imageWidth");
+    QTest::addColumn<QList<int>>("textRows");
+
+    const QStringList receipt80 = expectedReceipt(64);
+    QTest::newRow("the defaults: 80 mm in GB18030 with FS &, the small font's 64 columns, cut, drawer shut")
+        << Settings{} << QString() << receipt80 << true << 1 << 0 << 0 << QList<int>();
+    QTest::newRow("58 mm wraps the ruler at the small font's 42 columns")
+        << Settings{{QStringLiteral("纸宽"), QStringLiteral("58")}} << QString() << expectedReceipt(42) << true << 1
+        << 0 << 0 << QList<int>();
+    QTest::newRow("GB18030 without FS & sends the same bytes without entering Chinese mode")
+        << Settings{{QStringLiteral("打印机编码"), QStringLiteral("GB18030-无FS")}} << QString() << receipt80 << false
+        << 1 << 0 << 0 << QList<int>();
+    QTest::newRow("UTF-8 with the cutter off") << Settings{{QStringLiteral("打印机编码"), QStringLiteral("UTF-8")},
+                                                           {QStringLiteral("切纸"), QStringLiteral("0")}}
+                                               << QString() << receipt80 << false << 0 << 0 << 0 << QList<int>();
+    QTest::newRow("the drawer on opens for a sale with cash")
+        << Settings{{QStringLiteral("钱箱"), QStringLiteral("1")}} << QString() << receipt80 << true << 1 << 1 << 0
+        << QList<int>();
+    QStringList cardReceipt = receipt80;
+    cardReceipt.replace(cardReceipt.indexOf(QStringLiteral("现金: 10.00元")), QStringLiteral("刷卡: 10.00元"));
+    QTest::newRow("the drawer on stays shut for a sale paid by card")
+        << Settings{{QStringLiteral("钱箱"), QStringLiteral("1")}} << QStringLiteral("10") << cardReceipt << true << 1
+        << 0 << 0 << QList<int>();
+    QTest::newRow("the drawer off stays shut for a sale with cash")
+        << Settings{{QStringLiteral("钱箱"), QStringLiteral("0")}} << QString() << receipt80 << true << 1 << 0 << 0
+        << QList<int>();
+    // The receipt's 15 rows, ink on all but the blank one before the last ruler.
+    QTest::newRow("raster on 80 mm: 576 dots, ink on each row of text")
+        << Settings{{QStringLiteral("打印机编码"), QStringLiteral("位图")}} << QString() << QStringList() << false << 1
+        << 0 << 576 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14};
+    // At the smallest size 45 cells fit 384 dots: each of the four rulers takes two rows.
+    QTest::newRow("raster on 58 mm: 384 dots, the rulers wrapped")
+        << Settings{{QStringLiteral("打印机编码"), QStringLiteral("位图")},
+                    {QStringLiteral("纸宽"), QStringLiteral("58")}}
+        << QString() << QStringList() << false << 1 << 0 << 384
+        << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18};
+}
+
+void EscPosTest::settingsShapeWhatThePrinterReceives() {
+    QFETCH(Settings, settings);
+    QFETCH(QString, card);
+    QFETCH(QList<int>, textRows);
+    const int rowCount = textRows.isEmpty() ? 0 : textRows.last() + 1;
+    TestShop shop;
+    const QString device = shop.folder() + QStringLiteral("/device");
+    writeFile(device, QByteArray());
+    writeFile(shop.iniPath(), config(Settings{{QStringLiteral("打印机"), device}} + settings));
+    const bool utf8 = settings.contains({QStringLiteral("打印机编码"), QStringLiteral("UTF-8")});
+
+    settleSale(shop, card.isEmpty() ? QStringLiteral("10") : QString(), card);
+
+    QVERIFY2(shop.exit.statuses.isEmpty(), qPrintable(shop.dialogs.messageTexts().join(u'\n')));
+    const EscPosPrintout printout = readEscPos(fileBytes(device), utf8);
+    QCOMPARE(printout.unknown, QStringList());
+    QTEST(printout.lines, "lines");
+    QTEST(printout.enteredChineseMode, "chineseMode");
+    QTEST(printout.cuts, "cuts");
+    QTEST(printout.drawerKicks, "drawerKicks");
+    QTEST(printout.image.width(), "imageWidth");
+    QTEST(inkedRowIndexes(printout, rowCount), "textRows");
+    QCOMPARE(printout.statusRequests, 0);
+}
+
+void EscPosTest::everyTransportDeliversTheReceipt_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("a file as the device") << QStringLiteral("file");
+    QTest::newRow("a pseudo-terminal as the device, asked for its status first") << QStringLiteral("serial");
+    QTest::newRow("a network printer, asked for its status first") << QStringLiteral("network");
+    QTest::newRow("a raw CUPS queue passing the bytes to a network printer") << QStringLiteral("cups");
+}
+
+void EscPosTest::everyTransportDeliversTheReceipt() {
+    QFETCH(QString, transport);
+    TestShop shop;
+    std::unique_ptr<FakePrinter> fake;
+    std::unique_ptr<RawQueue> queue;
+    QString printer = shop.folder() + QStringLiteral("/device");
+    if (transport == QStringLiteral("file")) {
+        writeFile(printer, QByteArray());
+    } else if (transport == QStringLiteral("serial")) {
+        fake = fakeSerialPrinter(FakePrinter::Behaviour::Ready);
+        printer = fake->address();
+    } else {
+        fake = fakeNetworkPrinter(FakePrinter::Behaviour::Ready);
+        printer = fake->address();
+    }
+    if (transport == QStringLiteral("cups")) {
+        if (!schedulerRuns())
+            QSKIP("no CUPS server is running here (scripts/test.sh starts one)");
+        queue = std::make_unique<RawQueue>(QStringLiteral("socket://") + printer.sliced(6));
+        if (!queue->added())
+            QSKIP("cannot add a print queue (lpadmin needs root)");
+        printer = QStringLiteral("cups:") + queue->name();
+    }
+    writeFile(shop.iniPath(), config({{QStringLiteral("打印机"), printer}}));
+
+    settleSale(shop, QStringLiteral("10"), QString());
+
+    QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("请找零3.50元!")}));
+    QByteArray bytes = fileBytes(shop.folder() + QStringLiteral("/device"));
+    if (fake) {
+        QTRY_VERIFY_WITH_TIMEOUT(fake->finished(), 30000);
+        bytes = fake->received();
+    }
+    const EscPosPrintout printout = readEscPos(bytes);
+    QCOMPARE(printout.lines, expectedReceipt(64));
+    QCOMPARE(printout.cuts, 1);
+    QCOMPARE(printout.statusRequests,
+             (transport == QStringLiteral("serial") || transport == QStringLiteral("network")) ? 2 : 0);
+    QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble(), 6.5);
+}
+
+void EscPosTest::printerFailureLeavesTheSalePending_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a device file that does not exist")
+        << QStringLiteral("missing") << QStringLiteral("找不到打印机设备 %1 (No such file or directory)");
+    QTest::newRow("a network printer where nothing listens")
+        << QStringLiteral("refused") << QStringLiteral("无法连接打印机 %1 (Connection refused)");
+    QTest::newRow("a network printer that closes the connection at once")
+        << QStringLiteral("closes") << QStringLiteral("打印机断开了连接 %1");
+    QTest::newRow("a network printer out of paper")
+        << QStringLiteral("network paper out") << QStringLiteral("打印机缺纸 %1");
+    QTest::newRow("a serial printer out of paper")
+        << QStringLiteral("serial paper out") << QStringLiteral("打印机缺纸 %1");
+    QTest::newRow("a raw CUPS queue that rejects jobs")
+        << QStringLiteral("rejecting queue") << QStringLiteral("打印机不接受打印任务 %1");
+}
+
+void EscPosTest::printerFailureLeavesTheSalePending() {
+    QFETCH(QString, transport);
+    QFETCH(QString, reason);
+    TestShop shop;
+    std::unique_ptr<FakePrinter> fake;
+    std::unique_ptr<RawQueue> queue;
+    QString printer;
+    if (transport == QStringLiteral("missing")) {
+        printer = shop.folder() + QStringLiteral("/no such folder/lp0");
+    } else if (transport == QStringLiteral("refused")) {
+        printer = QStringLiteral("tcp://127.0.0.1:%1").arg(closedPort());
+    } else if (transport == QStringLiteral("serial paper out")) {
+        fake = fakeSerialPrinter(FakePrinter::Behaviour::PaperOut);
+        printer = fake->address();
+    } else {
+        fake = fakeNetworkPrinter(transport == QStringLiteral("closes") ? FakePrinter::Behaviour::ClosesAtOnce
+                                                                        : FakePrinter::Behaviour::PaperOut);
+        printer = fake->address();
+    }
+    if (transport == QStringLiteral("rejecting queue")) {
+        if (!schedulerRuns())
+            QSKIP("no CUPS server is running here (scripts/test.sh starts one)");
+        queue = std::make_unique<RawQueue>(QStringLiteral("socket://") + printer.sliced(6));
+        if (!queue->added())
+            QSKIP("cannot add a print queue (lpadmin needs root)");
+        QCOMPARE(run(QStringLiteral("cupsreject"), {queue->name()}).exitCode, 0);
+        printer = QStringLiteral("cups:") + queue->name();
+    }
+    writeFile(shop.iniPath(), config({{QStringLiteral("打印机"), printer}}));
+
+    settleSale(shop, QStringLiteral("10"), QString());
+
+    // A queue is named as CUPS knows it.
+    const QString expected = QStringLiteral("打印失败: ") + reason.arg(queue ? queue->name() : printer);
+    QCOMPARE(shop.dialogs.messageTexts(), QStringList({expected}));
+    QCOMPARE(shop.exit.statuses, QList<int>({1}));
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 2);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 0);
+    // Nothing of the receipt went out: at most the status request.
+    if (fake)
+        QVERIFY(readEscPos(fake->received()).lines.isEmpty());
+}
+
+void EscPosTest::unknownSettingStopsStartUp_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("allowed");
+    QTest::newRow("a printer that is no path, address or queue")
+        << QStringLiteral("打印机") << QStringLiteral("lp0")
+        << QStringLiteral("空, /dev/..., tcp://主机:端口, cups:队列");
+    QTest::newRow("a network printer without a port") << QStringLiteral("打印机") << QStringLiteral("tcp://10.0.0.9")
+                                                      << QStringLiteral("空, /dev/..., tcp://主机:端口, cups:队列");
+    QTest::newRow("an encoding the printer line does not know")
+        << QStringLiteral("打印机编码") << QStringLiteral("BIG5")
+        << QStringLiteral("GB18030, GB18030-无FS, UTF-8, 位图");
+    QTest::newRow("a paper width other than 58 and 80")
+        << QStringLiteral("纸宽") << QStringLiteral("76") << QStringLiteral("80, 58");
+    QTest::newRow("a cutter setting other than 0 and 1")
+        << QStringLiteral("切纸") << QStringLiteral("是") << QStringLiteral("1, 0");
+    QTest::newRow("a drawer setting other than 0 and 1")
+        << QStringLiteral("钱箱") << QStringLiteral("2") << QStringLiteral("1, 0");
+}
+
+void EscPosTest::unknownSettingStopsStartUp() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, allowed);
+    TestShop shop;
+    writeFile(shop.iniPath(), config({{key, value}}));
+    Program program(shop.platform, shop.folder());
+
+    QVERIFY(!program.start());
+
+    QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("Config.ini 设置有误: ") + key + u'=' + value +
+                                                       QStringLiteral(" (可用: ") + allowed + u')'}));
+    QCOMPARE(shop.exit.statuses, QList<int>({1}));
+    QVERIFY(!program.main().isVisible());
+}
+
+// The printer keys are read, never seeded: Config.ini stays as the shop wrote it, with or
+// without them, through start-up and a settled sale.
+void EscPosTest::printerKeysAreNeverWrittenBack() {
+    TestShop shop;
+    const QString device = shop.folder() + QStringLiteral("/device");
+    writeFile(device, QByteArray());
+    const QByteArray settings = config({{QStringLiteral("打印机"), device}});
+    writeFile(shop.iniPath(), settings);
+
+    settleSale(shop, QStringLiteral("10"), QString());
+
+    QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("请找零3.50元!")}));
+    QCOMPARE(fileBytes(shop.iniPath()), settings);
+    TestShop bare;
+    const QByteArray withoutPrinter = config({});
+    writeFile(bare.iniPath(), withoutPrinter);
+    Program program(bare.platform, bare.folder());
+    QVERIFY(program.start());
+    QCOMPARE(fileBytes(bare.iniPath()), withoutPrinter);
+}
+
+QTEST_MAIN(EscPosTest)
+#include "tst_escpos.moc"

@@ -1,0 +1,529 @@
+// The goods tool: catalogue files imported in every layout a spreadsheet program writes,
+// refused rows and files, all or nothing, the export and the round trip.
+#include "goodsfile/goodscommand.h"
+#include "store/store.h"
+#include "support/textfiles.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+// A temporary program folder with an empty shop database at the default path, and a side
+// connection that arranges and reads rows, held open as a till holds its own.
+class TestShop {
+public:
+    TestShop() : m_connection(QUuid::createUuid().toString()) {
+        Store::createEmpty(databasePath());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(databasePath());
+        if (!db.open())
+            qFatal("cannot open the test database");
+    }
+    ~TestShop() {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+
+    QString folder() const { return m_dir.path(); }
+    QString databasePath() const { return m_dir.filePath(QStringLiteral("数据库.mdb")); }
+    QString iniPath() const { return m_dir.filePath(QStringLiteral("Config.ini")); }
+
+    void addArticle(double number, const QString& name, double price) {
+        exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"), {number, name, price});
+    }
+    QList<QVariantList> exec(const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery query(QSqlDatabase::database(m_connection));
+        if (!query.prepare(sql))
+            qFatal("%s", qPrintable(query.lastError().text()));
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        if (!query.exec())
+            qFatal("%s", qPrintable(query.lastError().text()));
+        QList<QVariantList> rows;
+        while (query.next())
+            rows.append({query.value(0), query.value(1), query.value(2)});
+        return rows;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_connection;
+};
+
+struct ToolRun {
+    int status = -1;
+    QStringList out;
+    QString err;
+};
+
+QStringList linesOf(const QByteArray& bytes) {
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The tool's command line run in this process, with its output captured.
+ToolRun runTool(const QStringList& arguments, const QString& programFolder) {
+    char* outBuffer = nullptr;
+    char* errBuffer = nullptr;
+    size_t outSize = 0, errSize = 0;
+    std::FILE* out = open_memstream(&outBuffer, &outSize);
+    std::FILE* err = open_memstream(&errBuffer, &errSize);
+    ToolRun run;
+    run.status = runGoodsCommand(arguments, programFolder, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    run.out = linesOf(QByteArray(outBuffer, qsizetype(outSize)));
+    run.err = QString::fromUtf8(errBuffer, qsizetype(errSize));
+    std::free(outBuffer);
+    std::free(errBuffer);
+    return run;
+}
+
+QByteArray encoded(const QString& text, const char* encoding) {
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
+QByteArray utf8Bom(const QString& text) {
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QByteArray hashOf(const QString& path) {
+    return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256);
+}
+
+// The catalogue as "number|name|price" lines, in table order.
+QStringList catalogue(TestShop& shop) {
+    QStringList lines;
+    for (const QVariantList& row : shop.exec(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 ORDER BY rowid")))
+        lines << QStringLiteral("%1|%2|%3")
+                     .arg(row[0].toDouble(), 0, 'f', 2)
+                     .arg(row[1].toString())
+                     .arg(row[2].toDouble());
+    return lines;
+}
+
+} // namespace
+
+class GoodsFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void importsAFile_data();
+    void importsAFile();
+    void refusesAFileAsAWhole_data();
+    void refusesAFileAsAWhole();
+    void leavesTheDatabaseByteForByte_data();
+    void leavesTheDatabaseByteForByte();
+    void findsTheDatabaseThroughConfigIniWithoutWritingIt();
+    void exportsAndImportsTheSameCatalogue_data();
+    void exportsAndImportsTheSameCatalogue();
+    void refusesAWrongCommandLine_data();
+    void refusesAWrongCommandLine();
+    void importsWhileATillSettlesOnTheDatabase();
+};
+
+void GoodsFileTest::importsAFile_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("report");
+    QTest::addColumn<QStringList>("rows");
+
+    const QString chinese =
+        QStringLiteral("商品编号,商品名称,单价\r\n6901234567892,可乐,3.5\r\n6901234567908,雪碧,3\r\n");
+    const QStringList chineseRows = {QStringLiteral("6901234567892.00|可乐|3.5"),
+                                     QStringLiteral("6901234567908.00|雪碧|3")};
+    const QString done = QStringLiteral("导入完成。");
+    const QString twoAdded = QStringLiteral("新增 2 条, 更新 0 条, 跳过 0 条, 拒绝 0 条");
+
+    QTest::newRow("UTF-8 without a mark, comma separated, a Chinese header")
+        << chinese.toUtf8() << QStringList() << 0
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"), twoAdded, done} << chineseRows;
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << utf8Bom(chinese) << QStringList() << 0
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"), twoAdded, done} << chineseRows;
+    QTest::newRow("UTF-16 little-endian with a mark, tab separated, as a spreadsheet's Unicode text")
+        << encoded(QString(chinese).replace(u',', u'\t'), "UTF-16LE") << QStringList() << 0
+        << QStringList{QStringLiteral("编码 UTF-16LE, 分隔符 制表符, 有表头, 共 2 行商品"), twoAdded, done}
+        << chineseRows;
+    QTest::newRow("UTF-16 big-endian with a mark")
+        << encoded(chinese, "UTF-16BE") << QStringList() << 0
+        << QStringList{QStringLiteral("编码 UTF-16BE, 分隔符 逗号, 有表头, 共 2 行商品"), twoAdded, done}
+        << chineseRows;
+    QTest::newRow("GBK, semicolon separated, as a Chinese spreadsheet saves it")
+        << gbk(QString(chinese).replace(u',', u';')) << QStringList() << 0
+        << QStringList{QStringLiteral("编码 GB18030/GBK, 分隔符 分号, 有表头, 共 2 行商品"), twoAdded, done}
+        << chineseRows;
+    const QByteArray utf8Chinese = QStringLiteral("中文").toUtf8();
+    QTest::newRow("--encoding gbk reads bytes that would also be valid UTF-8 as GBK")
+        << QByteArray("1," + utf8Chinese + ",2\n") << QStringList{QStringLiteral("--encoding"), QStringLiteral("gbk")}
+        << 0
+        << QStringList{QStringLiteral("编码 GB18030/GBK, 分隔符 逗号, 无表头 (按前三列读取), 共 1 行商品"),
+                       QStringLiteral("新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 0 条"), done}
+        << QStringList{QStringLiteral("1.00|") + QStringDecoder("GB18030")(utf8Chinese) + QStringLiteral("|2")};
+    QTest::newRow("an English header in another order, an extra column named in the report")
+        << QByteArray("Name,Price,Stock,Barcode\nCola,3.50,12,42\n") << QStringList() << 0
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 1 行商品"),
+                       QStringLiteral("忽略的列: Stock"), QStringLiteral("新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 0 条"),
+                       done}
+        << QStringList{QStringLiteral("42.00|Cola|3.5")};
+    QTest::newRow("no header: the first three columns, the fourth ignored")
+        << QStringLiteral("7,酱油,8.8,备注\n8,陈醋,6,\n").toUtf8() << QStringList() << 0
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 无表头 (按前三列读取), 共 2 行商品"),
+                       QStringLiteral("忽略的列: 第 4 列"), twoAdded, done}
+        << QStringList{QStringLiteral("7.00|酱油|8.8"), QStringLiteral("8.00|陈醋|6")};
+    QTest::newRow("quoted fields hold separators, doubled quotes and line breaks; line numbers count them")
+        << QStringLiteral("编号,品名,售价\r\n1,\"可乐, \"\"大\"\"瓶\r\n2升\",\"5\"\r\n2,\"雪碧\",x\r\n").toUtf8()
+        << QStringList{QStringLiteral("--skip-bad")} << 0
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"),
+                       QStringLiteral("拒绝 第 4 行, 售价: “x” 不是价格"),
+                       QStringLiteral("新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 1 条"), done}
+        << QStringList{QStringLiteral("1.00|可乐, \"大\"瓶\r\n2升|5")};
+    QTest::newRow("a number with leading zeros is taken as the store keeps it, with a warning")
+        << QByteArray("barcode,name,price\n0012,a,1\n") << QStringList() << 0
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 1 行商品"),
+                       QStringLiteral("警告 第 2 行, barcode: “0012” 按 12 保存"),
+                       QStringLiteral("新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 0 条"), done}
+        << QStringList{QStringLiteral("12.00|a|1")};
+    QTest::newRow("a 16-digit number is refused and stops the whole import")
+        << QByteArray("barcode,name,price\n1,a,1\n1234567890123456,b,1\n6.90123E+12,c,1\n") << QStringList() << 1
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 3 行商品"),
+                       QStringLiteral("拒绝 第 3 行, barcode: “1234567890123456” 有 16 位有效数字, 商品编号最多 15 位"),
+                       QStringLiteral("拒绝 第 4 行, barcode: “6.90123E+12” 是科学计数法, 位数可能已经丢失 "
+                                      "(请在表格程序中把这一列设为文本后重新保存)"),
+                       QStringLiteral("未写入数据库; 按文件将会: 新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 2 条"),
+                       QStringLiteral("有 2 行被拒绝, 没有导入任何商品 (用 --skip-bad 只导入其余的行)。")}
+        << QStringList();
+    QTest::newRow("a price with ￥ and thousands separators is read, other prices are refused with --skip-bad")
+        << QStringLiteral("编号;名称;价格\n1;a;￥1,234.50\n2;b;¥ 3\n3;c;1,5\n4;d;-2\n5;e;\n6;f;12元\n7;g;1.2.3\n")
+               .toUtf8()
+        << QStringList{QStringLiteral("--skip-bad")} << 0
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 分号, 有表头, 共 7 行商品"),
+                       QStringLiteral("拒绝 第 4 行, 价格: “1,5” 不是价格"),
+                       QStringLiteral("拒绝 第 5 行, 价格: “-2” 不是价格"),
+                       QStringLiteral("拒绝 第 6 行, 价格: 单价为空"),
+                       QStringLiteral("拒绝 第 7 行, 价格: “12元” 不是价格"),
+                       QStringLiteral("拒绝 第 8 行, 价格: “1.2.3” 不是价格"),
+                       QStringLiteral("新增 2 条, 更新 0 条, 跳过 0 条, 拒绝 5 条"),
+                       done}
+        << QStringList{QStringLiteral("1.00|a|1234.5"), QStringLiteral("2.00|b|3")};
+    QTest::newRow("a duplicate in the file names both lines; the first row is taken")
+        << QByteArray("code,name,price\n5,a,1\n6,b,1\n5,c,2\n") << QStringList{QStringLiteral("--skip-bad")} << 0
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 3 行商品"),
+                       QStringLiteral("拒绝 第 4 行, code: 5 与第 2 行重复"),
+                       QStringLiteral("新增 2 条, 更新 0 条, 跳过 0 条, 拒绝 1 条"), done}
+        << QStringList{QStringLiteral("5.00|a|1"), QStringLiteral("6.00|b|1")};
+    QTest::newRow("a quote that is never closed refuses its row, to the end of the file")
+        << QByteArray("code,name,price\n1,a,1\n2,\"b,2\n3,c,3\n") << QStringList() << 1
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"),
+                       QStringLiteral("拒绝 第 3 行: 引号没有闭合, 从这一行到文件末尾都读不出来"),
+                       QStringLiteral("未写入数据库; 按文件将会: 新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 1 条"),
+                       QStringLiteral("有 1 行被拒绝, 没有导入任何商品 (用 --skip-bad 只导入其余的行)。")}
+        << QStringList();
+    QTest::newRow("a row without the price column, blank lines and empty spreadsheet rows")
+        << QByteArray("code,name,price\n\n9,a\n,,\n10,b,2\n") << QStringList{QStringLiteral("--skip-bad")} << 0
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"),
+                       QStringLiteral("拒绝 第 3 行, price: 这一行没有这一列"),
+                       QStringLiteral("新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 1 条"), done}
+        << QStringList{QStringLiteral("10.00|b|2")};
+
+    // The shop holds article 1 (旧, 9) in the rows below.
+    const QByteArray existing("code,name,price\n1,新,2\n2,另,3\n");
+    QTest::newRow("an article already in the shop is a conflict that stops the import")
+        << existing << QStringList() << 1
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"),
+                       QStringLiteral("冲突 第 2 行, code: 1 已是本店的商品"),
+                       QStringLiteral(
+                           "未写入数据库; 按文件将会: 新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 0 条, 冲突 1 条"),
+                       QStringLiteral("有 1 件商品的编号已在本店, 没有导入任何商品 (用 --update 更新它们, 或用 "
+                                      "--skip-existing 保留原样)。")}
+        << QStringList{QStringLiteral("1.00|旧|9")};
+    QTest::newRow("--update gives an article already in the shop the file's name and price")
+        << existing << QStringList{QStringLiteral("--update")} << 0
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"),
+                       QStringLiteral("新增 1 条, 更新 1 条, 跳过 0 条, 拒绝 0 条"), done}
+        << QStringList{QStringLiteral("1.00|新|2"), QStringLiteral("2.00|另|3")};
+    QTest::newRow("--skip-existing leaves an article already in the shop as it is")
+        << existing << QStringList{QStringLiteral("--skip-existing")} << 0
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"),
+                       QStringLiteral("新增 1 条, 更新 0 条, 跳过 1 条, 拒绝 0 条"), done}
+        << QStringList{QStringLiteral("1.00|旧|9"), QStringLiteral("2.00|另|3")};
+    QTest::newRow("--dry-run reports what would be done and writes nothing")
+        << existing << QStringList{QStringLiteral("--dry-run"), QStringLiteral("--update")} << 0
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"),
+                       QStringLiteral("未写入数据库; 按文件将会: 新增 1 条, 更新 1 条, 跳过 0 条, 拒绝 0 条"),
+                       QStringLiteral("试运行: 可以导入, 数据库没有改动。")}
+        << QStringList{QStringLiteral("1.00|旧|9")};
+}
+
+void GoodsFileTest::importsAFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QStringList, report);
+    QFETCH(QStringList, rows);
+    TestShop shop;
+    if (file.startsWith("code,name,price\n1,新"))
+        shop.addArticle(1, QStringLiteral("旧"), 9);
+    const QString path = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(path, file);
+    const ToolRun run = runTool(QStringList{QStringLiteral("import"), path} + options, shop.folder());
+    QCOMPARE(run.out, report);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(catalogue(shop), rows);
+}
+
+void GoodsFileTest::refusesAFileAsAWhole_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("an empty file") << QByteArray("") << QStringList() << QStringLiteral("错误: 文件中没有商品");
+    QTest::newRow("a header without rows")
+        << QByteArray("code,name,price\r\n") << QStringList() << QStringLiteral("错误: 文件中没有商品");
+    QTest::newRow("a binary file") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 21) << QStringList()
+                                   << QStringLiteral("错误: 这不是文本文件 (含有零字节)");
+    QTest::newRow("a missing file") << QByteArray() << QStringList() << QStringLiteral("错误: 文件不存在: ");
+    QTest::newRow("GBK text read as UTF-8 because --encoding says so")
+        << gbk(QStringLiteral("1,可乐,3\n")) << QStringList{QStringLiteral("--encoding"), QStringLiteral("utf-8")}
+        << QStringLiteral("错误: 第 1 行附近的内容不是有效的 UTF-8 文本, 请用 --encoding 指定文件的编码。");
+    QTest::newRow("bytes that are neither UTF-8 nor GB18030")
+        << QByteArray("1,a\xff\x80,2\n") << QStringList()
+        << QStringLiteral("错误: 第 1 行附近的内容不是有效的 GB18030/GBK 文本, 请用 --encoding 指定文件的编码。");
+    QTest::newRow("a header that names no price")
+        << QByteArray("code,name,stock\n1,a,3\n") << QStringList()
+        << QStringLiteral("错误: 表头中找不到单价列 (表头: code, name, stock)。");
+    QTest::newRow("a header that names the price twice")
+        << QByteArray("code,name,price,售价\n1,a,3,4\n") << QStringList()
+        << QStringLiteral("错误: 表头中有两列都是单价: “price” 和 “售价”。");
+}
+
+void GoodsFileTest::refusesAFileAsAWhole() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, options);
+    QFETCH(QString, error);
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("旧"), 9);
+    const QString path = shop.folder() + QStringLiteral("/商品.csv");
+    if (!file.isNull())
+        writeFile(path, file);
+    const QByteArray before = hashOf(shop.databasePath());
+    const ToolRun run = runTool(QStringList{QStringLiteral("import"), path} + options, shop.folder());
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.startsWith(error), qPrintable(run.err));
+    QCOMPARE(run.out, QStringList());
+    QCOMPARE(hashOf(shop.databasePath()), before);
+}
+
+void GoodsFileTest::leavesTheDatabaseByteForByte_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+
+    const QByteArray good("code,name,price\n2,b,1\n3,c,1\n4,d,1\n");
+    QTest::newRow("a refused row stops the import")
+        << QByteArray("code,name,price\n2,b,1\n3,c,x\n") << QStringList() << 1;
+    QTest::newRow("a conflict stops the import") << QByteArray("code,name,price\n2,b,1\n1,a,1\n") << QStringList() << 1;
+    QTest::newRow("a dry run of a good file") << good << QStringList{QStringLiteral("--dry-run")} << 0;
+    QTest::newRow("a dry run that would update")
+        << QByteArray("code,name,price\n1,a,5\n")
+        << QStringList{QStringLiteral("--dry-run"), QStringLiteral("--update")} << 0;
+    // A trigger of the test's own refuses the third row once the first two are written: the
+    // transaction must take them back.
+    QTest::newRow("a database error in the middle of the writing") << good << QStringList() << 1;
+}
+
+void GoodsFileTest::leavesTheDatabaseByteForByte() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("旧"), 9);
+    shop.exec(QStringLiteral("CREATE TRIGGER refuse_four BEFORE INSERT ON 商品 WHEN NEW.商品编号 = 4 "
+                             "BEGIN SELECT RAISE(ABORT, 'no room for article 4'); END"));
+    const QString path = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(path, file);
+    const QByteArray before = hashOf(shop.databasePath());
+    const ToolRun run = runTool(QStringList{QStringLiteral("import"), path} + options, shop.folder());
+    QCOMPARE(run.status, status);
+    QCOMPARE(hashOf(shop.databasePath()), before);
+    QCOMPARE(catalogue(shop), QStringList{QStringLiteral("1.00|旧|9")});
+    if (QTest::currentDataTag() == QByteArrayView("a database error in the middle of the writing"))
+        QVERIFY2(run.err.contains(QStringLiteral("no room for article 4")), qPrintable(run.err));
+}
+
+void GoodsFileTest::findsTheDatabaseThroughConfigIniWithoutWritingIt() {
+    TestShop shop;
+    const QString csv = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(csv, QByteArray("1,a,1\n"));
+    const QString other = shop.folder() + QStringLiteral("/分店.mdb");
+    Store::createEmpty(other);
+    struct Case {
+        QByteArray ini;
+        QString database;
+    };
+    const Case cases[] = {
+        {gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + other + QStringLiteral("\r\n")), other},
+        // ReadIni would write the default into the empty key; the tool leaves the file alone.
+        {gbk(QStringLiteral("[系统设置]\r\n数据库路径=\r\n商店名称=小店\r\n")), shop.databasePath()},
+        {QByteArray(), shop.databasePath()},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(shop.iniPath());
+        if (!c.ini.isNull())
+            writeFile(shop.iniPath(), c.ini);
+        Store::createEmpty(c.database + QStringLiteral(".new"));
+        QFile::remove(c.database);
+        QVERIFY(QFile::rename(c.database + QStringLiteral(".new"), c.database));
+        const ToolRun run = runTool({QStringLiteral("import"), csv}, shop.folder());
+        QCOMPARE(run.status, 0);
+        Store store;
+        store.open(c.database);
+        QCOMPARE(store.articleCount(), 1);
+        QCOMPARE(QFile::exists(shop.iniPath()), !c.ini.isNull());
+        if (!c.ini.isNull())
+            QCOMPARE(fileBytes(shop.iniPath()), c.ini);
+    }
+    const ToolRun run = runTool(
+        {QStringLiteral("import"), csv, QStringLiteral("--db"), other, QStringLiteral("--update")}, shop.folder());
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains(QStringLiteral("新增 0 条, 更新 1 条, 跳过 0 条, 拒绝 0 条")));
+}
+
+void GoodsFileTest::exportsAndImportsTheSameCatalogue_data() {
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QStringLiteral("utf-8") << utf8Bom(QStringLiteral("商品编号,商品名,单价\r\n"));
+    QTest::newRow("GB18030") << QStringLiteral("gb18030") << gbk(QStringLiteral("商品编号,商品名,单价\r\n"));
+}
+
+void GoodsFileTest::exportsAndImportsTheSameCatalogue() {
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, start);
+    TestShop shop;
+    shop.addArticle(6901234567892, QStringLiteral("可乐"), 3.5);
+    shop.addArticle(12, QStringLiteral("逗号, 和 \"引号\""), 1234.5);
+    shop.addArticle(12.5, QStringLiteral("两\n行"), 0);
+    shop.addArticle(7, QStringLiteral(" 前后空格 "), 0.1);
+    shop.addArticle(0, QString(), 2);
+    const QString path = shop.folder() + QStringLiteral("/导出.csv");
+    const ToolRun exported =
+        runTool({QStringLiteral("export"), path, QStringLiteral("--encoding"), encoding}, shop.folder());
+    QCOMPARE(exported.status, 0);
+    QCOMPARE(exported.out.size(), 1);
+    QVERIFY2(exported.out.first().startsWith(QStringLiteral("导出 5 件商品到 ")), qPrintable(exported.out.first()));
+    const QByteArray bytes = fileBytes(path);
+    QVERIFY(bytes.startsWith(start));
+    const QString text = QStringDecoder(encoding == u"utf-8" ? "UTF-8" : "GB18030")(bytes);
+    QCOMPARE(
+        text.mid(text.indexOf(u'\n') + 1),
+        QStringLiteral("6901234567892,可乐,3.50\r\n12,\"逗号, 和 \"\"引号\"\"\",1234.50\r\n12.5,\"两\n行\",0.00\r\n"
+                       "7,\" 前后空格 \",0.10\r\n0,,2.00\r\n"));
+
+    TestShop empty;
+    const ToolRun imported = runTool({QStringLiteral("import"), path}, empty.folder());
+    QCOMPARE(imported.status, 0);
+    QCOMPARE(catalogue(empty), catalogue(shop));
+}
+
+void GoodsFileTest::refusesAWrongCommandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("import without a file") << QStringList{QStringLiteral("import")};
+    QTest::newRow("an unknown command") << QStringList{QStringLiteral("delete"), QStringLiteral("a.csv")};
+    QTest::newRow("an unknown option") << QStringList{QStringLiteral("import"), QStringLiteral("a.csv"),
+                                                      QStringLiteral("--force")};
+    QTest::newRow("both --update and --skip-existing")
+        << QStringList{QStringLiteral("import"), QStringLiteral("a.csv"), QStringLiteral("--update"),
+                       QStringLiteral("--skip-existing")};
+    QTest::newRow("--dry-run for an export")
+        << QStringList{QStringLiteral("export"), QStringLiteral("a.csv"), QStringLiteral("--dry-run")};
+    QTest::newRow("an unknown encoding") << QStringList{QStringLiteral("import"), QStringLiteral("a.csv"),
+                                                        QStringLiteral("--encoding"), QStringLiteral("latin-1")};
+    QTest::newRow("--db without a path") << QStringList{QStringLiteral("import"), QStringLiteral("a.csv"),
+                                                        QStringLiteral("--db")};
+}
+
+void GoodsFileTest::refusesAWrongCommandLine() {
+    QFETCH(QStringList, arguments);
+    TestShop shop;
+    const QByteArray before = hashOf(shop.databasePath());
+    const ToolRun run = runTool(arguments, shop.folder());
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.startsWith(QStringLiteral("corvane-goods: ")) &&
+                 run.err.endsWith(QStringLiteral("。用 corvane-goods --help 查看用法。\n")),
+             qPrintable(run.err));
+    QCOMPARE(hashOf(shop.databasePath()), before);
+    QVERIFY(!QFile::exists(shop.iniPath()));
+
+    const ToolRun help = runTool({QStringLiteral("--help")}, shop.folder());
+    QCOMPARE(help.status, 0);
+    QCOMPARE(help.out.first(), QStringLiteral("用法:"));
+}
+
+// The real tool while a real till settles sale after sale on the same database, and a
+// second connection holds it open: the import goes through, the till carries on, the file
+// stays sound and the open connection sees the new articles.
+void GoodsFileTest::importsWhileATillSettlesOnTheDatabase() {
+    if (qEnvironmentVariableIsEmpty("CORVANE_BUILD_DIR"))
+        QSKIP("CORVANE_BUILD_DIR is not set; run through ctest");
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("糖"), 1);
+    QByteArray csv("商品编号,商品名,单价\r\n");
+    for (int number = 1000; number < 4000; ++number)
+        csv += QStringLiteral("%1,商品%1,%2\r\n").arg(number).arg(number / 100.0).toUtf8();
+    const QString path = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(path, csv);
+
+    QProcess till;
+    till.start(QCoreApplication::applicationDirPath() + QStringLiteral("/settlingloop"), {shop.folder()});
+    QVERIFY2(till.waitForStarted(), qPrintable(till.errorString()));
+    QByteArray settled;
+    auto settledAtLeast = [&](qsizetype count) {
+        return QTest::qWaitFor(
+            [&] {
+                settled += till.readAllStandardOutput();
+                return settled.count("settled\n") >= count || till.state() == QProcess::NotRunning;
+            },
+            30000);
+    };
+    QVERIFY(settledAtLeast(3));
+    Store open;
+    open.open(shop.databasePath());
+
+    QProcess tool;
+    tool.start(qEnvironmentVariable("CORVANE_BUILD_DIR") + QStringLiteral("/corvane-goods"),
+               {QStringLiteral("import"), path, QStringLiteral("--db"), shop.databasePath()});
+    QVERIFY(tool.waitForFinished(60000));
+    const QString report = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY2(tool.exitCode() == 0, qPrintable(report + QString::fromUtf8(tool.readAllStandardError())));
+    QVERIFY(report.contains(QStringLiteral("新增 3000 条, 更新 0 条, 跳过 0 条, 拒绝 0 条")));
+
+    const qsizetype before = settled.count("settled\n");
+    QVERIFY(settledAtLeast(before + 3));
+    QCOMPARE(till.state(), QProcess::Running);
+    till.kill();
+    QVERIFY(till.waitForFinished(10000));
+    QCOMPARE(shop.exec(QStringLiteral("PRAGMA integrity_check")).first().first().toString(), QStringLiteral("ok"));
+    QCOMPARE(open.articleCount(), 3001);
+    QCOMPARE(open.findArticle(3999)->name, QStringLiteral("商品3999"));
+}
+
+QTEST_GUILESS_MAIN(GoodsFileTest)
+#include "tst_goodsfile.moc"
