@@ -90,6 +90,7 @@ private slots:
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
     void desktopActionsReprintAndCloseTheDay();
+    void findsTheDatabaseAsTheTillDoesWritingNothing();
 };
 
 void SalesToolTest::reprintIsTheOriginalReceiptMarkedAsACopy() {
@@ -303,6 +304,25 @@ void SalesToolTest::desktopActionsReprintAndCloseTheDay() {
         QCOMPARE(shop.dialogs.shown.first().icon, Dialogs::Icon::Information);
         QVERIFY(out.isEmpty() && err.isEmpty());
     }
+}
+
+// Config.ini's 数据库路径, or 数据库.mdb in the folder when it has none; the file is only read.
+void SalesToolTest::findsTheDatabaseAsTheTillDoesWritingNothing() {
+    TestShop shop;
+    fillJournal(shop);
+    RecordingPrinter printer;
+    QVERIFY(!QFile::exists(shop.iniPath()));
+    QCOMPARE(runTool(shop, printer, {QStringLiteral("list")}).status, 0);
+    QVERIFY(!QFile::exists(shop.iniPath()));
+
+    const QString elsewhere = shop.folder() + QStringLiteral("/别处.db");
+    QVERIFY(QFile::rename(shop.databasePath(), elsewhere));
+    const QByteArray ini = gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + elsewhere + QStringLiteral("\r\n"));
+    writeFile(shop.iniPath(), ini);
+    const Run run = runTool(shop, printer, {QStringLiteral("list")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.count(u'\n'), 5);
+    QCOMPARE(fileBytes(shop.iniPath()), ini);
 }
 
 QTEST_MAIN(SalesToolTest)
