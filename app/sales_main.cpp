@@ -1,7 +1,7 @@
 // corvane-sales: the sales journal of the shop from the command line; see salesToolHelp().
 #include "app/translations.h"
 #include "platform/qtplatform.h"
-#include "platform/qtprinter.h"
+#include "platform/shopprinter.h"
 #include "sales/salestool.h"
 
 #include <QApplication>
@@ -34,9 +34,11 @@ int main(int argc, char* argv[]) {
         out << salesToolHelp();
         return 0;
     }
-    QtLinePrinter printer;
+    const QString folder = QCoreApplication::applicationDirPath();
+    // Reprints and the day's report go to the printer Config.ini names, as the till's do.
+    ShopPrinter printer(folder);
     SystemClock clock;
     QtDialogs dialogs;
-    SalesTool tool{QCoreApplication::applicationDirPath(), printer, clock, out, err, screen ? &dialogs : nullptr};
+    SalesTool tool{folder, printer, clock, out, err, screen ? &dialogs : nullptr};
     return tool.run(arguments);
 }

@@ -57,6 +57,7 @@ void registerCases(const Options& options) {
     registerGoodsImport(sizes.back());
     registerGoodsExport(sizes.back());
     registerGoodsMemory(sizes.front(), sizes.back());
+    registerEscPos(50);
 }
 
 } // namespace
