@@ -2,23 +2,19 @@
 
 #include "core/failure.h"
 #include "store/journalschema.h"
+#include "store/journalstatements.h"
+#include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
-
-#include <sqlite3.h>
-
-#include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -111,8 +107,9 @@ void createSchema(QSqlDatabase& db, const QString& path) {
 // The statements of the scan path, prepared once when the connection opens and run many times.
 struct Store::Statements {
     explicit Statements(const QSqlDatabase& db)
-        : pendingLines(preparedQuery(db, pendingLinesSql)), findArticle(preparedQuery(db, findArticleSql)),
-          findPendingLine(preparedQuery(db, findPendingLineSql)),
+        : pendingLines(preparedQuery(db, pendingLinesSql, Walk::ForwardOnly)),
+          findArticle(preparedQuery(db, findArticleSql, Walk::ForwardOnly)),
+          findPendingLine(preparedQuery(db, findPendingLineSql, Walk::ForwardOnly)),
           insertPendingLine(preparedQuery(db, insertPendingLineSql)),
           countUpPendingLine(preparedQuery(db, countUpPendingLineSql)) {}
 
@@ -122,84 +119,6 @@ struct Store::Statements {
     QSqlQuery insertPendingLine;
     QSqlQuery countUpPendingLine;
 };
-
-namespace {
-
-sqlite3* sqliteHandle(const QSqlDatabase& db) {
-    return *static_cast<sqlite3* const*>(db.driver()->handle().constData());
-}
-
-// A statement on SQLite's own handle of a connection, for the catalogue-wide work where
-// Qt's per-row work would cost as much as SQLite's.
-class SqliteStatement {
-public:
-    SqliteStatement(sqlite3* db, const char* sql, const QString& what) : m_db(db), m_what(what) {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~SqliteStatement() { sqlite3_finalize(m_statement); }
-    SqliteStatement(const SqliteStatement&) = delete;
-    SqliteStatement& operator=(const SqliteStatement&) = delete;
-
-    sqlite3_stmt* get() const { return m_statement; }
-    // True for a row, false at the end; throws Failure for an error.
-    bool step() {
-        const int status = sqlite3_step(m_statement);
-        if (status == SQLITE_ROW)
-            return true;
-        if (status != SQLITE_DONE)
-            fail();
-        return false;
-    }
-    void reset() { sqlite3_reset(m_statement); }
-    [[noreturn]] void fail() const {
-        throw Failure(QStringLiteral("数据库错误: ") + m_what + QStringLiteral("\n") +
-                      QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
-
-    // A column as a number, as numberIn reads it.
-    double number(int column, const QString& name) const {
-        if (sqlite3_column_type(m_statement, column) == SQLITE_TEXT)
-            return numberIn(text(column), name);
-        return numberIn(sqlite3_column_type(m_statement, column) == SQLITE_NULL
-                            ? QVariant()
-                            : QVariant(sqlite3_column_double(m_statement, column)),
-                        name);
-    }
-    QString text(int column) const {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
-                                 sqlite3_column_bytes(m_statement, column));
-    }
-
-private:
-    sqlite3* m_db;
-    QString m_what;
-    sqlite3_stmt* m_statement = nullptr;
-};
-
-} // namespace
-
-// The statements of an open import, prepared once for all its rows. The insert runs on
-// SQLite's own handle: at a million rows, Qt's per-statement work would cost as much as
-// the insert itself.
-struct Store::ImportStatements {
-    explicit ImportStatements(const QSqlDatabase& db)
-        : add(sqliteHandle(db), "INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)",
-              QStringLiteral("导入商品")),
-          replace(preparedQuery(db, QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
-                                                   "(SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"))) {}
-
-    SqliteStatement add;
-    QSqlQuery replace;
-    int previousCache = 0;
-};
-
-namespace {
-
-// Rows per read statement of the catalogue-wide reads: a few milliseconds each.
-constexpr int readChunk = 5000;
-
-} // namespace
 
 Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
@@ -212,6 +131,7 @@ Store::~Store() {
         }
     }
     m_statements.reset();
+    m_journalStatements.reset();
     if (QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase::database(m_connectionName, false).close();
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -439,170 +359,4 @@ double Store::takingsSumAll() {
     while (query.next())
         sum += numberIn(query.value(0), QStringLiteral("销售额"));
     return sum;
-}
-
-qint64 Store::articleCount() {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM 商品")))
-        fail(QStringLiteral("统计商品"), query.lastError());
-    query.next();
-    return query.value(0).toLongLong();
-}
-
-void Store::forEachArticle(const std::function<void(const Article&)>& visit) {
-    SqliteStatement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
-                          "SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
-                          QStringLiteral("读取商品"));
-    qint64 after = std::numeric_limits<qint64>::min();
-    std::vector<Article> chunk;
-    chunk.reserve(readChunk);
-    do {
-        chunk.clear();
-        sqlite3_bind_int64(query.get(), 1, after);
-        sqlite3_bind_int(query.get(), 2, readChunk);
-        while (query.step()) {
-            after = sqlite3_column_int64(query.get(), 0);
-            chunk.push_back(
-                {query.number(1, QStringLiteral("商品编号")), query.text(2), query.number(3, QStringLiteral("单价"))});
-        }
-        // The read ends before the visitor runs: a slow visitor never holds the till up.
-        query.reset();
-        for (const Article& article : chunk)
-            visit(article);
-    } while (chunk.size() == size_t(readChunk));
-}
-
-std::vector<double> Store::existingGoodsNumbers(const std::vector<double>& sortedNumbers) {
-    if (sortedNumbers.empty())
-        return {};
-    // Reading the whole catalogue's numbers is cheaper than one lookup each when the
-    // catalogue is not larger than the list.
-    if (articleCount() <= qint64(sortedNumbers.size()))
-        return numbersAmongAll(sortedNumbers);
-    return numbersLookedUp(sortedNumbers);
-}
-
-std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumbers) {
-    SqliteStatement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
-                          "SELECT rowid, 商品编号 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
-                          QStringLiteral("读取商品编号"));
-    std::vector<double> all;
-    qint64 after = std::numeric_limits<qint64>::min();
-    int rows = 0;
-    do {
-        sqlite3_bind_int64(query.get(), 1, after);
-        sqlite3_bind_int(query.get(), 2, readChunk);
-        rows = 0;
-        while (query.step()) {
-            after = sqlite3_column_int64(query.get(), 0);
-            all.push_back(query.number(1, QStringLiteral("商品编号")));
-            ++rows;
-        }
-        query.reset();
-    } while (rows == readChunk);
-    std::sort(all.begin(), all.end());
-    std::vector<double> found;
-    std::set_intersection(sortedNumbers.begin(), sortedNumbers.end(), all.begin(), all.end(),
-                          std::back_inserter(found));
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
-}
-
-std::vector<double> Store::numbersLookedUp(const std::vector<double>& sortedNumbers) {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    std::vector<double> found;
-    for (size_t start = 0; start < sortedNumbers.size(); start += readChunk) {
-        // One read transaction per chunk, unless the import's own transaction is open.
-        const bool ownTransaction = !m_import;
-        if (ownTransaction && !db.transaction())
-            fail(QStringLiteral("查找商品"), db.lastError());
-        const size_t end = std::min(sortedNumbers.size(), start + readChunk);
-        for (size_t i = start; i < end; ++i)
-            if (findArticle(sortedNumbers[i]))
-                found.push_back(sortedNumbers[i]);
-        if (ownTransaction && !db.commit())
-            fail(QStringLiteral("查找商品"), db.lastError());
-    }
-    return found;
-}
-
-qint64 Store::dataVersion() {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    if (!query.exec(QStringLiteral("PRAGMA data_version")))
-        fail(QStringLiteral("读取数据库版本"), query.lastError());
-    query.next();
-    return query.value(0).toLongLong();
-}
-
-namespace {
-
-// A page cache that holds a large import's changes until the commit. With SQLite's 2 MiB
-// the transaction spills pages into the file midway, which takes the exclusive lock (the till
-// could then not even read) and syncs the journal at every spill. Pages are taken as needed.
-constexpr int importCacheKiB = 128 * 1024;
-
-} // namespace
-
-void Store::beginImport() {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery cache(db);
-    if (!cache.exec(QStringLiteral("PRAGMA cache_size")) || !cache.next())
-        fail(QStringLiteral("读取缓存大小"), cache.lastError());
-    const int previousCache = cache.value(0).toInt();
-    cache.finish();
-    runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(-importCacheKiB));
-    // IMMEDIATE takes the write lock now, so that no later statement of the import can be
-    // refused for a lock the till holds (it waits out the busy timeout instead).
-    runText(db, QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        m_import = std::make_unique<ImportStatements>(db);
-        m_import->previousCache = previousCache;
-    } catch (const Failure&) {
-        runText(db, QStringLiteral("ROLLBACK"));
-        throw;
-    }
-}
-
-void Store::addImportedArticle(const Article& article) {
-    sqlite3_stmt* add = m_import->add.get();
-    const QByteArray name = article.name.toUtf8();
-    sqlite3_bind_double(add, 1, article.number);
-    sqlite3_bind_text(add, 2, name.constData(), int(name.size()), SQLITE_STATIC);
-    sqlite3_bind_double(add, 3, article.price);
-    m_import->add.step();
-    m_import->add.reset();
-}
-
-bool Store::replaceImportedArticle(const Article& article) {
-    QSqlQuery& query = m_import->replace;
-    query.bindValue(0, article.name);
-    query.bindValue(1, article.price);
-    query.bindValue(2, article.number);
-    run(query, QStringLiteral("更新商品"));
-    return query.numRowsAffected() > 0;
-}
-
-void Store::commitImport() {
-    const int previousCache = m_import->previousCache;
-    m_import.reset();
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("COMMIT"))) {
-        const QSqlError error = query.lastError();
-        // SQLite may have ended the transaction itself; a second ROLLBACK then fails harmlessly.
-        query.exec(QStringLiteral("ROLLBACK"));
-        query.exec(QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
-        fail(QStringLiteral("提交导入"), error);
-    }
-    runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
-}
-
-void Store::rollbackImport() {
-    if (!m_import)
-        return;
-    const int previousCache = m_import->previousCache;
-    m_import.reset();
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    runText(db, QStringLiteral("ROLLBACK"));
-    runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
 }

@@ -1,10 +1,12 @@
 // The goods tool: catalogue files imported in every layout a spreadsheet program writes,
 // refused rows and files, all or nothing, the export and the round trip.
 #include "goodsfile/goodscommand.h"
+#include "goodsfile/goodsimport.h"
 #include "store/store.h"
 #include "support/textfiles.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -129,11 +131,14 @@ private slots:
     void leavesTheDatabaseByteForByte_data();
     void leavesTheDatabaseByteForByte();
     void findsTheDatabaseThroughConfigIniWithoutWritingIt();
+    void theProgramReadsConfigIniOfItsOwnFolder();
     void exportsAndImportsTheSameCatalogue_data();
     void exportsAndImportsTheSameCatalogue();
     void refusesAWrongCommandLine_data();
     void refusesAWrongCommandLine();
     void importsWhileATillSettlesOnTheDatabase();
+    void looksUpAgainWhenTheTillAddsAnArticleMeanwhile_data();
+    void looksUpAgainWhenTheTillAddsAnArticleMeanwhile();
 };
 
 void GoodsFileTest::importsAFile_data() {
@@ -334,34 +339,47 @@ void GoodsFileTest::leavesTheDatabaseByteForByte_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("status");
+    // A shop database from before the sales journal, which a store opened for writing adds.
+    QTest::addColumn<bool>("withoutSalesJournal");
 
     const QByteArray good("code,name,price\n2,b,1\n3,c,1\n4,d,1\n");
-    QTest::newRow("a refused row stops the import")
-        << QByteArray("code,name,price\n2,b,1\n3,c,x\n") << QStringList() << 1;
-    QTest::newRow("a conflict stops the import") << QByteArray("code,name,price\n2,b,1\n1,a,1\n") << QStringList() << 1;
-    QTest::newRow("a dry run of a good file") << good << QStringList{QStringLiteral("--dry-run")} << 0;
+    const QByteArray refused("code,name,price\n2,b,1\n3,c,x\n");
+    QTest::newRow("a refused row stops the import") << refused << QStringList() << 1 << false;
+    QTest::newRow("a conflict stops the import")
+        << QByteArray("code,name,price\n2,b,1\n1,a,1\n") << QStringList() << 1 << false;
+    QTest::newRow("a dry run of a good file") << good << QStringList{QStringLiteral("--dry-run")} << 0 << false;
     QTest::newRow("a dry run that would update")
         << QByteArray("code,name,price\n1,a,5\n")
-        << QStringList{QStringLiteral("--dry-run"), QStringLiteral("--update")} << 0;
+        << QStringList{QStringLiteral("--dry-run"), QStringLiteral("--update")} << 0 << false;
     // A trigger of the test's own refuses the third row once the first two are written: the
     // transaction must take them back.
-    QTest::newRow("a database error in the middle of the writing") << good << QStringList() << 1;
+    QTest::newRow("a database error in the middle of the writing") << good << QStringList() << 1 << false;
+    QTest::newRow("a refused row on a database from before the sales journal") << refused << QStringList() << 1 << true;
+    QTest::newRow("a dry run on a database from before the sales journal")
+        << good << QStringList{QStringLiteral("--dry-run")} << 0 << true;
 }
 
 void GoodsFileTest::leavesTheDatabaseByteForByte() {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, options);
     QFETCH(int, status);
+    QFETCH(bool, withoutSalesJournal);
     TestShop shop;
     shop.addArticle(1, QStringLiteral("旧"), 9);
+    if (withoutSalesJournal) {
+        shop.exec(QStringLiteral("DROP TABLE 销售明细"));
+        shop.exec(QStringLiteral("DROP TABLE 销售单"));
+    }
     shop.exec(QStringLiteral("CREATE TRIGGER refuse_four BEFORE INSERT ON 商品 WHEN NEW.商品编号 = 4 "
                              "BEGIN SELECT RAISE(ABORT, 'no room for article 4'); END"));
     const QString path = shop.folder() + QStringLiteral("/商品.csv");
     writeFile(path, file);
     const QByteArray before = hashOf(shop.databasePath());
+    const QStringList files = QDir(shop.folder()).entryList(QDir::Files);
     const ToolRun run = runTool(QStringList{QStringLiteral("import"), path} + options, shop.folder());
     QCOMPARE(run.status, status);
     QCOMPARE(hashOf(shop.databasePath()), before);
+    QCOMPARE(QDir(shop.folder()).entryList(QDir::Files), files);
     QCOMPARE(catalogue(shop), QStringList{QStringLiteral("1.00|旧|9")});
     if (QTest::currentDataTag() == QByteArrayView("a database error in the middle of the writing"))
         QVERIFY2(run.err.contains(QStringLiteral("no room for article 4")), qPrintable(run.err));
@@ -403,6 +421,32 @@ void GoodsFileTest::findsTheDatabaseThroughConfigIniWithoutWritingIt() {
         {QStringLiteral("import"), csv, QStringLiteral("--db"), other, QStringLiteral("--update")}, shop.folder());
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(QStringLiteral("新增 0 条, 更新 1 条, 跳过 0 条, 拒绝 0 条")));
+}
+
+// The real program, copied into a program folder of its own: the working directory and the
+// folder it was built in play no part.
+void GoodsFileTest::theProgramReadsConfigIniOfItsOwnFolder() {
+    if (qEnvironmentVariableIsEmpty("CORVANE_BUILD_DIR"))
+        QSKIP("CORVANE_BUILD_DIR is not set; run through ctest");
+    TestShop shop;
+    const QString program = shop.folder() + QStringLiteral("/corvane-goods");
+    QVERIFY(QFile::copy(qEnvironmentVariable("CORVANE_BUILD_DIR") + QStringLiteral("/corvane-goods"), program));
+    const QString other = shop.folder() + QStringLiteral("/分店.mdb");
+    Store::createEmpty(other);
+    const QByteArray ini = gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + other + QStringLiteral("\r\n"));
+    writeFile(shop.iniPath(), ini);
+    const QString csv = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(csv, QByteArray("1,a,1\n"));
+    QProcess tool;
+    tool.setWorkingDirectory(QDir::tempPath());
+    tool.start(program, {QStringLiteral("import"), csv});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    Store store;
+    store.open(other);
+    QCOMPARE(store.articleCount(), 1);
+    QCOMPARE(catalogue(shop), QStringList());
+    QCOMPARE(fileBytes(shop.iniPath()), ini);
 }
 
 void GoodsFileTest::exportsAndImportsTheSameCatalogue_data() {
@@ -523,6 +567,44 @@ void GoodsFileTest::importsWhileATillSettlesOnTheDatabase() {
     QCOMPARE(shop.exec(QStringLiteral("PRAGMA integrity_check")).first().first().toString(), QStringLiteral("ok"));
     QCOMPARE(open.articleCount(), 3001);
     QCOMPARE(open.findArticle(3999)->name, QStringLiteral("商品3999"));
+}
+
+void GoodsFileTest::looksUpAgainWhenTheTillAddsAnArticleMeanwhile_data() {
+    QTest::addColumn<int>("existing");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("by default the new article is a conflict and nothing is imported")
+        << int(ExistingArticles::Conflict) << int(ImportReport::Outcome::StoppedByConflicts)
+        << QStringList{QStringLiteral("2.00|收银台加的|9")};
+    QTest::newRow("with --update the file's row replaces it")
+        << int(ExistingArticles::Update) << int(ImportReport::Outcome::Imported)
+        << QStringList{QStringLiteral("2.00|b|2"), QStringLiteral("1.00|a|1")};
+    QTest::newRow("with --skip-existing it stays as the till made it")
+        << int(ExistingArticles::Skip) << int(ImportReport::Outcome::Imported)
+        << QStringList{QStringLiteral("2.00|收银台加的|9"), QStringLiteral("1.00|a|1")};
+}
+
+// The add window of a running till stores article 2 after the import has looked the numbers
+// up and before it writes: the write transaction finds it and acts on it as on any other.
+void GoodsFileTest::looksUpAgainWhenTheTillAddsAnArticleMeanwhile() {
+    QFETCH(int, existing);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, rows);
+    TestShop shop;
+    const QString path = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(path, QByteArray("code,name,price\n1,a,1\n2,b,2\n"));
+    ImportOptions options;
+    options.existing = ExistingArticles(existing);
+    const ImportReport report =
+        importGoods(shop.databasePath(), path, options, [&](const QString& phase, qint64, qint64, qint64) {
+            if (phase == u"查找")
+                shop.addArticle(2, QStringLiteral("收银台加的"), 9);
+        });
+    QCOMPARE(int(report.outcome), outcome);
+    QCOMPARE(catalogue(shop), rows);
+    QCOMPARE(report.conflicts, existing == int(ExistingArticles::Conflict) ? 1 : 0);
+    QCOMPARE(report.updated, existing == int(ExistingArticles::Update) ? 1 : 0);
+    QCOMPARE(report.skipped, existing == int(ExistingArticles::Skip) ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(GoodsFileTest)
