@@ -41,7 +41,7 @@ BackupOutcome runBackup(const BackupRun& run, const std::atomic_bool& stop) {
     outcome.day = run.day;
     if (!QFileInfo::exists(dailyCopyPath(run.databasePath, run.day))) {
         try {
-            makeDayCopy(run.databasePath, run.day, &stop);
+            makeDayCopy(run.databasePath, run.day, &stop, BesideTheTill::Yes);
             outcome.copied = true;
         } catch (const DamagedCopy& damaged) {
             outcome.damage = damaged.message();

@@ -94,7 +94,7 @@ void scanDuringBackup(benchmark::State& state, qint64 articles, int lines) {
         std::thread backup([&] {
             yieldToTheTill();
             try {
-                writeVerifiedCopy(shop.folder.databasePath(), copy);
+                writeVerifiedCopy(shop.folder.databasePath(), copy, nullptr, BesideTheTill::Yes);
             } catch (const Failure& failure) {
                 error = failure.message();
             }

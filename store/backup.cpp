@@ -15,6 +15,8 @@
 namespace {
 
 constexpr auto restoreLockTimeout = std::chrono::milliseconds(2000);
+// A till that has committed nothing for this long is between customers.
+constexpr auto tillQuiet = std::chrono::milliseconds(1000);
 
 QByteArray fileName(const QString& path) {
     return QFile::encodeName(path);
@@ -106,16 +108,23 @@ void undoKeep(const QString& databasePath, const QString& kept) {
 
 } // namespace
 
-void writeVerifiedCopy(const QString& databasePath, const QString& finalPath, const std::atomic_bool* stop) {
+void writeVerifiedCopy(const QString& databasePath, const QString& finalPath, const std::atomic_bool* stop,
+                       BesideTheTill beside) {
     const QString partial = partialPathOf(finalPath);
     try {
         copyDatabaseSnapshot(databasePath, partial, stop);
+        // In one burst straight after one of the till's commits, before the check (which
+        // reads the pages from the cache all the same): flushed in pieces or left to the
+        // kernel, the copy's writeback meets the till's commits and they wait for it.
+        if (beside == BesideTheTill::Yes)
+            waitForTheNextCommit(databasePath, tillQuiet, stop);
+        flushFileToDisk(partial);
         const QString check = checkDatabaseFile(partial, CheckDepth::Full, stop);
         if (stop != nullptr && stop->load())
             throw Failure(QStringLiteral("备份被中止"));
         if (check != QStringLiteral("ok"))
             throw DamagedCopy(QStringLiteral("数据库检查未通过: ") + databasePath + QStringLiteral("\n") + check);
-        flushFileToDiskGently(partial);
+        flushFileToDiskAndForget(partial);
         renameInto(partial, finalPath);
     } catch (...) {
         QFile::remove(partial);
@@ -124,11 +133,12 @@ void writeVerifiedCopy(const QString& databasePath, const QString& finalPath, co
     flushFolderToDisk(QFileInfo(finalPath).absolutePath());
 }
 
-QString makeDayCopy(const QString& databasePath, const QDate& today, const std::atomic_bool* stop) {
+QString makeDayCopy(const QString& databasePath, const QDate& today, const std::atomic_bool* stop,
+                    BesideTheTill beside) {
     makeBackupFolder(databasePath);
     removeAbandonedPartials(databasePath);
     const QString path = dailyCopyPath(databasePath, today);
-    writeVerifiedCopy(databasePath, path, stop);
+    writeVerifiedCopy(databasePath, path, stop, beside);
     rotateDailyCopies(databasePath);
     return path;
 }

@@ -18,15 +18,23 @@ public:
     using Failure::Failure;
 };
 
-// Writes a copy of the database to finalPath: under a partial name first, then checked with
-// PRAGMA integrity_check, flushed to disk and renamed into place, and the folder flushed. A
-// half-written or failing copy never carries the final name. Throws Failure (DamagedCopy
-// when the check fails); a stop request ends it with a Failure and leaves nothing behind.
-void writeVerifiedCopy(const QString& databasePath, const QString& finalPath, const std::atomic_bool* stop = nullptr);
+// Whether the copy is made by the till's own background work, beside its scans: then the
+// copy goes to the disk straight after one of the till's commits when the till is at work
+// (it has committed within the last second), and waits for that commit a second at most.
+enum class BesideTheTill { No, Yes };
+
+// Writes a copy of the database to finalPath: under a partial name first, written out to
+// disk, checked with PRAGMA integrity_check, flushed to disk and renamed into place, and the
+// folder flushed. A half-written or failing copy never carries the final name. Throws
+// Failure (DamagedCopy when the check fails); a stop request ends it with a Failure and
+// leaves nothing behind.
+void writeVerifiedCopy(const QString& databasePath, const QString& finalPath, const std::atomic_bool* stop = nullptr,
+                       BesideTheTill beside = BesideTheTill::No);
 
 // The day's copy in the backup folder (made when missing), written now and replacing an
 // earlier one of that day, then the old copies rotated. Returns its path; throws Failure.
-QString makeDayCopy(const QString& databasePath, const QDate& today, const std::atomic_bool* stop = nullptr);
+QString makeDayCopy(const QString& databasePath, const QDate& today, const std::atomic_bool* stop = nullptr,
+                    BesideTheTill beside = BesideTheTill::No);
 
 // "ok" or what PRAGMA quick_check finds in a snapshot of the database, written under a
 // partial name in the backup folder and removed again: the live file is never held for the

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -20,7 +22,7 @@ namespace {
 // two scans.
 constexpr int pagesPerStep = 256;
 constexpr auto pauseBetweenSteps = std::chrono::milliseconds(1);
-constexpr auto pauseBetweenChunks = std::chrono::milliseconds(10);
+constexpr auto pollForACommit = std::chrono::milliseconds(2);
 constexpr int reportedProblems = 5;
 constexpr int busyTimeoutMs = 5000;
 
@@ -66,6 +68,23 @@ void copyPages(sqlite3_backup* backup, const Connection& destination, const std:
         // Between steps, and whenever it is busy committing, the till goes first.
         std::this_thread::sleep_for(pauseBetweenSteps);
     }
+}
+
+std::optional<timespec> modifiedAt(const QByteArray& path) {
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0)
+        return std::nullopt;
+    return status.st_mtim;
+}
+
+timespec realTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+std::chrono::nanoseconds sinceTheEpoch(const timespec& time) {
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
 }
 
 void flush(const QString& path, int flags, const QString& what) {
@@ -139,18 +158,30 @@ void flushFileToDisk(const QString& path) {
     flush(path, O_RDONLY, QStringLiteral("无法写入磁盘: "));
 }
 
-void flushFileToDiskGently(const QString& path) {
+void waitForTheNextCommit(const QString& databasePath, std::chrono::milliseconds quiet, const std::atomic_bool* stop) {
+    const QByteArray database = QFile::encodeName(databasePath);
+    const QByteArray journal = QFile::encodeName(databasePath + QStringLiteral("-journal"));
+    const std::optional<timespec> before = modifiedAt(database);
+    if (!before || sinceTheEpoch(*before) < sinceTheEpoch(realTime()) - quiet)
+        return;
+    const auto end = std::chrono::steady_clock::now() + quiet;
+    while (std::chrono::steady_clock::now() < end && !stopRequested(stop)) {
+        const std::optional<timespec> now = modifiedAt(database);
+        const bool written = !now || now->tv_sec != before->tv_sec || now->tv_nsec != before->tv_nsec;
+        if (written && ::access(journal.constData(), F_OK) != 0)
+            return;
+        std::this_thread::sleep_for(pollForACommit);
+    }
+}
+
+void flushFileToDiskAndForget(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw Failure(QStringLiteral("无法写入磁盘: ") + path);
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    constexpr off_t chunk = 4 * 1024 * 1024;
-    const unsigned flags = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-    for (off_t offset = 0; offset < size; offset += chunk) {
-        ::sync_file_range(fd, offset, chunk, flags);
-        std::this_thread::sleep_for(pauseBetweenChunks);
-    }
     const bool synced = ::fsync(fd) == 0;
+    // Only clean pages are dropped, hence after the fsync; failing, they stay cached.
+    if (synced)
+        (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     ::close(fd);
     if (!synced)
         throw Failure(QStringLiteral("无法写入磁盘: ") + path);

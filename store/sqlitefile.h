@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 
 // Whole database files through SQLite's own interface, outside any Store connection: for
 // copies made beside a running till and for checks of files that may be damaged.
@@ -22,7 +23,14 @@ QString checkDatabaseFile(const QString& path, CheckDepth depth, const std::atom
 
 // fsync of a file, and of a folder after a rename in it. Throw Failure.
 void flushFileToDisk(const QString& path);
-// The same for a large file written beside a running till: 4 MiB at a time with a pause
-// between, so that the till's own commits never wait for the whole file to reach the disk.
-void flushFileToDiskGently(const QString& path);
 void flushFolderToDisk(const QString& path);
+
+// When the database was written within the last `quiet` (a till at work), returns once it
+// has been committed to again (its file written and its rollback journal gone), or after
+// `quiet`, or on a stop request; at once otherwise. A till commits once per scan or
+// settlement: the moment after one is the furthest from the next, and a large file flushed
+// then keeps out of the till's own fsync.
+void waitForTheNextCommit(const QString& databasePath, std::chrono::milliseconds quiet, const std::atomic_bool* stop);
+// fsync of a file the till will not read, then its pages let go from the page cache. Throws
+// Failure.
+void flushFileToDiskAndForget(const QString& path);
