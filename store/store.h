@@ -75,8 +75,6 @@ public:
     void forEachArticle(const std::function<void(const Article&)>& visit);
     // Those of the goods numbers (sorted, distinct) that name an article, sorted.
     std::vector<double> existingGoodsNumbers(const std::vector<double>& sortedNumbers);
-    // Changes when another connection has committed since the last call.
-    qint64 dataVersion();
 
     // An import: one write transaction, so that the till sees all of it or nothing.
     // replaceArticle changes the first article with the number; false when there is none.
