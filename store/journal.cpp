@@ -61,8 +61,9 @@ void addJournal(const QSqlDatabase& db) {
     transaction.commit();
 }
 
-// Before the database's schema is changed for the first time, a verified copy of the file
-// is to be kept beside it; this is the one place where that happens.
+// The one place where a verified copy of the file is to be made before the journal changes
+// its schema; a failure to copy must throw Failure, so that the schema stays as it is. No
+// copy is made yet: the copying code is not part of this build.
 void keepCopyBeforeSchemaChange(const QString&) {}
 
 SaleRecord saleFrom(const QSqlQuery& query) {
