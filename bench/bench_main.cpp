@@ -67,6 +67,9 @@ void registerCases(const Options& options) {
     registerGoodsExport(sizes.back());
     registerGoodsMemory(sizes.front(), sizes.back());
     registerEscPos(50);
+    registerBackup(sizes.back());
+    for (int lines : {1, 50})
+        registerScanDuringBackup(sizes.back(), lines);
 }
 
 } // namespace

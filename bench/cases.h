@@ -14,3 +14,5 @@ void registerGoodsImport(qint64 rows);
 void registerGoodsExport(qint64 rows);
 void registerGoodsMemory(qint64 smallRows, qint64 largeRows);
 void registerEscPos(int lines);
+void registerBackup(qint64 articles);
+void registerScanDuringBackup(qint64 articles, int lines);

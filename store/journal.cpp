@@ -1,4 +1,5 @@
 // The sales journal: 销售单 holds one row per sale, 销售明细 its lines as printed.
+#include "store/backup.h"
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
 #include "store/sqlsupport.h"
@@ -61,10 +62,12 @@ void addJournal(const QSqlDatabase& db) {
     transaction.commit();
 }
 
-// The one place where a verified copy of the file is to be made before the journal changes
-// its schema; a failure to copy must throw Failure, so that the schema stays as it is. No
-// copy is made yet: the copying code is not part of this build.
-void keepCopyBeforeSchemaChange(const QString&) {}
+// Before the database's schema is changed for the first time, a verified copy of the file
+// is kept in the backup folder; this is the one place where that happens. A copy that fails
+// leaves the schema as it is.
+void keepCopyBeforeSchemaChange(const QString& path) {
+    backupBeforeSchemaChange(path, QDate::currentDate());
+}
 
 SaleRecord saleFrom(const QSqlQuery& query) {
     SaleRecord sale;
