@@ -2,12 +2,22 @@
 
 #include "platform/failurerule.h"
 #include "platform/platform.h"
+#include "settings/configkeys.h"
 #include "settings/printersettings.h"
 #include "statistics/salesreport.h"
 #include "statistics/salestotals.h"
 
+namespace {
+
+QString operatorOf(const QString& folder) {
+    const QString name = readConfig(ConfigKey::Operator, folder);
+    return name.isEmpty() ? configDefault(ConfigKey::Operator, folder) : name;
+}
+
+} // namespace
+
 Program::Program(Platform& platform, const QString& folder)
-    : m_platform(platform), m_folder(folder),
+    : m_platform(platform), m_folder(folder), m_operatorName(operatorOf(folder)),
       m_main(std::make_unique<Main>(m_store, m_operatorName, m_folder, platform)),
       m_catalogue(std::make_unique<CatalogueCommands>(m_store, platform)) {
     connectCommands();

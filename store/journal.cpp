@@ -1,4 +1,5 @@
 // The sales journal: 销售单 holds one row per sale, 销售明细 its lines as printed.
+#include "store/engine.h"
 #include "store/journalschema.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
@@ -45,9 +46,7 @@ bool journalComplete(const QSqlDatabase& db) {
 }
 
 int journalTablesPresent(const QSqlDatabase& db) {
-    QSqlQuery query = sql::prepared(
-        db,
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('销售单', '销售明细')"));
+    QSqlQuery query = sql::prepared(db, sql::dialectOf(db).countJournalTables);
     run(query, QStringLiteral("查找销售记录表"));
     query.next();
     return query.value(0).toInt();
@@ -56,7 +55,7 @@ int journalTablesPresent(const QSqlDatabase& db) {
 void addJournal(const QSqlDatabase& db) {
     sql::Transaction transaction(db, QStringLiteral("建立销售记录表"));
     for (const QString& statement : sql::journalSchema())
-        sql::runText(db, statement);
+        sql::runText(db, sql::forEngine(statement, sql::dialectOf(db)));
     transaction.commit();
 }
 
@@ -111,13 +110,13 @@ namespace sql {
 const QStringList& journalSchema() {
     static const QStringList statements{
         QStringLiteral("CREATE TABLE 销售单 (单号 INTEGER PRIMARY KEY, 时间 TEXT NOT NULL, 日期 TEXT NOT NULL, "
-                       "操作员 TEXT NOT NULL, 合计 REAL NOT NULL, 现金 REAL NOT NULL, 支票 REAL NOT NULL, "
-                       "刷卡 REAL NOT NULL, 找零 REAL NOT NULL, 店名 TEXT, 附言 TEXT, 状态 TEXT NOT NULL, "
+                       "操作员 TEXT NOT NULL, 合计 %2 NOT NULL, 现金 %2 NOT NULL, 支票 %2 NOT NULL, "
+                       "刷卡 %2 NOT NULL, 找零 %2 NOT NULL, 店名 TEXT, 附言 TEXT, 状态 TEXT NOT NULL, "
                        "打印作业 TEXT, 说明 TEXT)"),
         QStringLiteral("CREATE INDEX 销售单_日期 ON 销售单 (日期)"),
         QStringLiteral("CREATE INDEX 销售单_状态 ON 销售单 (状态)"),
-        QStringLiteral("CREATE TABLE 销售明细 (单号 INTEGER NOT NULL, 行号 INTEGER NOT NULL, 商品编号 REAL, "
-                       "商品名 TEXT, 数量 REAL, 单价 REAL, PRIMARY KEY (单号, 行号))"),
+        QStringLiteral("CREATE TABLE 销售明细 (单号 INTEGER NOT NULL, 行号 INTEGER NOT NULL, 商品编号 %2, "
+                       "商品名 TEXT, 数量 %2, 单价 %2, PRIMARY KEY (单号, 行号))"),
     };
     return statements;
 }
@@ -146,6 +145,8 @@ void Store::openJournal(Access access) {
 int Store::beginSale(const SaleRecord& sale) {
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     sql::Transaction transaction(db, QStringLiteral("记录销售单"));
+    if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
+        sql::runText(db, lock);
     QSqlQuery next = sql::prepared(db, QStringLiteral("SELECT coalesce(max(单号), 0) + 1 FROM 销售单"));
     run(next, QStringLiteral("取销售单号"));
     next.next();
@@ -196,7 +197,7 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
     // A sale goes into the takings once: only while it is still being printed.
     if (found.isEmpty() || !markSale(db, number, SaleState::Settled, jobReference, remark))
         notBeingPrinted(number);
-    addTakings(found.first().dayKey, found.first().goodsTotal);
+    addTakingsInTransaction(found.first().dayKey, found.first().goodsTotal);
     deletePendingLines(found.first().operatorName);
     transaction.commit();
 }

@@ -179,9 +179,9 @@ void GoodsEntryTest::scans_data() {
     QTest::newRow("a known number adds one line of quantity 1")
         << QStringLiteral("12") << QStringList() << QStringLiteral("12")
         << QList<QVariantList>{pending(7, "Other", 2), pending(12, "Default", 1)} << QStringLiteral("4.00");
-    QTest::newRow("007 finds article 7, the other operator's line, and counts it up")
+    QTest::newRow("007 finds article 7 and adds a line of its own beside the other operator's")
         << QStringLiteral("007") << QStringList() << QStringLiteral("007")
-        << QList<QVariantList>{pending(7, "Other", 3)} << QStringLiteral("0.00");
+        << QList<QVariantList>{pending(7, "Other", 2), pending(7, "Default", 1)} << QStringLiteral("2.50");
     QTest::newRow("an unknown number shows the message and empties the box")
         << QStringLiteral("99") << QStringList{noArticle} << QString() << otherOnly << QStringLiteral("0.00");
     QTest::newRow("an empty box looks up 0, which is unknown")
