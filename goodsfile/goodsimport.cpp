@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/numbers.h"
+#include "goodsfile/checkedrows.h"
 #include "goodsfile/columns.h"
 #include "goodsfile/csvreader.h"
 #include "goodsfile/goodsvalues.h"
@@ -9,10 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -59,80 +58,6 @@ private:
     CsvRecord m_first;
     GoodsColumns m_columns;
     bool m_pendingFirst = false;
-};
-
-// The rows that passed the check, kept in a temporary file until the write: the write then
-// parses no CSV, and the till waits only for the inserts. Memory stays that of a buffer.
-class CheckedRows {
-public:
-    CheckedRows() {
-        if (!m_file.open())
-            throw Failure(QStringLiteral("无法建立临时文件: ") + m_file.errorString());
-    }
-
-    void append(qint64 line, const Article& article) {
-        const qint32 length = qint32(article.name.size());
-        put(line);
-        put(article.number);
-        put(article.price);
-        put(length);
-        m_buffer.append(reinterpret_cast<const char*>(article.name.utf16()), qsizetype(length) * 2);
-        if (m_buffer.size() >= bufferBytes)
-            flush();
-    }
-
-    void rewind() {
-        flush();
-        if (!m_file.seek(0))
-            throw Failure(QStringLiteral("无法读取临时文件: ") + m_file.errorString());
-        m_pos = 0;
-    }
-
-    bool next(qint64& line, Article& article) {
-        if (!available(sizeof line))
-            return false;
-        qint32 length = 0;
-        take(line);
-        if (!available(2 * sizeof(double) + sizeof length))
-            throw Failure(QStringLiteral("临时文件不完整"));
-        take(article.number);
-        take(article.price);
-        take(length);
-        if (!available(qsizetype(length) * 2))
-            throw Failure(QStringLiteral("临时文件不完整"));
-        article.name = QString(reinterpret_cast<const QChar*>(m_buffer.constData() + m_pos), length);
-        m_pos += qsizetype(length) * 2;
-        return true;
-    }
-
-private:
-    static constexpr qsizetype bufferBytes = 1024 * 1024;
-
-    template <typename T> void put(T value) { m_buffer.append(reinterpret_cast<const char*>(&value), sizeof value); }
-    template <typename T> void take(T& value) {
-        std::memcpy(&value, m_buffer.constData() + m_pos, sizeof value);
-        m_pos += sizeof value;
-    }
-
-    void flush() {
-        if (m_file.write(m_buffer) != m_buffer.size())
-            throw Failure(QStringLiteral("无法写入临时文件: ") + m_file.errorString());
-        m_buffer.clear();
-    }
-
-    // Whether count more bytes can be read, reading on as needed.
-    bool available(qsizetype count) {
-        if (m_buffer.size() - m_pos >= count)
-            return true;
-        m_buffer.remove(0, m_pos);
-        m_pos = 0;
-        m_buffer.append(m_file.read(std::max(bufferBytes, count)));
-        return m_buffer.size() >= count;
-    }
-
-    QTemporaryFile m_file;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
 };
 
 // The article of a record, or nothing when the record is refused; notes go to notes when
@@ -309,20 +234,19 @@ void writeRows(Store& store, CheckedFile& checked, const std::vector<double>& ex
 
 } // namespace
 
-bool ImportReport::succeeds() const {
-    return outcome == Outcome::Imported;
-}
-
 ImportReport importGoods(Store& store, const QString& path, const ImportOptions& options,
                          const ImportProgress& progress) {
     ImportReport report;
     report.dryRun = options.dryRun;
     CheckedFile checked;
     checkFile(path, options, report, checked, progress);
-    // Commits of the till from here on show in the version: the check then runs again
+    // Commits of the till from here on show in the version: the lookup then runs again
     // under the write lock.
     const qint64 version = store.dataVersion();
     std::vector<double> existing = existingAmong(store, checked.kept);
+    if (progress)
+        progress(QStringLiteral("查找"), qint64(checked.kept.size()), qint64(checked.kept.size()),
+                 qint64(checked.kept.size()));
     decide(checked, existing, options, checked.numberColumn, report);
     report.outcome = outcomeOf(report, options);
     if (options.dryRun || report.outcome != ImportReport::Outcome::Imported || report.added + report.updated == 0)
@@ -345,67 +269,4 @@ ImportReport importGoods(Store& store, const QString& path, const ImportOptions&
         throw;
     }
     return report;
-}
-
-namespace {
-
-QString separatorCaption(QChar separator) {
-    if (separator == u'\t')
-        return QStringLiteral("制表符");
-    if (separator == u';')
-        return QStringLiteral("分号");
-    return QStringLiteral("逗号");
-}
-
-QString noteLine(const ImportNote& note) {
-    static const QString kinds[] = {QStringLiteral("拒绝"), QStringLiteral("冲突"), QStringLiteral("警告")};
-    QString line = kinds[int(note.kind)] + QStringLiteral(" 第 %1 行").arg(note.line);
-    if (!note.column.isEmpty())
-        line += QStringLiteral(", ") + note.column;
-    return line + QStringLiteral(": ") + note.text;
-}
-
-QString countsLine(const ImportReport& report) {
-    QString line = QStringLiteral("新增 %1 条, 更新 %2 条, 跳过 %3 条, 拒绝 %4 条")
-                       .arg(report.added)
-                       .arg(report.updated)
-                       .arg(report.skipped)
-                       .arg(report.refused);
-    if (report.conflicts > 0)
-        line += QStringLiteral(", 冲突 %1 条").arg(report.conflicts);
-    return line;
-}
-
-QString outcomeLine(const ImportReport& report) {
-    const QString dryRun = report.dryRun ? QStringLiteral("试运行: ") : QString();
-    switch (report.outcome) {
-    case ImportReport::Outcome::Imported:
-        return report.dryRun ? QStringLiteral("试运行: 可以导入, 数据库没有改动。") : QStringLiteral("导入完成。");
-    case ImportReport::Outcome::StoppedByConflicts:
-        return dryRun + QStringLiteral("有 %1 件商品的编号已在本店, 没有导入任何商品 (用 --update 更新它们, 或用 "
-                                       "--skip-existing 保留原样)。")
-                            .arg(report.conflicts);
-    case ImportReport::Outcome::StoppedByRefusedRows:
-        return dryRun +
-               QStringLiteral("有 %1 行被拒绝, 没有导入任何商品 (用 --skip-bad 只导入其余的行)。").arg(report.refused);
-    }
-    return {};
-}
-
-} // namespace
-
-QStringList reportLines(const ImportReport& report) {
-    QStringList lines;
-    lines << QStringLiteral("编码 %1, 分隔符 %2, %3, 共 %4 行商品")
-                 .arg(encodingCaption(report.encoding), separatorCaption(report.separator),
-                      report.header ? QStringLiteral("有表头") : QStringLiteral("无表头 (按前三列读取)"))
-                 .arg(report.rows);
-    if (!report.ignoredColumns.isEmpty())
-        lines << QStringLiteral("忽略的列: ") + report.ignoredColumns.join(QStringLiteral(", "));
-    for (const ImportNote& note : report.notes)
-        lines << noteLine(note);
-    const bool written = report.outcome == ImportReport::Outcome::Imported && !report.dryRun;
-    lines << (written ? QString() : QStringLiteral("未写入数据库; 按文件将会: ")) + countsLine(report);
-    lines << outcomeLine(report);
-    return lines;
 }

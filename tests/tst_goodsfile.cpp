@@ -1,10 +1,12 @@
 // The goods tool: catalogue files imported in every layout a spreadsheet program writes,
 // refused rows and files, all or nothing, the export and the round trip.
 #include "goodsfile/goodscommand.h"
+#include "goodsfile/goodsimport.h"
 #include "store/store.h"
 #include "support/textfiles.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -129,11 +131,14 @@ private slots:
     void leavesTheDatabaseByteForByte_data();
     void leavesTheDatabaseByteForByte();
     void findsTheDatabaseThroughConfigIniWithoutWritingIt();
+    void theProgramReadsConfigIniOfItsOwnFolder();
     void exportsAndImportsTheSameCatalogue_data();
     void exportsAndImportsTheSameCatalogue();
     void refusesAWrongCommandLine_data();
     void refusesAWrongCommandLine();
     void importsWhileATillSettlesOnTheDatabase();
+    void looksUpAgainWhenTheTillAddsAnArticleMeanwhile_data();
+    void looksUpAgainWhenTheTillAddsAnArticleMeanwhile();
 };
 
 void GoodsFileTest::importsAFile_data() {
@@ -405,6 +410,32 @@ void GoodsFileTest::findsTheDatabaseThroughConfigIniWithoutWritingIt() {
     QVERIFY(run.out.contains(QStringLiteral("新增 0 条, 更新 1 条, 跳过 0 条, 拒绝 0 条")));
 }
 
+// The real program, copied into a program folder of its own: the working directory and the
+// folder it was built in play no part.
+void GoodsFileTest::theProgramReadsConfigIniOfItsOwnFolder() {
+    if (qEnvironmentVariableIsEmpty("CORVANE_BUILD_DIR"))
+        QSKIP("CORVANE_BUILD_DIR is not set; run through ctest");
+    TestShop shop;
+    const QString program = shop.folder() + QStringLiteral("/corvane-goods");
+    QVERIFY(QFile::copy(qEnvironmentVariable("CORVANE_BUILD_DIR") + QStringLiteral("/corvane-goods"), program));
+    const QString other = shop.folder() + QStringLiteral("/分店.mdb");
+    Store::createEmpty(other);
+    const QByteArray ini = gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + other + QStringLiteral("\r\n"));
+    writeFile(shop.iniPath(), ini);
+    const QString csv = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(csv, QByteArray("1,a,1\n"));
+    QProcess tool;
+    tool.setWorkingDirectory(QDir::tempPath());
+    tool.start(program, {QStringLiteral("import"), csv});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    Store store;
+    store.open(other);
+    QCOMPARE(store.articleCount(), 1);
+    QCOMPARE(catalogue(shop), QStringList());
+    QCOMPARE(fileBytes(shop.iniPath()), ini);
+}
+
 void GoodsFileTest::exportsAndImportsTheSameCatalogue_data() {
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QByteArray>("start");
@@ -523,6 +554,45 @@ void GoodsFileTest::importsWhileATillSettlesOnTheDatabase() {
     QCOMPARE(shop.exec(QStringLiteral("PRAGMA integrity_check")).first().first().toString(), QStringLiteral("ok"));
     QCOMPARE(open.articleCount(), 3001);
     QCOMPARE(open.findArticle(3999)->name, QStringLiteral("商品3999"));
+}
+
+void GoodsFileTest::looksUpAgainWhenTheTillAddsAnArticleMeanwhile_data() {
+    QTest::addColumn<int>("existing");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("by default the new article is a conflict and nothing is imported")
+        << int(ExistingArticles::Conflict) << int(ImportReport::Outcome::StoppedByConflicts)
+        << QStringList{QStringLiteral("2.00|收银台加的|9")};
+    QTest::newRow("with --update the file's row replaces it")
+        << int(ExistingArticles::Update) << int(ImportReport::Outcome::Imported)
+        << QStringList{QStringLiteral("2.00|b|2"), QStringLiteral("1.00|a|1")};
+    QTest::newRow("with --skip-existing it stays as the till made it")
+        << int(ExistingArticles::Skip) << int(ImportReport::Outcome::Imported)
+        << QStringList{QStringLiteral("2.00|收银台加的|9"), QStringLiteral("1.00|a|1")};
+}
+
+// The add window of a running till stores article 2 after the import has looked the numbers
+// up and before it writes: the write transaction finds it and acts on it as on any other.
+void GoodsFileTest::looksUpAgainWhenTheTillAddsAnArticleMeanwhile() {
+    QFETCH(int, existing);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, rows);
+    TestShop shop;
+    const QString path = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(path, QByteArray("code,name,price\n1,a,1\n2,b,2\n"));
+    Store store;
+    store.open(shop.databasePath());
+    ImportOptions options;
+    options.existing = ExistingArticles(existing);
+    const ImportReport report = importGoods(store, path, options, [&](const QString& phase, qint64, qint64, qint64) {
+        if (phase == u"查找")
+            shop.addArticle(2, QStringLiteral("收银台加的"), 9);
+    });
+    QCOMPARE(int(report.outcome), outcome);
+    QCOMPARE(catalogue(shop), rows);
+    QCOMPARE(report.conflicts, existing == int(ExistingArticles::Conflict) ? 1 : 0);
+    QCOMPARE(report.updated, existing == int(ExistingArticles::Update) ? 1 : 0);
+    QCOMPARE(report.skipped, existing == int(ExistingArticles::Skip) ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(GoodsFileTest)

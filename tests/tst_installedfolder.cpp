@@ -68,7 +68,8 @@ void InstalledFolderTest::buildWritesNoShopDatabase() {
 void InstalledFolderTest::installFillsTheFolder() {
     const CommandResult installed = install();
     QVERIFY2(installed.status == 0, installed.all().constData());
-    for (const QString& program : {QStringLiteral("corvane"), QStringLiteral("corvane-newdb")})
+    for (const QString& program :
+         {QStringLiteral("corvane"), QStringLiteral("corvane-goods"), QStringLiteral("corvane-newdb")})
         QVERIFY2(QFileInfo(shopDir() + u'/' + program).isExecutable(), qPrintable(program));
     QVERIFY(QFileInfo(shopDir() + QStringLiteral("/translations/qtbase_zh_CN.qm")).size() > 0);
     Store store;

@@ -1,0 +1,272 @@
+#include "store/store.h"
+
+#include "core/failure.h"
+#include "store/engine.h"
+#include "store/sqlitestatement.h"
+#include "store/sqlsupport.h"
+
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+
+using sql::fail;
+using sql::numberIn;
+using sql::run;
+using sql::runText;
+using sql::sqliteHandle;
+using sql::SqliteStatement;
+
+namespace {
+
+// Rows per read statement of the catalogue-wide reads: a few milliseconds each.
+constexpr int readChunk = 5000;
+
+} // namespace
+
+namespace {
+
+const auto addArticleSql = QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)");
+
+bool onServer(const QString& connectionName) {
+    return sql::engineOf(QSqlDatabase::database(connectionName, false)) == sql::Engine::Postgres;
+}
+
+} // namespace
+
+Store::ImportStatements::ImportStatements(const QSqlDatabase& db)
+    : add(sql::engineOf(db) == sql::Engine::Sqlite
+              ? std::make_unique<SqliteStatement>(sqliteHandle(db), addArticleSql.toUtf8().constData(),
+                                                  QStringLiteral("导入商品"))
+              : nullptr),
+      addOnServer(sql::engineOf(db) == sql::Engine::Postgres ? sql::prepared(db, addArticleSql) : QSqlQuery()),
+      replace(sql::prepared(db, QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
+                                               "(SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"))) {
+}
+
+qint64 Store::articleCount() {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM 商品")))
+        fail(QStringLiteral("统计商品"), query.lastError());
+    query.next();
+    return query.value(0).toLongLong();
+}
+
+void Store::forEachArticle(const std::function<void(const Article&)>& visit) {
+    if (onServer(m_connectionName))
+        return forEachArticleOnServer(visit);
+    SqliteStatement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
+                          "SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
+                          QStringLiteral("读取商品"));
+    qint64 after = std::numeric_limits<qint64>::min();
+    std::vector<Article> chunk;
+    chunk.reserve(readChunk);
+    do {
+        chunk.clear();
+        sqlite3_bind_int64(query.get(), 1, after);
+        sqlite3_bind_int(query.get(), 2, readChunk);
+        while (query.step()) {
+            after = sqlite3_column_int64(query.get(), 0);
+            chunk.push_back(
+                {query.number(1, QStringLiteral("商品编号")), query.text(2), query.number(3, QStringLiteral("单价"))});
+        }
+        // The read ends before the visitor runs: a slow visitor never holds the till up.
+        query.reset();
+        for (const Article& article : chunk)
+            visit(article);
+    } while (chunk.size() == size_t(readChunk));
+}
+
+std::vector<double> Store::existingGoodsNumbers(const std::vector<double>& sortedNumbers) {
+    if (sortedNumbers.empty())
+        return {};
+    // Reading the whole catalogue's numbers is cheaper than one lookup each when the
+    // catalogue is not larger than the list.
+    if (articleCount() <= qint64(sortedNumbers.size()))
+        return numbersAmongAll(sortedNumbers);
+    return numbersLookedUp(sortedNumbers);
+}
+
+std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumbers) {
+    std::vector<double> all;
+    if (onServer(m_connectionName))
+        forEachArticleOnServer([&](const Article& article) { all.push_back(article.number); });
+    else
+        all = allGoodsNumbers();
+    std::sort(all.begin(), all.end());
+    std::vector<double> found;
+    std::set_intersection(sortedNumbers.begin(), sortedNumbers.end(), all.begin(), all.end(),
+                          std::back_inserter(found));
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+std::vector<double> Store::allGoodsNumbers() {
+    SqliteStatement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
+                          "SELECT rowid, 商品编号 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
+                          QStringLiteral("读取商品编号"));
+    std::vector<double> all;
+    qint64 after = std::numeric_limits<qint64>::min();
+    int rows = 0;
+    do {
+        sqlite3_bind_int64(query.get(), 1, after);
+        sqlite3_bind_int(query.get(), 2, readChunk);
+        rows = 0;
+        while (query.step()) {
+            after = sqlite3_column_int64(query.get(), 0);
+            all.push_back(query.number(1, QStringLiteral("商品编号")));
+            ++rows;
+        }
+        query.reset();
+    } while (rows == readChunk);
+    return all;
+}
+
+// The same chunks as on SQLite, through Qt.
+void Store::forEachArticleOnServer(const std::function<void(const Article&)>& visit) {
+    QSqlQuery query = sql::prepared(
+        QSqlDatabase::database(m_connectionName, false),
+        QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?"));
+    query.setForwardOnly(true);
+    qint64 after = std::numeric_limits<qint64>::min();
+    std::vector<Article> chunk;
+    do {
+        chunk.clear();
+        query.bindValue(0, after);
+        query.bindValue(1, readChunk);
+        run(query, QStringLiteral("读取商品"));
+        while (query.next()) {
+            after = query.value(0).toLongLong();
+            chunk.push_back({numberIn(query.value(1), QStringLiteral("商品编号")), query.value(2).toString(),
+                             numberIn(query.value(3), QStringLiteral("单价"))});
+        }
+        query.finish();
+        for (const Article& article : chunk)
+            visit(article);
+    } while (chunk.size() == size_t(readChunk));
+}
+
+std::vector<double> Store::numbersLookedUp(const std::vector<double>& sortedNumbers) {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    std::vector<double> found;
+    for (size_t start = 0; start < sortedNumbers.size(); start += readChunk) {
+        // One read transaction per chunk, unless the import's own transaction is open.
+        const bool ownTransaction = !m_import;
+        if (ownTransaction && !db.transaction())
+            fail(QStringLiteral("查找商品"), db.lastError());
+        const size_t end = std::min(sortedNumbers.size(), start + readChunk);
+        for (size_t i = start; i < end; ++i)
+            if (findArticle(sortedNumbers[i]))
+                found.push_back(sortedNumbers[i]);
+        if (ownTransaction && !db.commit())
+            fail(QStringLiteral("查找商品"), db.lastError());
+    }
+    return found;
+}
+
+qint64 Store::dataVersion() {
+    // A server keeps no such count: the version changes at every call, so that an import
+    // always looks the numbers up again inside its transaction.
+    if (onServer(m_connectionName))
+        return ++m_serverVersion;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("PRAGMA data_version")))
+        fail(QStringLiteral("读取数据库版本"), query.lastError());
+    query.next();
+    return query.value(0).toLongLong();
+}
+
+namespace {
+
+// A page cache that holds a large import's changes until the commit. With SQLite's 2 MiB
+// the transaction spills pages into the file midway, which takes the exclusive lock (the till
+// could then not even read) and syncs the journal at every spill. Pages are taken as needed.
+constexpr int importCacheKiB = 128 * 1024;
+
+void restoreCache(const QSqlDatabase& db, int previousCache) {
+    if (sql::engineOf(db) == sql::Engine::Sqlite)
+        runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
+}
+
+} // namespace
+
+void Store::beginImport() {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const sql::Dialect& dialect = sql::dialectOf(db);
+    int previousCache = 0;
+    if (dialect.engine == sql::Engine::Sqlite) {
+        QSqlQuery cache(db);
+        if (!cache.exec(QStringLiteral("PRAGMA cache_size")) || !cache.next())
+            fail(QStringLiteral("读取缓存大小"), cache.lastError());
+        previousCache = cache.value(0).toInt();
+        cache.finish();
+        runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(-importCacheKiB));
+    }
+    // The write lock is taken now, so that no later statement of the import can be refused
+    // for a lock the till holds (it waits instead), and no till adds an article between the
+    // import's lookup and its commit.
+    runText(db, dialect.beginWrite);
+    try {
+        if (!dialect.catalogueLock.isEmpty())
+            runText(db, dialect.catalogueLock);
+        m_import = std::make_unique<ImportStatements>(db);
+        m_import->previousCache = previousCache;
+    } catch (const Failure&) {
+        runText(db, QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void Store::addImportedArticle(const Article& article) {
+    if (!m_import->add) {
+        QSqlQuery& query = m_import->addOnServer;
+        query.bindValue(0, article.number);
+        query.bindValue(1, article.name);
+        query.bindValue(2, article.price);
+        run(query, QStringLiteral("导入商品"));
+        return;
+    }
+    sqlite3_stmt* add = m_import->add->get();
+    const QByteArray name = article.name.toUtf8();
+    sqlite3_bind_double(add, 1, article.number);
+    sqlite3_bind_text(add, 2, name.constData(), int(name.size()), SQLITE_STATIC);
+    sqlite3_bind_double(add, 3, article.price);
+    m_import->add->step();
+    m_import->add->reset();
+}
+
+bool Store::replaceImportedArticle(const Article& article) {
+    QSqlQuery& query = m_import->replace;
+    query.bindValue(0, article.name);
+    query.bindValue(1, article.price);
+    query.bindValue(2, article.number);
+    run(query, QStringLiteral("更新商品"));
+    return query.numRowsAffected() > 0;
+}
+
+void Store::commitImport() {
+    const int previousCache = m_import->previousCache;
+    m_import.reset();
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError error = query.lastError();
+        // SQLite may have ended the transaction itself; a second ROLLBACK then fails harmlessly.
+        query.exec(QStringLiteral("ROLLBACK"));
+        restoreCache(db, previousCache);
+        fail(QStringLiteral("提交导入"), error);
+    }
+    restoreCache(db, previousCache);
+}
+
+void Store::rollbackImport() {
+    if (!m_import)
+        return;
+    const int previousCache = m_import->previousCache;
+    m_import.reset();
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    runText(db, QStringLiteral("ROLLBACK"));
+    restoreCache(db, previousCache);
+}

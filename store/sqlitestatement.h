@@ -1,0 +1,57 @@
+#pragma once
+
+// SQLite's own statements on the handle of a store connection, for the catalogue-wide work
+// of the goods tool, where Qt's per-row work would cost as much as SQLite's. Only the files
+// of store/ include this; the store's header shows none of it.
+
+#include "store/store.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sql {
+
+sqlite3* sqliteHandle(const QSqlDatabase& db);
+
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, const char* text, const QString& what);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    sqlite3_stmt* get() const { return m_statement; }
+    // True for a row, false at the end; throws Failure for an error.
+    bool step();
+    void reset();
+    [[noreturn]] void fail() const;
+    // A column as a number, as numberIn reads it, and as a text.
+    double number(int column, const QString& name) const;
+    QString text(int column) const;
+
+private:
+    sqlite3* m_db;
+    QString m_what;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+} // namespace sql
+
+// The statements of an open import, prepared once for all its rows. The insert runs on
+// SQLite's own handle: at a million rows, Qt's per-statement work would cost as much as
+// the insert itself.
+struct Store::ImportStatements {
+    explicit ImportStatements(const QSqlDatabase& db);
+
+    // SQLite's own statement; on a server the insert goes through Qt.
+    std::unique_ptr<sql::SqliteStatement> add;
+    QSqlQuery addOnServer;
+    QSqlQuery replace;
+    int previousCache = 0;
+};
