@@ -210,8 +210,8 @@ void Store::dropSale(int number, const QString& remark) {
     transaction.commit();
 }
 
-QList<SaleRecord> Store::salesBeingPrinted() {
-    return salesWhere(QStringLiteral("状态 = ?"), {stateText(SaleState::BeingPrinted)});
+QList<SaleRecord> Store::salesBeingPrinted(const QString& operatorName) {
+    return salesWhere(QStringLiteral("状态 = ? AND 操作员 = ?"), {stateText(SaleState::BeingPrinted), operatorName});
 }
 
 std::optional<SaleRecord> Store::sale(int number) {

@@ -14,8 +14,13 @@ namespace {
 // The URI with its password, if any, left out, so that no message ever shows one. A URI
 // that cannot be read keeps only what follows its user part.
 QString withoutPassword(const QString& text, const QUrl& url) {
-    if (url.isValid())
-        return url.toString(QUrl::RemovePassword);
+    if (url.isValid()) {
+        QUrl shown = url;
+        QUrlQuery query(url);
+        query.removeAllQueryItems(QStringLiteral("password"));
+        shown.setQuery(query);
+        return shown.toString(QUrl::RemovePassword);
+    }
     const qsizetype at = text.lastIndexOf(u'@');
     if (at < 0)
         return text;

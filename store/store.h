@@ -113,7 +113,8 @@ public:
     // settled with its job reference and remark, its operator's pending lines deleted.
     void settleSale(int number, const QString& jobReference, const QString& remark);
     void dropSale(int number, const QString& remark);
-    QList<SaleRecord> salesBeingPrinted();
+    // The operator's sales still being printed: another till's may be printing right now.
+    QList<SaleRecord> salesBeingPrinted(const QString& operatorName);
     // A sale with its lines.
     std::optional<SaleRecord> sale(int number);
     std::optional<int> lastSettledSaleNumber();
