@@ -10,6 +10,7 @@
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QUuid>
 
 #include <memory>
@@ -155,6 +157,8 @@ private slots:
 
     void startUpRefusesAndNamesTheServer_data();
     void startUpRefusesAndNamesTheServer();
+    void thePasswordComesFromThePasswordFile_data();
+    void thePasswordComesFromThePasswordFile();
     void newdbMakesTheTablesOnceOnAServer();
     void theTillsOperatorComesFromConfig();
     void eightTillsSettlingAtOnceLoseNothing();
@@ -170,6 +174,7 @@ void ServerTest::initTestCase() {
     server = std::make_unique<ScratchServer>();
     if (!server->unavailable().isEmpty())
         QSKIP(qPrintable(QStringLiteral("no PostgreSQL server for the tests: ") + server->unavailable()));
+    QVERIFY(server->addRoleWithPassword(QStringLiteral("cashier"), QStringLiteral("right-one")));
 }
 
 void ServerTest::cleanupTestCase() {
@@ -385,6 +390,52 @@ void ServerTest::startUpRefusesAndNamesTheServer() {
     for (const QString& part : inMessage)
         QVERIFY2(message.contains(part), qPrintable(message));
     QVERIFY2(!message.contains(QStringLiteral("secret")), qPrintable(message));
+}
+
+void ServerTest::thePasswordComesFromThePasswordFile_data() {
+    QTest::addColumn<QByteArray>("passwordFile");
+    QTest::addColumn<QString>("inMessage");
+    QTest::newRow("the right password in the file opens the shop")
+        << QByteArray("*:*:*:cashier:right-one\n") << QString();
+    QTest::newRow("a wrong password is named as the reason and never shown")
+        << QByteArray("*:*:*:cashier:wrong-one\n")
+        << QStringLiteral("password authentication failed for user \"cashier\"");
+    QTest::newRow("no password for the role is named as the reason")
+        << QByteArray("*:*:*:someone-else:right-one\n") << QStringLiteral("no password supplied");
+}
+
+// The password file stands in for the till user's ~/.pgpass (libpq reads PGPASSFILE first).
+void ServerTest::thePasswordComesFromThePasswordFile() {
+    QFETCH(QByteArray, passwordFile);
+    QFETCH(QString, inMessage);
+    EngineShop shop(Engine::Postgres);
+    const QString database = QUrl(shop.location()).path().mid(1);
+    QVERIFY(server->psql(database, QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO cashier")));
+    QTemporaryDir folder;
+    const QString uri = QStringLiteral("postgresql://cashier@/%1?host=%2").arg(database, server->socketFolder());
+    writeConfig(folder.path(), uri);
+    const QString pgpass = folder.filePath(QStringLiteral("pgpass"));
+    writeFile(pgpass, passwordFile);
+    QVERIFY(QFile::setPermissions(pgpass, QFile::ReadOwner | QFile::WriteOwner));
+    qputenv("PGPASSFILE", QFile::encodeName(pgpass));
+    RecordingPlatform seams;
+    bool started = false;
+    {
+        Program program(seams.platform, folder.path());
+        started = program.start();
+    }
+    qunsetenv("PGPASSFILE");
+    const QString message = seams.dialogs.messageTexts().join(u'\n');
+    if (inMessage.isEmpty()) {
+        QVERIFY2(started, qPrintable(message));
+        return;
+    }
+    QVERIFY(!started);
+    QCOMPARE(seams.exit.statuses, QList<int>({1}));
+    QVERIFY2(message.startsWith(QStringLiteral("无法连接数据库服务器: ") + uri), qPrintable(message));
+    QVERIFY2(message.contains(inMessage), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("right-one")) && !message.contains(QStringLiteral("wrong-one")),
+             qPrintable(message));
 }
 
 void ServerTest::newdbMakesTheTablesOnceOnAServer() {

@@ -89,6 +89,24 @@ bool ScratchServer::psql(const QString& database, const QString& text) {
                 QStringLiteral("-d"), database, QStringLiteral("-c"), text});
 }
 
+bool ScratchServer::addRoleWithPassword(const QString& role, const QString& password) {
+    const QString hbaPath = m_dir.filePath(QStringLiteral("data/pg_hba.conf"));
+    QFile hba(hbaPath);
+    if (!hba.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray rules = hba.readAll();
+    hba.close();
+    // The first matching line counts: the role's line goes before the trusting ones. The
+    // file is rewritten in place, so that it stays the server user's.
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    hba.write("local all " + role.toUtf8() + " scram-sha-256\n" + rules);
+    hba.close();
+    return psql(QStringLiteral("postgres"),
+                QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(role, password)) &&
+           psql(QStringLiteral("postgres"), QStringLiteral("SELECT pg_reload_conf()"));
+}
+
 bool ScratchServer::stop() {
     m_running = !run(m_bin + QStringLiteral("/pg_ctl"),
                      {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-m"),

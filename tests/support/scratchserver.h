@@ -24,6 +24,9 @@ public:
     // Runs an SQL text with psql on a database; false when psql failed.
     bool psql(const QString& database, const QString& text);
 
+    // Makes a role that must give its password over the socket (every other role is trusted).
+    bool addRoleWithPassword(const QString& role, const QString& password);
+
     // Stopping and starting again, for a server that goes away in the middle of a sale.
     bool stop();
     bool start();
