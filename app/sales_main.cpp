@@ -1,6 +1,6 @@
 // corvane-sales: the sales journal of the shop from the command line; see salesToolHelp().
 #include "platform/qtplatform.h"
-#include "platform/qtprinter.h"
+#include "platform/shopprinter.h"
 #include "sales/salestool.h"
 
 #include <QApplication>
@@ -31,8 +31,10 @@ int main(int argc, char* argv[]) {
         out << salesToolHelp();
         return 0;
     }
-    QtLinePrinter printer;
+    const QString folder = QCoreApplication::applicationDirPath();
+    // Reprints and the day's report go to the printer Config.ini names, as the till's do.
+    ShopPrinter printer(folder);
     SystemClock clock;
-    SalesTool tool{QCoreApplication::applicationDirPath(), printer, clock, out, err};
+    SalesTool tool{folder, printer, clock, out, err};
     return tool.run(arguments);
 }

@@ -87,6 +87,10 @@ void BareShop::scan(double goodsNumber, const QString& operatorName, QTreeWidget
         bindText(m_insertPendingLine, 2, operatorName);
         step(m_insertPendingLine);
     }
+    showPendingLines(operatorName, list, total);
+}
+
+void BareShop::showPendingLines(const QString& operatorName, QTreeWidget* list, QLabel* total) {
     total->setText(QString::number(readPendingLines(operatorName, list), 'f', 2));
 }
 

@@ -20,6 +20,8 @@ public:
 
     // Article lookup, pending-line lookup, insert or count-up, then the list and total.
     void scan(double goodsNumber, const QString& operatorName, QTreeWidget* list, QLabel* total);
+    // The list and total of the operator's pending lines, rebuilt.
+    void showPendingLines(const QString& operatorName, QTreeWidget* list, QLabel* total);
     // Count, read the lines for the receipt, record the day's takings, delete, read again.
     void settle(const QString& operatorName, const QString& dayKey);
     // The LIKE query over the goods names; returns the number of rows read.

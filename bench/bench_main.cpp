@@ -2,9 +2,11 @@
 //   --corvane_sizes=all|small  all: 1,000, 100,000 and 1,000,000 articles; small: 1,000 only
 //   --corvane_cache=DIR        where the generated databases are kept (default: bench-cache
 //                              beside this program)
-// Without --benchmark_repetitions, each case runs 5 times and the medians are reported.
+//   --corvane_instructions     instead of timing: instruction counts under callgrind
+// Without --benchmark_repetitions, each case runs 9 times and the medians are reported.
 #include "benchshop.h"
 #include "cases.h"
+#include "instructions.h"
 #include "summary.h"
 
 #include <QApplication>
@@ -18,19 +20,25 @@ namespace {
 
 struct Options {
     bool smallOnly = false;
+    bool instructions = false;
+    bool countScan = false;
     QString cache;
     std::vector<std::string> benchmarkArguments;
 };
 
 Options parse(int argc, char* argv[]) {
     Options options;
-    options.benchmarkArguments = {argv[0], "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"};
+    options.benchmarkArguments = {argv[0], "--benchmark_repetitions=9"};
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--corvane_sizes=small")
             options.smallOnly = true;
         else if (argument == "--corvane_sizes=all")
             options.smallOnly = false;
+        else if (argument == "--corvane_instructions")
+            options.instructions = true;
+        else if (argument == "--corvane_count_scan")
+            options.countScan = true;
         else if (argument.rfind("--corvane_cache=", 0) == 0)
             options.cache = QString::fromLocal8Bit(argument.substr(std::strlen("--corvane_cache=")));
         else
@@ -52,10 +60,12 @@ void registerCases(const Options& options) {
     registerStartUp(sizes.front());
     if (sizes.back() != sizes.front())
         registerStartUp(sizes.back());
-    registerMemory(sizes.front(), sizes.back(), 500);
+    // At one size the memory case only shows that it runs: a few scans do.
+    registerMemory(sizes.front(), sizes.back(), options.smallOnly ? 20 : 500);
     registerGoodsImport(sizes.back());
     registerGoodsExport(sizes.back());
     registerGoodsMemory(sizes.front(), sizes.back());
+    registerEscPos(50);
 }
 
 } // namespace
@@ -68,6 +78,10 @@ int main(int argc, char* argv[]) {
     benchCacheFolder() = options.cache.isEmpty()
                              ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench-cache"))
                              : options.cache;
+    if (options.instructions)
+        return reportInstructions(benchCacheFolder());
+    if (options.countScan)
+        return countScanInstructions(1000000, 500);
     registerCases(options);
 
     std::vector<char*> arguments;

@@ -1,11 +1,10 @@
-// scan: one Enter in Text1 through the key filter and the Enter procedure, ending with the
-// rebuilt list and total. The scanned article is already pending, so its quantity is
-// counted up and the sale keeps its number of lines from one iteration to the next.
+// scan: one Enter in Text1 through the key filter and the Enter procedure, until the rebuilt
+// list and total have been painted. The scanned article is already pending, so its quantity
+// is counted up and the sale keeps its number of lines from one iteration to the next.
 #include "benchshop.h"
 #include "cases.h"
 #include "pairedtiming.h"
 #include "shopdata.h"
-#include "support/windowcontrols.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,30 +18,32 @@ void scan(benchmark::State& state, qint64 articles, int lines) {
     const qint64 article = shopdata::pendingArticle(articles, lines, lines / 2);
     const QString digits = shopdata::goodsNumberDigits(article);
     const double number = shopdata::goodsNumber(article);
-    Main& main = shop.main();
-    const TerminalControls ui(main);
+    QLineEdit* goodsBox = shop.box("Text1");
+    const QString operatorName = shop.operatorName();
     PairedTiming timing;
     for (auto _ : state) {
-        const double caseSeconds = PairedTiming::seconds([&] {
-            QTest::keyClicks(ui.Text1, digits);
-            QTest::keyClick(ui.Text1, Qt::Key_Return);
-        });
-        QApplication::processEvents();
-        const double floorSeconds = PairedTiming::seconds(
-            [&] { shop.bare->scan(number, QStringLiteral("Default"), &shop.bareList, &shop.bareTotal); });
-        QApplication::processEvents();
-        timing.add(state, caseSeconds, floorSeconds);
+        timing.turn(
+            state,
+            [&] {
+                QTest::keyClicks(goodsBox, digits);
+                QTest::keyClick(goodsBox, Qt::Key_Return);
+                shop.paintCase();
+            },
+            [&] {
+                shop.bare->scan(number, operatorName, &shop.bareList, &shop.bareTotal);
+                shop.paintFloor();
+            },
+            [] { QApplication::processEvents(); });
     }
-    // The floor counted the same line up after the last case: the list rebuilt now agrees.
-    main.ReList();
-    if (!shop.dialogs.shown.isEmpty() || ui.bg->topLevelItemCount() != lines ||
-        shop.bareList.topLevelItemCount() != lines || ui.TotMoney->text() != shop.bareTotal.text())
+    // Case and floor counted the same line up as often, each in its own file: the lists agree.
+    if (!shop.dialogs.shown.isEmpty() || shop.list()->topLevelItemCount() != lines ||
+        shop.bareList.topLevelItemCount() != lines || shop.total()->text() != shop.bareTotal.text())
         state.SkipWithError(QStringLiteral("the scans did not count up one pending line, or case and floor disagree: "
                                            "%1 messages, %2 and %3 lines, totals %4 and %5")
                                 .arg(shop.dialogs.shown.size())
-                                .arg(ui.bg->topLevelItemCount())
+                                .arg(shop.list()->topLevelItemCount())
                                 .arg(shop.bareList.topLevelItemCount())
-                                .arg(ui.TotMoney->text(), shop.bareTotal.text())
+                                .arg(shop.total()->text(), shop.bareTotal.text())
                                 .toUtf8()
                                 .constData());
     timing.report(state);

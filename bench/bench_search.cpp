@@ -28,9 +28,9 @@ void search(benchmark::State& state, qint64 articles) {
     int listed = 0;
     int read = 0;
     for (auto _ : state) {
-        const double caseSeconds = PairedTiming::seconds([&] { listed = loadSearchWindow(shop.store, keys); });
-        const double floorSeconds = PairedTiming::seconds([&] { read = shop.bare->search(pattern); });
-        timing.add(state, caseSeconds, floorSeconds);
+        timing.turn(
+            state, [&] { listed = loadSearchWindow(shop.store, keys); }, [&] { read = shop.bare->search(pattern); },
+            [] {});
     }
     if (listed != read || listed == 0)
         state.SkipWithError("the window and the floor found different articles, or none");

@@ -2,12 +2,16 @@
 
 #include "shopdata.h"
 
-#include "support/windowcontrols.h"
+#include "support/pdftext.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringEncoder>
 
+#include <map>
 #include <stdexcept>
 
 QString& benchCacheFolder() {
@@ -43,17 +47,20 @@ QString ShopFolder::databasePath() const {
     return m_dir.filePath(QStringLiteral("数据库.mdb"));
 }
 
-BenchShop::BenchShop(qint64 articles) : folder(articles) {
-    program = std::make_unique<Program>(platform, folder.path());
+BenchShop::BenchShop(qint64 articles, Printing printing)
+    : folder(articles), floorFolder(articles), m_printing(printing),
+      m_pdfPrinter(m_pdfFolder.filePath(QStringLiteral("receipt.pdf")), receiptRoll(80, 297)),
+      m_seams{dialogs, printing == Printing::PdfFile ? static_cast<LinePrinter&>(m_pdfPrinter) : printer, clock,
+              launcher, exit} {
+    program = std::make_unique<Program>(m_seams, folder.path());
     if (!program->start())
         throw std::runtime_error("the terminal window did not start: " +
                                  dialogs.messageTexts().join(u'\n').toStdString());
-    bare = std::make_unique<BareShop>(folder.databasePath());
+    bare = std::make_unique<BareShop>(floorFolder.databasePath());
     store.open(folder.databasePath());
-    bareList.setColumnCount(5);
-    bareList.setHeaderLabels({QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
-                              QStringLiteral("单价"), QStringLiteral("小计")});
-    bareList.resize(TerminalControls(main()).bg->size());
+    m_caseArranger = std::make_unique<BareShop>(folder.databasePath());
+    m_floorArranger = std::make_unique<BareShop>(floorFolder.databasePath());
+    dressFloorLikeCase();
     bareList.show();
     bareTotal.show();
     QApplication::processEvents();
@@ -63,25 +70,71 @@ BenchShop::~BenchShop() {
     program.reset();
 }
 
+// The floor's list and total as the cashier's: the same columns, widths, options, fonts and
+// sizes, so that painting them costs the toolkit what painting the program's costs it.
+void BenchShop::dressFloorLikeCase() {
+    QTreeWidget* caseList = list();
+    QTreeWidgetItem* header = caseList->headerItem();
+    bareList.setColumnCount(caseList->columnCount());
+    for (int column = 0; column < caseList->columnCount(); ++column)
+        bareList.headerItem()->setText(column, header->text(column));
+    bareList.setRootIsDecorated(caseList->rootIsDecorated());
+    bareList.setUniformRowHeights(caseList->uniformRowHeights());
+    bareList.setItemsExpandable(caseList->itemsExpandable());
+    bareList.setSelectionBehavior(caseList->selectionBehavior());
+    bareList.setAllColumnsShowFocus(caseList->allColumnsShowFocus());
+    bareList.setFont(caseList->font());
+    bareList.resize(caseList->size());
+    bareList.header()->setStretchLastSection(caseList->header()->stretchLastSection());
+    for (int column = 0; column < caseList->columnCount(); ++column) {
+        bareList.header()->setSectionResizeMode(column, caseList->header()->sectionResizeMode(column));
+        bareList.setColumnWidth(column, caseList->columnWidth(column));
+    }
+    bareTotal.setFont(total()->font());
+    bareTotal.resize(total()->size());
+}
+
+QLineEdit* BenchShop::box(const char* name) {
+    return main().findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+QPushButton* BenchShop::button(const char* name) {
+    return main().findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+QTreeWidget* BenchShop::list() {
+    return main().findChild<QTreeWidget*>(QStringLiteral("bg"));
+}
+
+QLabel* BenchShop::total() {
+    return main().findChild<QLabel*>(QStringLiteral("TotMoney"));
+}
+
+QString BenchShop::pdfPath() const {
+    return m_pdfFolder.filePath(QStringLiteral("receipt.pdf"));
+}
+
 namespace {
 
-std::unique_ptr<BenchShop>& currentShop() {
-    static std::unique_ptr<BenchShop> shop;
-    return shop;
+// The shops alive: one per printing, all of the same size.
+std::map<BenchShop::Printing, std::unique_ptr<BenchShop>>& currentShops() {
+    static std::map<BenchShop::Printing, std::unique_ptr<BenchShop>> shops;
+    return shops;
 }
 
 } // namespace
 
 void BenchShop::closeCurrent() {
-    currentShop().reset();
+    currentShops().clear();
 }
 
-BenchShop& BenchShop::of(qint64 articles) {
-    std::unique_ptr<BenchShop>& shop = currentShop();
-    if (!shop || shop->articles() != articles) {
-        shop.reset();
-        shop = std::make_unique<BenchShop>(articles);
-    }
+BenchShop& BenchShop::of(qint64 articles, Printing printing) {
+    auto& shops = currentShops();
+    if (!shops.empty() && shops.begin()->second->articles() != articles)
+        shops.clear();
+    std::unique_ptr<BenchShop>& shop = shops[printing];
+    if (!shop)
+        shop = std::make_unique<BenchShop>(articles, printing);
     return *shop;
 }
 
@@ -89,9 +142,33 @@ void BenchShop::arrangePendingSale(int lineCount) {
     QList<double> numbers;
     for (int line = 0; line < lineCount; ++line)
         numbers.append(shopdata::goodsNumber(shopdata::pendingArticle(articles(), lineCount, line)));
-    bare->replacePendingLines(QStringLiteral("Default"), numbers);
+    m_caseArranger->replacePendingLines(operatorName(), numbers);
+    m_floorArranger->replacePendingLines(operatorName(), numbers);
     main().ReList();
+    bare->showPendingLines(operatorName(), &bareList, &bareTotal);
     QApplication::processEvents();
+    paintCase();
+    paintFloor();
+}
+
+namespace {
+
+// A list's rows are laid out when its viewport paints, not when the items change: painting
+// the viewport lays them out and paints them. Each repaint also paints whatever else of its
+// window is due, as the event loop would.
+void paintListAndTotal(QTreeWidget* list, QLabel* total) {
+    list->viewport()->repaint();
+    total->repaint();
+}
+
+} // namespace
+
+void BenchShop::paintCase() {
+    paintListAndTotal(list(), total());
+}
+
+void BenchShop::paintFloor() {
+    paintListAndTotal(&bareList, &bareTotal);
 }
 
 void BenchShop::forgetRecorded() {

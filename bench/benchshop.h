@@ -3,6 +3,7 @@
 #include "bareshop.h"
 
 #include "app/program.h"
+#include "platform/qtprinter.h"
 #include "store/store.h"
 #include "support/recordingplatform.h"
 
@@ -11,6 +12,9 @@
 #include <QTreeWidget>
 
 #include <memory>
+
+class QLineEdit;
+class QPushButton;
 
 // Where generated databases are kept between runs; set from the command line.
 QString& benchCacheFolder();
@@ -28,30 +32,62 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The real program, started offscreen on a shop folder with the recording seams, beside a
-// bare connection to the same database and a bare list widget for the floors.
+// The real program, started offscreen on a shop folder with the recording seams, beside the
+// floors' bare connection and bare list. Case and floor share nothing: each works on its own
+// copy of the shop file through its own connection, so neither's commits flush the other's
+// cache or share its disk work.
 class BenchShop : public RecordingPlatform {
 public:
-    explicit BenchShop(qint64 articles);
+    // Where receipts go: the recording printer, or the real printer back end writing a PDF file.
+    enum class Printing { Recorded, PdfFile };
+
+    BenchShop(qint64 articles, Printing printing);
     ~BenchShop();
 
-    // The one shop alive, made for this many articles when the current one is of another size.
-    static BenchShop& of(qint64 articles);
-    // Ends the shop alive, if any: its windows must go before the application object.
+    // The shop of this size and printing, made when there is none; shops of another size
+    // are ended first.
+    static BenchShop& of(qint64 articles, Printing printing = Printing::Recorded);
+    // Ends the shops alive, if any: its windows must go before the application object.
     static void closeCurrent();
 
     Main& main() { return program->main(); }
+    QLineEdit* box(const char* name);
+    QPushButton* button(const char* name);
+    QTreeWidget* list();
+    QLabel* total();
+    // The till's one operator, whose pending lines the program lists.
+    static QString operatorName() { return QStringLiteral("Default"); }
     qint64 articles() const { return folder.articles(); }
-    // The operator's pending sale replaced by lineCount lines, and the list rebuilt.
+    Printing printing() const { return m_printing; }
+    QString pdfPath() const;
+
+    // The operator's pending sale replaced by lineCount lines in both shop files, each
+    // through a connection of its own, and both lists rebuilt and painted.
     void arrangePendingSale(int lineCount);
+    // Paints now, synchronously, what the cashier looks at after a scan: the list and the
+    // total of the program, or those of the floor.
+    void paintCase();
+    void paintFloor();
     // Drops what the recording seams have kept.
     void forgetRecorded();
 
     ShopFolder folder;
+    ShopFolder floorFolder;
     std::unique_ptr<Program> program;
     std::unique_ptr<BareShop> bare;
-    // A connection of its own, for the windows the program makes on its connection.
+    // A connection of its own to the program's file, for the windows the program makes on
+    // its connection.
     Store store;
     QTreeWidget bareList;
     QLabel bareTotal;
+
+private:
+    void dressFloorLikeCase();
+
+    Printing m_printing;
+    QTemporaryDir m_pdfFolder;
+    QtLinePrinter m_pdfPrinter;
+    Platform m_seams;
+    std::unique_ptr<BareShop> m_caseArranger;
+    std::unique_ptr<BareShop> m_floorArranger;
 };

@@ -11,3 +11,4 @@ void registerMemory(qint64 smallArticles, qint64 largeArticles, int scans);
 void registerGoodsImport(qint64 rows);
 void registerGoodsExport(qint64 rows);
 void registerGoodsMemory(qint64 smallRows, qint64 largeRows);
+void registerEscPos(int lines);

@@ -36,16 +36,39 @@ long reportedPeakRss(const std::string& output) {
     return match.hasMatch() ? match.captured(1).toLong() : 0;
 }
 
+std::vector<char*> pointers(std::vector<QByteArray>& strings) {
+    std::vector<char*> result;
+    for (QByteArray& string : strings)
+        result.push_back(string.data());
+    result.push_back(nullptr);
+    return result;
+}
+
 } // namespace
 
-ChildRun runChild(const QString& program, const QStringList& arguments) {
+std::vector<QByteArray> changedEnvironment(const QStringList& changes) {
+    std::vector<QByteArray> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const QByteArray variable(*entry);
+        const QByteArray name = variable.left(variable.indexOf('=') + 1);
+        bool replaced = false;
+        for (const QString& change : changes)
+            replaced = replaced || change.toLocal8Bit().startsWith(name);
+        if (!replaced)
+            result.push_back(variable);
+    }
+    for (const QString& change : changes)
+        result.push_back(change.toLocal8Bit());
+    return result;
+}
+
+ChildRun runChild(const QString& program, const QStringList& arguments, const QStringList& environment) {
     std::vector<QByteArray> args{QFile::encodeName(program)};
     for (const QString& argument : arguments)
         args.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointers(args);
+    std::vector<QByteArray> variables = changedEnvironment(environment);
+    std::vector<char*> envp = pointers(variables);
 
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -58,7 +81,7 @@ ChildRun runChild(const QString& program, const QStringList& arguments) {
 
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     if (spawned != 0) {

@@ -7,6 +7,13 @@
 
 #include <cstdio>
 
+// Under callgrind the instructions up to the painted window are dumped on their own.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
 namespace {
 
 class FirstPaint final : public QObject {
@@ -35,6 +42,7 @@ bool waitUntilPainted(QWidget* window) {
     window->removeEventFilter(&watcher);
     if (!watcher.painted)
         return false;
+    CALLGRIND_DUMP_STATS_AT("shown");
     std::fputs("shown\n", stdout);
     std::fflush(stdout);
     return true;

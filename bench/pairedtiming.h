@@ -15,6 +15,31 @@ public:
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
+    // One turn of each, the case first on even turns and the floor first on odd ones, so
+    // that neither always meets the state the other leaves. afterEach runs untimed after
+    // each of the two.
+    template <typename Case, typename Floor, typename After>
+    void turn(benchmark::State& state, Case&& caseWork, Floor&& floorWork, After&& afterEach) {
+        double caseSeconds = 0;
+        double floorSeconds = 0;
+        const auto runCase = [&] {
+            caseSeconds = seconds(caseWork);
+            afterEach();
+        };
+        const auto runFloor = [&] {
+            floorSeconds = seconds(floorWork);
+            afterEach();
+        };
+        if (m_count % 2 == 0) {
+            runCase();
+            runFloor();
+        } else {
+            runFloor();
+            runCase();
+        }
+        add(state, caseSeconds, floorSeconds);
+    }
+
     void add(benchmark::State& state, double caseSeconds, double floorSeconds) {
         m_case += caseSeconds;
         m_floor += floorSeconds;

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// The console report, followed by a table of the medians of the counters of each case
-// (case and floor times and their ratio), with the target where the case has one.
+// The console report of the aggregates, followed by a table of the medians of the counters
+// of each case (case and floor times and their ratio) with the spread of the ratio over the
+// repetitions, and the target where the case has one.
 class SummaryReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
@@ -17,7 +18,10 @@ private:
     struct Row {
         std::string name;
         std::map<std::string, double> counters;
-        bool fromMedian = false;
+        double lowestRatio = 0;
+        double highestRatio = 0;
     };
     std::vector<Row> m_rows;
+    // The ratio of each repetition, by case, until the case's aggregates arrive.
+    std::map<std::string, std::vector<double>> m_ratios;
 };

@@ -15,6 +15,7 @@ set(CORVANE_PROGRAMS
     corvane-goods
     corvane-printer-test
     corvane-newdb
+    corvane-printer-test
     corvane-sales
     corvane-goods
     corvane-printer-test

@@ -22,12 +22,16 @@ QByteArray command(std::initializer_list<int> bytes) {
     return out;
 }
 
-QByteArray encoded(const QString& text, PrinterEncoding encoding) {
-    if (encoding == PrinterEncoding::Utf8)
-        return text.toUtf8();
-    QStringEncoder gb18030("GB18030");
-    return gb18030.encode(text);
-}
+// Text in the printer's encoding; one encoder serves a whole document.
+class TextEncoder {
+public:
+    explicit TextEncoder(PrinterEncoding encoding) : m_utf8(encoding == PrinterEncoding::Utf8) {}
+    QByteArray operator()(const QString& text) { return m_utf8 ? text.toUtf8() : QByteArray(m_gb18030.encode(text)); }
+
+private:
+    bool m_utf8;
+    QStringEncoder m_gb18030{"GB18030"};
+};
 
 // A row as runs of characters that stand side by side, each with the cell it starts at.
 QList<std::pair<int, QString>> runsOf(const PrintedRow& row) {
@@ -44,6 +48,7 @@ QList<std::pair<int, QString>> runsOf(const PrintedRow& row) {
 
 QByteArray textRows(const PrintedDocument& document, const PrinterSettings& settings) {
     const EscPosColumns columns = escPosColumns(settings.paperWidth);
+    TextEncoder encoded(settings.encoding);
     QByteArray out;
     if (settings.encoding == PrinterEncoding::Gb18030)
         out += command({FS, '&'});
@@ -55,7 +60,7 @@ QByteArray textRows(const PrintedDocument& document, const PrinterSettings& sett
                 const int dots = cell * columns.cellDots;
                 out += command({ESC, '$', dots & 0xFF, dots >> 8});
             }
-            out += encoded(text, settings.encoding);
+            out += encoded(text);
         }
         out += '\n';
     }

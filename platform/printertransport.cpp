@@ -40,6 +40,11 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }
+    void reset(int fd) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
 
 private:
     int m_fd;
@@ -102,21 +107,32 @@ void sendToDevice(const QString& path, const QByteArray& bytes, const QString& p
     struct stat info {};
     if (::stat(name.constData(), &info) != 0)
         fail(QStringLiteral("找不到打印机设备"), printer, systemError());
-    const bool answers = S_ISCHR(info.st_mode);
-    const int flags = answers ? O_RDWR | O_NOCTTY | O_NONBLOCK : O_WRONLY | O_APPEND;
-    FileDescriptor device(::open(name.constData(), flags | O_CLOEXEC));
+    const bool character = S_ISCHR(info.st_mode);
+    const int flags = character ? O_NOCTTY | O_NONBLOCK | O_CLOEXEC : O_APPEND | O_CLOEXEC;
+    FileDescriptor device(::open(name.constData(), O_RDWR | flags));
+    // A device that can only be written to cannot answer either.
+    const bool answers = character && device.get() >= 0;
+    if (device.get() < 0)
+        device.reset(::open(name.constData(), O_WRONLY | flags));
     if (device.get() < 0)
         fail(QStringLiteral("无法打开打印机设备"), printer, systemError());
+    makeRaw(device.get());
     if (answers) {
-        makeRaw(device.get());
         const QString problem = escPosStatusProblem(deviceStatus(device.get()));
         if (!problem.isEmpty())
             fail(problem, printer);
     }
-    if (!writeAll(device.get(), bytes))
+    if (!writeAll(device.get(), bytes)) {
+        // A USB printer out of paper refuses the write with "no space".
+        if (errno == ENOSPC && character)
+            fail(QStringLiteral("打印机缺纸"), printer);
         fail(QStringLiteral("无法写入打印机设备"), printer, systemError());
-    if (answers)
-        ::tcdrain(device.get());
+    }
+    // The last piece may still be on its way to a USB printer, and closing would drop it;
+    // the device shows it can be written again once that piece is through.
+    if (character && !(waitFor(device.get(), POLLOUT, writeMilliseconds) &&
+                       (!::isatty(device.get()) || ::tcdrain(device.get()) == 0)))
+        fail(QStringLiteral("无法写入打印机设备"), printer, QStringLiteral("超时"));
 }
 
 void sendToNetworkPrinter(const QString& host, quint16 port, const QByteArray& bytes, const QString& printer) {

@@ -11,6 +11,7 @@ PACKAGES=(
     poppler-utils cups cups-client libcups2-dev
     dpkg-dev file desktop-file-utils adduser xvfb xdotool
     libbenchmark-dev libsqlite3-dev
+    xvfb valgrind
     postgresql libqt6sql6-psql
 )
 

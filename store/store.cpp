@@ -112,8 +112,9 @@ void createSchema(QSqlDatabase& db, const QString& path) {
 // The statements of the scan path, prepared once when the connection opens and run many times.
 struct Store::Statements {
     explicit Statements(const QSqlDatabase& db)
-        : pendingLines(preparedQuery(db, pendingLinesSql)), findArticle(preparedQuery(db, findArticleSql)),
-          findPendingLine(preparedQuery(db, findPendingLineSql)),
+        : pendingLines(preparedQuery(db, pendingLinesSql, Walk::ForwardOnly)),
+          findArticle(preparedQuery(db, findArticleSql, Walk::ForwardOnly)),
+          findPendingLine(preparedQuery(db, findPendingLineSql, Walk::ForwardOnly)),
           insertPendingLine(preparedQuery(db, insertPendingLineSql)),
           countUpPendingLine(preparedQuery(db, countUpPendingLineSql)) {}
 

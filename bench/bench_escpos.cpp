@@ -1,0 +1,114 @@
+// receipt_escpos: a receipt of 50 item lines sent to an ESC/POS printer in text mode (the
+// job built from the line model and written to a device file), beside the raw write of the
+// same bytes (the floor) and beside the PDF path's drawing of the same document.
+#include "cases.h"
+#include "pairedtiming.h"
+
+#include "platform/escpos.h"
+#include "platform/printedheader.h"
+#include "platform/printertransport.h"
+#include "platform/qtprinter.h"
+#include "support/pdftext.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Keeps the document the line model hands over.
+class CapturingPrinter final : public LinePrinter {
+public:
+    PrintedDocument document;
+
+protected:
+    QString deliver(const PrintedDocument& delivered) override {
+        document = delivered;
+        return sentReference;
+    }
+};
+
+PrintedDocument receiptOf(int lines) {
+    CapturingPrinter printer;
+    printer.PrintLine(QStringLiteral("欢迎光临小店"));
+    printer.PrintLine(ruler());
+    printer.PrintLine(QStringLiteral("名称       数量  单价        小计"));
+    for (int i = 0; i < lines; ++i) {
+        printer.PrintOpen(i % 2 ? QStringLiteral("四川香辣牛肉面") : QStringLiteral("可乐"));
+        printer.PrintAtColumn(10, QString::number(i % 5 + 1), LinePrinter::Ending::Open);
+        printer.PrintAtColumn(15, QStringLiteral("12.50"), LinePrinter::Ending::Open);
+        printer.PrintAtColumn(24, QStringLiteral("62.50"), LinePrinter::Ending::End);
+    }
+    printer.PrintLine(ruler());
+    printer.PrintLine(QStringLiteral("合计: 3125.00元"));
+    printer.PrintLine(ruler());
+    printer.EndDocument();
+    return printer.document;
+}
+
+void rawWrite(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0) {
+        if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+            std::abort();
+        ::close(fd);
+    }
+}
+
+struct Bench {
+    QTemporaryDir folder;
+    QString device;
+    PrintedDocument document;
+    PrinterSettings settings;
+
+    explicit Bench(int lines) : device(folder.filePath(QStringLiteral("lp0"))), document(receiptOf(lines)) {
+        QFile(device).open(QIODevice::WriteOnly);
+    }
+    void sendEscPos() const { sendToDevice(device, escPosJob(document, settings), device); }
+    // The file grows by a receipt per turn; emptied between turns, untimed.
+    void empty() const { QFile(device).resize(0); }
+};
+
+void escPosAgainstRawWrite(benchmark::State& state, int lines) {
+    const Bench bench(lines);
+    const QByteArray bytes = escPosJob(bench.document, bench.settings);
+    PairedTiming timing;
+    for (auto _ : state) {
+        const double caseSeconds = PairedTiming::seconds([&] { bench.sendEscPos(); });
+        bench.empty();
+        const double floorSeconds = PairedTiming::seconds([&] { rawWrite(bench.device, bytes); });
+        bench.empty();
+        timing.add(state, caseSeconds, floorSeconds);
+    }
+    timing.report(state);
+}
+
+void escPosAgainstPdf(benchmark::State& state, int lines) {
+    const Bench bench(lines);
+    const QPageLayout roll = receiptRoll(80, 297);
+    PairedTiming timing;
+    for (auto _ : state) {
+        const double caseSeconds = PairedTiming::seconds([&] { bench.sendEscPos(); });
+        bench.empty();
+        QByteArray pdf;
+        const double pdfSeconds = PairedTiming::seconds([&] { pdf = pdfDocument(bench.document, roll); });
+        benchmark::DoNotOptimize(pdf.data());
+        timing.add(state, caseSeconds, pdfSeconds);
+    }
+    timing.report(state);
+}
+
+} // namespace
+
+void registerEscPos(int lines) {
+    benchmark::RegisterBenchmark(QStringLiteral("receipt_escpos/lines:%1").arg(lines).toUtf8().constData(),
+                                 escPosAgainstRawWrite, lines)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(QStringLiteral("receipt_escpos_vs_pdf/lines:%1").arg(lines).toUtf8().constData(),
+                                 escPosAgainstPdf, lines)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
