@@ -12,3 +12,4 @@ void registerGoodsImport(qint64 rows);
 void registerGoodsExport(qint64 rows);
 void registerGoodsMemory(qint64 smallRows, qint64 largeRows);
 void registerEscPos(int lines);
+void registerServer(qint64 articles, int lines, int tills, int sales);

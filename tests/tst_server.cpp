@@ -10,6 +10,7 @@
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +162,7 @@ private slots:
     void thePasswordComesFromThePasswordFile();
     void newdbMakesTheTablesOnceOnAServer();
     void theTillsOperatorComesFromConfig();
+    void theTotalsAndTheToolsWorkOnTheServer();
     void eightTillsSettlingAtOnceLoseNothing();
     void aServerStoppedInTheMiddleOfASaleLeavesNothingHalfWritten();
 
@@ -478,6 +480,42 @@ void ServerTest::theTillsOperatorComesFromConfig() {
     QCOMPARE(shop.rows(QStringLiteral("SELECT 操作员, 数量 FROM 临时 ORDER BY rowid")),
              QList<QVariantList>({{QStringLiteral("二号机"), 3}, {QStringLiteral("Default"), 1}}));
     QCOMPARE(fileBytes(folder.filePath(QStringLiteral("Config.ini"))), config);
+}
+
+void ServerTest::theTotalsAndTheToolsWorkOnTheServer() {
+    EngineShop shop(Engine::Postgres);
+    shop.exec(QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES ('20260105', 12.5), ('20251231', 1)"));
+    writeConfig(shop.folder(), shop.location());
+    {
+        RecordingPlatform seams;
+        Program program(seams.platform, shop.folder());
+        QVERIFY(program.start());
+        control<QAction>(program.main(), "显示")->trigger();
+        QCOMPARE(seams.dialogs.messageTexts().size(), 1);
+        const QString totals = seams.dialogs.messageTexts().first();
+        QVERIFY2(totals.contains(QStringLiteral("12.50")) && totals.contains(QStringLiteral("13.50")),
+                 qPrintable(totals));
+    }
+    const QString build = qEnvironmentVariable("CORVANE_BUILD_DIR");
+    const QString csv = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(csv, "商品编号,商品名,单价\r\n7,可乐,2.50\r\n12,面包,4\r\n");
+    const CommandResult imported = runCommand(build + QStringLiteral("/corvane-goods"),
+                                              {QStringLiteral("import"), csv, QStringLiteral("--db"), shop.location()});
+    QVERIFY2(imported.status == 0, imported.all().constData());
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 ORDER BY rowid")),
+             QList<QVariantList>({{7.0, QStringLiteral("可乐"), 2.5}, {12.0, QStringLiteral("面包"), 4.0}}));
+    const QString exported = shop.folder() + QStringLiteral("/导出.csv");
+    const CommandResult exportRun =
+        runCommand(build + QStringLiteral("/corvane-goods"),
+                   {QStringLiteral("export"), exported, QStringLiteral("--db"), shop.location()});
+    QVERIFY2(exportRun.status == 0, exportRun.all().constData());
+    QVERIFY(QString::fromUtf8(fileBytes(exported)).contains(QStringLiteral("12,面包,4.00")));
+    // corvane-sales takes the server's URI with --db as it takes a file.
+    const CommandResult day =
+        runCommand(build + QStringLiteral("/corvane-sales"),
+                   {QStringLiteral("--db"), shop.location(), QStringLiteral("day"), QStringLiteral("20260105")});
+    QVERIFY2(day.status == 0, day.all().constData());
+    QVERIFY2(QString::fromUtf8(day.output).contains(QStringLiteral("12.50")), day.output.constData());
 }
 
 // Eight tills, each its own operator, settle one-unit sales of article 1 on one database.

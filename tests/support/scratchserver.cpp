@@ -28,7 +28,7 @@ bool runningAsRoot() {
 
 } // namespace
 
-ScratchServer::ScratchServer() : m_bin(serverBinaries()) {
+ScratchServer::ScratchServer(Commits commits) : m_bin(serverBinaries()), m_commits(commits) {
     if (m_bin.isEmpty()) {
         m_unavailable = QStringLiteral("no PostgreSQL server installed (Debian package postgresql)");
         return;
@@ -118,7 +118,8 @@ bool ScratchServer::start() {
     m_running = run(m_bin + QStringLiteral("/pg_ctl"),
                     {QStringLiteral("-D"), m_dir.filePath(QStringLiteral("data")), QStringLiteral("-l"),
                      m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-o"),
-                     QStringLiteral("-k ") + socketFolder() + QStringLiteral(" -c listen_addresses='' -c fsync=off"),
+                     QStringLiteral("-k ") + socketFolder() + QStringLiteral(" -c listen_addresses=''") +
+                         (m_commits == Commits::Unsynced ? QStringLiteral(" -c fsync=off") : QString()),
                      QStringLiteral("-w"), QStringLiteral("start")});
     return m_running;
 }

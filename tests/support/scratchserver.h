@@ -9,7 +9,10 @@
 // it in initTestCase; it stops when destroyed.
 class ScratchServer {
 public:
-    ScratchServer();
+    // Tests run without fsync; a benchmark compares a server that syncs its commits, as a
+    // shop's does, with SQLite's synchronous FULL.
+    enum class Commits { Unsynced, Synced };
+    explicit ScratchServer(Commits commits = Commits::Unsynced);
     ~ScratchServer();
     ScratchServer(const ScratchServer&) = delete;
     ScratchServer& operator=(const ScratchServer&) = delete;
@@ -38,5 +41,6 @@ private:
     QTemporaryDir m_dir;
     QString m_bin;
     QString m_unavailable;
+    Commits m_commits;
     bool m_running = false;
 };
