@@ -18,6 +18,10 @@ struct Dialect {
     QString numberType;
     // The row identity the statements call rowid: SQLite's own, a column of its own on a server.
     QString rowIdColumn;
+    // Added to the columns of an index that finds the first row with a value: SQLite's
+    // indexes hold the rowid in order already; without it a server walks the whole table
+    // in row order to find the first match.
+    QString rowIdInIndex;
     // Run first in a sale's numbering transaction, so that two tills never take the same
     // number; empty where the write transaction already excludes every other writer.
     QString saleNumberLock;
@@ -38,7 +42,8 @@ inline const Dialect& dialectOf(const QSqlDatabase& db) {
 }
 
 // The table definitions with the engine's row identity and number type filled in: the
-// texts hold %1 where the row identity column goes and %2 for each number column.
+// texts hold %1 where the row identity column goes, %2 for each number column and %3 where
+// an index takes the row identity.
 QString forEngine(const QString& definition, const Dialect& dialect);
 
 } // namespace sql

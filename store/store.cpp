@@ -37,15 +37,16 @@ const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编�
 const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + 1 WHERE rowid = ?");
 
 // The schema of an empty shop; indexes serve the lookups by goods number, operator and day.
-// %1 is the row identity column, %2 the number type (sql::forEngine).
+// %1 is the row identity column, %2 the number type, %3 the row identity in an index that
+// serves "the first row with this value" (sql::forEngine).
 const char* const schema[] = {
     "CREATE TABLE 商品 (%1商品编号 %2, 商品名 TEXT, 单价 %2)",
-    "CREATE INDEX 商品_商品编号 ON 商品 (商品编号)",
+    "CREATE INDEX 商品_商品编号 ON 商品 (商品编号%3)",
     "CREATE TABLE 临时 (%1商品编号 %2, 操作员 TEXT, 数量 INTEGER)",
-    "CREATE INDEX 临时_商品编号 ON 临时 (商品编号)",
+    "CREATE INDEX 临时_商品编号 ON 临时 (商品编号%3)",
     "CREATE INDEX 临时_操作员 ON 临时 (操作员)",
     "CREATE TABLE 业绩 (%1日期 TEXT, 销售额 %2)",
-    "CREATE INDEX 业绩_日期 ON 业绩 (日期)",
+    "CREATE INDEX 业绩_日期 ON 业绩 (日期%3)",
 };
 
 // What a shop database must have: the three tables with the columns the program uses.
