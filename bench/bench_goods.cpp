@@ -135,12 +135,7 @@ void goodsImport(benchmark::State& state, qint64 count) {
     ImportReport report;
     for (auto _ : state) {
         const QString shop = emptyShop(dir, turn++);
-        double caseSeconds = 0;
-        {
-            Store store;
-            store.open(shop);
-            caseSeconds = PairedTiming::seconds([&] { report = importGoods(store, file, {}); });
-        }
+        const double caseSeconds = PairedTiming::seconds([&] { report = importGoods(shop, file, {}); });
         const bool complete = report.added == count && articlesIn(shop) == count;
         QFile::remove(shop);
         const QString floorShop = emptyShop(dir, turn++);
@@ -165,7 +160,7 @@ void goodsExport(benchmark::State& state, qint64 count) {
     ExportReport report;
     qint64 floorRows = 0;
     Store store;
-    store.open(folder.databasePath());
+    store.open(folder.databasePath(), Store::Access::ReadOnly);
     for (auto _ : state) {
         const double caseSeconds =
             PairedTiming::seconds([&] { report = exportGoods(store, caseFile, TextEncoding::Utf8); });

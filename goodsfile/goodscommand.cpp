@@ -108,10 +108,10 @@ QString databasePath(const Command& command, const QString& programFolder) {
                                  configDefault(ConfigKey::DatabasePath, programFolder));
 }
 
-int runImport(Store& store, const Command& command, std::FILE* out, std::FILE* err) {
+int runImport(const QString& database, const Command& command, std::FILE* out, std::FILE* err) {
     ProgressLine progress(err);
     const ImportReport report = importGoods(
-        store, command.file, command.import,
+        database, command.file, command.import,
         [&](const QString& phase, qint64 rows, qint64 done, qint64 total) { progress.show(phase, rows, done, total); });
     progress.finish();
     for (const QString& line : reportLines(report))
@@ -119,7 +119,9 @@ int runImport(Store& store, const Command& command, std::FILE* out, std::FILE* e
     return report.succeeds() ? 0 : 1;
 }
 
-int runExport(Store& store, const Command& command, std::FILE* out, std::FILE* err) {
+int runExport(const QString& database, const Command& command, std::FILE* out, std::FILE* err) {
+    Store store;
+    store.open(database, Store::Access::ReadOnly);
     ProgressLine progress(err);
     const TextEncoding encoding = command.import.encoding.value_or(TextEncoding::Utf8);
     const ExportReport report = exportGoods(store, command.file, encoding, [&](qint64 written, qint64 total) {
@@ -150,9 +152,9 @@ int runGoodsCommand(const QStringList& arguments, const QString& programFolder, 
         return 0;
     }
     try {
-        Store store;
-        store.open(databasePath(command, programFolder));
-        return command.action == u"import" ? runImport(store, command, out, err) : runExport(store, command, out, err);
+        const QString database = databasePath(command, programFolder);
+        return command.action == u"import" ? runImport(database, command, out, err)
+                                           : runExport(database, command, out, err);
     } catch (const Failure& failure) {
         print(err, QStringLiteral("错误: ") + failure.message());
         return 1;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr qint64 progressEvery = 4096;
 
-// A catalogue file opened for one pass: its reader and its columns, standing on the first
+// A catalogue file opened for reading: its reader and its columns, standing on the first
 // record of data.
 class CatalogueFile {
 public:
@@ -60,12 +60,11 @@ private:
     bool m_pendingFirst = false;
 };
 
-// The article of a record, or nothing when the record is refused; notes go to notes when
-// it is given.
-std::optional<Article> articleOf(const CsvRecord& record, const GoodsColumns& columns, std::vector<ImportNote>* notes) {
+// The article of a record, or nothing when the record is refused; what is said about it
+// goes to notes.
+std::optional<Article> articleOf(const CsvRecord& record, const GoodsColumns& columns, std::vector<ImportNote>& notes) {
     auto note = [&](ImportNote::Kind kind, int column, const QString& text) {
-        if (notes)
-            notes->push_back({record.line, kind, column < 0 ? QString() : columns.caption(column), text});
+        notes.push_back({record.line, kind, column < 0 ? QString() : columns.caption(column), text});
     };
     if (record.unclosedQuote) {
         note(ImportNote::Kind::Refused, -1, QStringLiteral("引号没有闭合, 从这一行到文件末尾都读不出来"));
@@ -137,7 +136,7 @@ void checkFile(const QString& path, const ImportOptions& options, ImportReport& 
     while (file.next(record)) {
         if (++report.rows % progressEvery == 0)
             reportProgress(progress, phase, report.rows, file);
-        if (const std::optional<Article> article = articleOf(record, file.columns(), &report.notes)) {
+        if (const std::optional<Article> article = articleOf(record, file.columns(), report.notes)) {
             all.push_back({article->number, record.line});
             checked.rows.append(record.line, *article);
         } else
@@ -234,38 +233,41 @@ void writeRows(Store& store, CheckedFile& checked, const std::vector<double>& ex
 
 } // namespace
 
-ImportReport importGoods(Store& store, const QString& path, const ImportOptions& options,
+ImportReport importGoods(const QString& databasePath, const QString& path, const ImportOptions& options,
                          const ImportProgress& progress) {
     ImportReport report;
     report.dryRun = options.dryRun;
     CheckedFile checked;
-    checkFile(path, options, report, checked, progress);
-    // Commits of the till from here on show in the version: the lookup then runs again
-    // under the write lock.
-    const qint64 version = store.dataVersion();
-    std::vector<double> existing = existingAmong(store, checked.kept);
+    {
+        // Read-only until the import is sure to write: a refused import or a dry run leaves
+        // even a database the store would otherwise bring up to date as it was.
+        Store reader;
+        reader.open(databasePath, Store::Access::ReadOnly);
+        checkFile(path, options, report, checked, progress);
+        decide(checked, existingAmong(reader, checked.kept), options, checked.numberColumn, report);
+    }
     if (progress)
         progress(QStringLiteral("查找"), qint64(checked.kept.size()), qint64(checked.kept.size()),
                  qint64(checked.kept.size()));
-    decide(checked, existing, options, checked.numberColumn, report);
     report.outcome = outcomeOf(report, options);
     if (options.dryRun || report.outcome != ImportReport::Outcome::Imported || report.added + report.updated == 0)
         return report;
-    store.beginImport();
+    Store writer;
+    writer.open(databasePath);
+    writer.beginImport();
     try {
-        if (store.dataVersion() != version) {
-            existing = existingAmong(store, checked.kept);
-            decide(checked, existing, options, checked.numberColumn, report);
-            report.outcome = outcomeOf(report, options);
-            if (report.outcome != ImportReport::Outcome::Imported) {
-                store.rollbackImport();
-                return report;
-            }
+        // Looked up again under the write lock: an article the till stored since counts.
+        const std::vector<double> existing = existingAmong(writer, checked.kept);
+        decide(checked, existing, options, checked.numberColumn, report);
+        report.outcome = outcomeOf(report, options);
+        if (report.outcome != ImportReport::Outcome::Imported) {
+            writer.rollbackImport();
+            return report;
         }
-        writeRows(store, checked, existing, options, report, progress);
-        store.commitImport();
+        writeRows(writer, checked, existing, options, report, progress);
+        writer.commitImport();
     } catch (...) {
-        store.rollbackImport();
+        writer.rollbackImport();
         throw;
     }
     return report;

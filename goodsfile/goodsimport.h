@@ -10,8 +10,6 @@
 #include <optional>
 #include <vector>
 
-class Store;
-
 // What an import does with a row whose goods number is already in the shop.
 enum class ExistingArticles { Conflict, Update, Skip };
 
@@ -30,11 +28,12 @@ struct ImportOptions {
 // up, rows while writing "写入").
 using ImportProgress = std::function<void(const QString& phase, qint64 rows, qint64 bytesRead, qint64 bytesTotal)>;
 
-// Imports the catalogue file at path into the store, in two passes. The first reads the
-// file a piece at a time, checks every row, keeps the good ones in a temporary file and looks
-// up the numbers already in the shop, all without a write lock. The second, when nothing
-// stops the import, writes the kept rows in one transaction. So the import is all or
-// nothing, and the till waits only for the writing. Throws Failure for a file that cannot be
-// read as a catalogue and for a database error; nothing is written then.
-ImportReport importGoods(Store& store, const QString& path, const ImportOptions& options,
+// Imports the catalogue file at path into the shop database at databasePath, in two passes.
+// The first, on a read-only connection, reads the file a piece at a time, checks every row,
+// keeps the good ones in a temporary file and looks up the numbers already in the shop. The
+// second, when nothing stops the import, opens the database for writing and, in one
+// transaction, looks the numbers up again and writes the kept rows. So the import is all or
+// nothing, and the till waits only for the writing. Throws Failure for a database or a file
+// that cannot be read (as a catalogue) and for a database error; nothing is written then.
+ImportReport importGoods(const QString& databasePath, const QString& path, const ImportOptions& options,
                          const ImportProgress& progress = {});

@@ -166,18 +166,6 @@ std::vector<double> Store::numbersLookedUp(const std::vector<double>& sortedNumb
     return found;
 }
 
-qint64 Store::dataVersion() {
-    // A server keeps no such count: the version changes at every call, so that an import
-    // always looks the numbers up again inside its transaction.
-    if (onServer(m_connectionName))
-        return ++m_serverVersion;
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    if (!query.exec(QStringLiteral("PRAGMA data_version")))
-        fail(QStringLiteral("读取数据库版本"), query.lastError());
-    query.next();
-    return query.value(0).toLongLong();
-}
-
 namespace {
 
 // A page cache that holds a large import's changes until the commit. With SQLite's 2 MiB

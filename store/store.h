@@ -81,8 +81,6 @@ public:
     void forEachArticle(const std::function<void(const Article&)>& visit);
     // Those of the goods numbers (sorted, distinct) that name an article, sorted.
     std::vector<double> existingGoodsNumbers(const std::vector<double>& sortedNumbers);
-    // Changes when another connection has committed since the last call.
-    qint64 dataVersion();
 
     // An import: one write transaction, so that the till sees all of it or nothing.
     // replaceArticle changes the first article with the number; false when there is none.
@@ -141,5 +139,4 @@ private:
     std::unique_ptr<Statements> m_statements;
     JournalState m_journal = JournalState::Off;
     std::unique_ptr<ImportStatements> m_import;
-    qint64 m_serverVersion = 0;
 };

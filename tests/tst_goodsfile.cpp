@@ -339,34 +339,47 @@ void GoodsFileTest::leavesTheDatabaseByteForByte_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("status");
+    // A shop database from before the sales journal, which a store opened for writing adds.
+    QTest::addColumn<bool>("withoutSalesJournal");
 
     const QByteArray good("code,name,price\n2,b,1\n3,c,1\n4,d,1\n");
-    QTest::newRow("a refused row stops the import")
-        << QByteArray("code,name,price\n2,b,1\n3,c,x\n") << QStringList() << 1;
-    QTest::newRow("a conflict stops the import") << QByteArray("code,name,price\n2,b,1\n1,a,1\n") << QStringList() << 1;
-    QTest::newRow("a dry run of a good file") << good << QStringList{QStringLiteral("--dry-run")} << 0;
+    const QByteArray refused("code,name,price\n2,b,1\n3,c,x\n");
+    QTest::newRow("a refused row stops the import") << refused << QStringList() << 1 << false;
+    QTest::newRow("a conflict stops the import")
+        << QByteArray("code,name,price\n2,b,1\n1,a,1\n") << QStringList() << 1 << false;
+    QTest::newRow("a dry run of a good file") << good << QStringList{QStringLiteral("--dry-run")} << 0 << false;
     QTest::newRow("a dry run that would update")
         << QByteArray("code,name,price\n1,a,5\n")
-        << QStringList{QStringLiteral("--dry-run"), QStringLiteral("--update")} << 0;
+        << QStringList{QStringLiteral("--dry-run"), QStringLiteral("--update")} << 0 << false;
     // A trigger of the test's own refuses the third row once the first two are written: the
     // transaction must take them back.
-    QTest::newRow("a database error in the middle of the writing") << good << QStringList() << 1;
+    QTest::newRow("a database error in the middle of the writing") << good << QStringList() << 1 << false;
+    QTest::newRow("a refused row on a database from before the sales journal") << refused << QStringList() << 1 << true;
+    QTest::newRow("a dry run on a database from before the sales journal")
+        << good << QStringList{QStringLiteral("--dry-run")} << 0 << true;
 }
 
 void GoodsFileTest::leavesTheDatabaseByteForByte() {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, options);
     QFETCH(int, status);
+    QFETCH(bool, withoutSalesJournal);
     TestShop shop;
     shop.addArticle(1, QStringLiteral("旧"), 9);
+    if (withoutSalesJournal) {
+        shop.exec(QStringLiteral("DROP TABLE 销售明细"));
+        shop.exec(QStringLiteral("DROP TABLE 销售单"));
+    }
     shop.exec(QStringLiteral("CREATE TRIGGER refuse_four BEFORE INSERT ON 商品 WHEN NEW.商品编号 = 4 "
                              "BEGIN SELECT RAISE(ABORT, 'no room for article 4'); END"));
     const QString path = shop.folder() + QStringLiteral("/商品.csv");
     writeFile(path, file);
     const QByteArray before = hashOf(shop.databasePath());
+    const QStringList files = QDir(shop.folder()).entryList(QDir::Files);
     const ToolRun run = runTool(QStringList{QStringLiteral("import"), path} + options, shop.folder());
     QCOMPARE(run.status, status);
     QCOMPARE(hashOf(shop.databasePath()), before);
+    QCOMPARE(QDir(shop.folder()).entryList(QDir::Files), files);
     QCOMPARE(catalogue(shop), QStringList{QStringLiteral("1.00|旧|9")});
     if (QTest::currentDataTag() == QByteArrayView("a database error in the middle of the writing"))
         QVERIFY2(run.err.contains(QStringLiteral("no room for article 4")), qPrintable(run.err));
@@ -580,14 +593,13 @@ void GoodsFileTest::looksUpAgainWhenTheTillAddsAnArticleMeanwhile() {
     TestShop shop;
     const QString path = shop.folder() + QStringLiteral("/商品.csv");
     writeFile(path, QByteArray("code,name,price\n1,a,1\n2,b,2\n"));
-    Store store;
-    store.open(shop.databasePath());
     ImportOptions options;
     options.existing = ExistingArticles(existing);
-    const ImportReport report = importGoods(store, path, options, [&](const QString& phase, qint64, qint64, qint64) {
-        if (phase == u"查找")
-            shop.addArticle(2, QStringLiteral("收银台加的"), 9);
-    });
+    const ImportReport report =
+        importGoods(shop.databasePath(), path, options, [&](const QString& phase, qint64, qint64, qint64) {
+            if (phase == u"查找")
+                shop.addArticle(2, QStringLiteral("收银台加的"), 9);
+        });
     QCOMPARE(int(report.outcome), outcome);
     QCOMPARE(catalogue(shop), rows);
     QCOMPARE(report.conflicts, existing == int(ExistingArticles::Conflict) ? 1 : 0);

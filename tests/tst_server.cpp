@@ -312,7 +312,6 @@ void ServerTest::theGoodsToolsReadAndImport() {
     store.rollbackImport();
     QVERIFY(!store.findArticle(77777).has_value());
     QCOMPARE(store.findArticle(1)->name, QStringLiteral("改名"));
-    QVERIFY(store.dataVersion() != store.dataVersion() || engine == Engine::Sqlite);
 }
 
 void ServerTest::readOnlyAccessWritesNothing() {
