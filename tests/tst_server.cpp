@@ -2,6 +2,7 @@
 // refusals that name the server, tills settling at the same moment, and a server that goes
 // away in the middle of a sale. One throwaway cluster serves the whole executable.
 #include "app/program.h"
+#include "catalogue/addgood.h"
 #include "core/failure.h"
 #include "store/store.h"
 #include "support/command.h"
@@ -494,10 +495,25 @@ void ServerTest::theTotalsAndTheToolsWorkOnTheServer() {
         const QString totals = seams.dialogs.messageTexts().first();
         QVERIFY2(totals.contains(QStringLiteral("12.50")) && totals.contains(QStringLiteral("13.50")),
                  qPrintable(totals));
+        // The add-goods window writes to the server; its duplicate check reads from it.
+        control<QAction>(program.main(), "添加")->trigger();
+        const GoodsFormControls form(*program.catalogue().addGood());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            form.Text1->setText(QStringLiteral("88"));
+            form.Text2->setText(QStringLiteral("酱油"));
+            form.Text3->setText(QStringLiteral("6.5"));
+            QTest::mouseClick(form.Command1, Qt::LeftButton);
+        }
+        QCOMPARE(seams.dialogs.messageTexts().mid(1),
+                 QStringList({QStringLiteral("添加成功!"), QStringLiteral("已经有此编号的商品!")}));
+        QVERIFY(seams.exit.statuses.isEmpty());
     }
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品")),
+             QList<QVariantList>({{88.0, QStringLiteral("酱油"), 6.5}}));
     const QString build = qEnvironmentVariable("CORVANE_BUILD_DIR");
     const QString csv = shop.folder() + QStringLiteral("/商品.csv");
     writeFile(csv, "商品编号,商品名,单价\r\n7,可乐,2.50\r\n12,面包,4\r\n");
+    shop.exec(QStringLiteral("DELETE FROM 商品"));
     const CommandResult imported = runCommand(build + QStringLiteral("/corvane-goods"),
                                               {QStringLiteral("import"), csv, QStringLiteral("--db"), shop.location()});
     QVERIFY2(imported.status == 0, imported.all().constData());
