@@ -108,13 +108,11 @@ private:
     QString m_location;
 };
 
-// Config.ini of a till's program folder, naming the database and the operator.
-void writeConfig(const QString& folder, const QString& database, const QString& operatorName = QString()) {
+// Config.ini of a till's program folder naming the database, with more lines after it.
+void writeConfig(const QString& folder, const QString& database, const QString& moreLines = QString()) {
     // The documented keys given, so that the till writes nothing back.
-    QString text =
-        QStringLiteral("[系统设置]\r\n数据库路径=") + database + QStringLiteral("\r\n商店名称=小店\r\n附言=谢谢\r\n");
-    if (!operatorName.isEmpty())
-        text += QStringLiteral("操作员=") + operatorName + QStringLiteral("\r\n");
+    const QString text = QStringLiteral("[系统设置]\r\n数据库路径=") + database +
+                         QStringLiteral("\r\n商店名称=小店\r\n附言=谢谢\r\n") + moreLines;
     writeFile(folder + QStringLiteral("/Config.ini"), gbk(text));
 }
 
@@ -162,6 +160,7 @@ private slots:
     void thePasswordComesFromThePasswordFile_data();
     void thePasswordComesFromThePasswordFile();
     void newdbMakesTheTablesOnceOnAServer();
+    void theTillsOperatorComesFromConfig_data();
     void theTillsOperatorComesFromConfig();
     void theTotalsAndTheToolsWorkOnTheServer();
     void eightTillsSettlingAtOnceLoseNothing();
@@ -456,12 +455,25 @@ void ServerTest::newdbMakesTheTablesOnceOnAServer() {
     QCOMPARE(store.findArticle(1)->price, 2.5);
 }
 
+void ServerTest::theTillsOperatorComesFromConfig_data() {
+    QTest::addColumn<QString>("configLine");
+    QTest::addColumn<QString>("operatorName");
+    QTest::newRow("操作员 names the till's operator")
+        << QStringLiteral("操作员=一号机\r\n") << QStringLiteral("一号机");
+    QTest::newRow("an empty 操作员 is Default") << QStringLiteral("操作员=\r\n") << QStringLiteral("Default");
+    QTest::newRow("no 操作员 is Default") << QString() << QStringLiteral("Default");
+}
+
+// The till lists, counts up, prints and deletes only its operator's lines, and writes no
+// 操作员 back.
 void ServerTest::theTillsOperatorComesFromConfig() {
+    QFETCH(QString, configLine);
+    QFETCH(QString, operatorName);
     EngineShop shop(Engine::Postgres);
     shop.exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (7, '可乐', 2.5)"));
-    shop.exec(QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (7, '二号机', 3), (7, 'Default', 1)"));
+    shop.exec(QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (7, '二号机', 3), (7, '三号机', 1)"));
     QTemporaryDir folder;
-    writeConfig(folder.path(), shop.location(), QStringLiteral("一号机"));
+    writeConfig(folder.path(), shop.location(), configLine);
     const QByteArray config = fileBytes(folder.filePath(QStringLiteral("Config.ini")));
     RecordingPlatform seams;
     Program program(seams.platform, folder.path());
@@ -470,15 +482,15 @@ void ServerTest::theTillsOperatorComesFromConfig() {
     ui.Text1->setText(QStringLiteral("7"));
     QTest::keyClick(ui.Text1, Qt::Key_Return);
     QCOMPARE(ui.TotMoney->text(), QStringLiteral("2.50"));
+    const QList<QVariantList> others{{QStringLiteral("二号机"), 3}, {QStringLiteral("三号机"), 1}};
     QCOMPARE(shop.rows(QStringLiteral("SELECT 操作员, 数量 FROM 临时 ORDER BY rowid")),
-             QList<QVariantList>(
-                 {{QStringLiteral("二号机"), 3}, {QStringLiteral("Default"), 1}, {QStringLiteral("一号机"), 1}}));
+             others + QList<QVariantList>({{operatorName, 1}}));
     ui.Text2->setText(QStringLiteral("10"));
     ui.Command1->click();
     QVERIFY(seams.exit.statuses.isEmpty());
-    QVERIFY(seams.printer.lastDocumentLines().join(u'\n').contains(QStringLiteral("操作员: 一号机")));
-    QCOMPARE(shop.rows(QStringLiteral("SELECT 操作员, 数量 FROM 临时 ORDER BY rowid")),
-             QList<QVariantList>({{QStringLiteral("二号机"), 3}, {QStringLiteral("Default"), 1}}));
+    QVERIFY(seams.printer.lastDocumentLines().join(u'\n').contains(QStringLiteral("操作员: ") + operatorName));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 操作员, 数量 FROM 临时 ORDER BY rowid")), others);
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 操作员 FROM 销售单")), QList<QVariantList>{{operatorName}});
     QCOMPARE(fileBytes(folder.filePath(QStringLiteral("Config.ini"))), config);
 }
 
@@ -545,7 +557,7 @@ void ServerTest::eightTillsSettlingAtOnceLoseNothing() {
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int i = 0; i < tills; ++i) {
         folders.push_back(std::make_unique<QTemporaryDir>());
-        writeConfig(folders.back()->path(), shop.location(), QStringLiteral("till-%1").arg(i + 1));
+        writeConfig(folders.back()->path(), shop.location(), QStringLiteral("操作员=till-%1\r\n").arg(i + 1));
         processes.push_back(std::make_unique<QProcess>());
         processes.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         processes.back()->start(till(),
