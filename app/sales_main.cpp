@@ -1,4 +1,5 @@
 // corvane-sales: the sales journal of the shop from the command line; see salesToolHelp().
+#include "app/translations.h"
 #include "platform/qtplatform.h"
 #include "platform/shopprinter.h"
 #include "sales/salestool.h"
@@ -6,21 +7,23 @@
 #include <QApplication>
 #include <QTextStream>
 
-#include <cstdio>
 #include <memory>
 
 int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    // Only printing needs the toolkit and a display; the other commands run anywhere.
+    // Only printing and message boxes need the toolkit; the other commands run anywhere.
+    // Printing needs no screen: from a console without one the toolkit runs offscreen, and
+    // what --message would show goes to the console, as no one could close the box.
     std::unique_ptr<QCoreApplication> app;
-    if (salesToolPrints(arguments)) {
-        // Printing needs no screen: from a console without one the toolkit runs offscreen.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    bool screen = false;
+    if (salesToolNeedsToolkit(arguments)) {
+        screen = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !screen)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
+        installChineseTranslations(*app, QCoreApplication::applicationDirPath());
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
@@ -35,6 +38,7 @@ int main(int argc, char* argv[]) {
     // Reprints and the day's report go to the printer Config.ini names, as the till's do.
     ShopPrinter printer(folder);
     SystemClock clock;
-    SalesTool tool{folder, printer, clock, out, err};
+    QtDialogs dialogs;
+    SalesTool tool{folder, printer, clock, out, err, screen ? &dialogs : nullptr};
     return tool.run(arguments);
 }

@@ -7,6 +7,8 @@ void registerScan(qint64 articles, int lines);
 void registerSettle(qint64 articles, int lines);
 void registerSearch(qint64 articles);
 void registerStartUp(qint64 articles);
+// The journal's settlement cost at 50 lines, and corvane-sales day over this many days.
+void registerJournal(int days);
 void registerMemory(qint64 smallArticles, qint64 largeArticles, int scans);
 void registerGoodsImport(qint64 rows);
 void registerGoodsExport(qint64 rows);

@@ -25,6 +25,10 @@ const char* targetOf(const std::string& name) {
         return "<= 3";
     if (name.rfind("server_settle/", 0) == 0)
         return "<= 2";
+    if (name.rfind("journal_settle/", 0) == 0)
+        return "case - floor < 1 ms CPU";
+    if (name.rfind("journal_day/", 0) == 0)
+        return "case well under 1000 ms";
     return "";
 }
 

@@ -27,10 +27,6 @@ int cells(const QString& text) {
     return count;
 }
 
-QString padded(const QString& text, int width) {
-    return text + QString(std::max(1, width - cells(text)), u' ');
-}
-
 QList<ArticleSold> articlesOf(const QList<SaleRecord>& sales) {
     QList<ArticleSold> articles;
     for (const SaleRecord& sale : sales) {
@@ -60,6 +56,10 @@ QString takingsLine(const DayReport& report) {
 }
 
 } // namespace
+
+QString padToCells(const QString& text, int width) {
+    return text + QString(std::max(1, width - cells(text)), u' ');
+}
 
 bool DayReport::takingsAgree() const {
     return takings && moneyText(*takings) == moneyText(goodsTotal);
@@ -107,7 +107,8 @@ QStringList dayReportLines(const DayReport& report) {
         lines << QStringLiteral("作废单数: ") + QString::number(report.dropped);
     lines << rule << QStringLiteral("商品                    数量        金额");
     for (const ArticleSold& article : report.articles)
-        lines << padded(padded(article.name, 24) + goodsNumberText(article.quantity), 36) + moneyText(article.amount);
+        lines << padToCells(padToCells(article.name, 24) + goodsNumberText(article.quantity), 36) +
+                     moneyText(article.amount);
     lines << rule << takingsLine(report) << rule;
     return lines;
 }

@@ -41,5 +41,9 @@ struct DayReport {
 DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::optional<double> takings,
                     bool beforeJournal);
 
+// The text followed by blanks up to this many character cells (a Chinese character takes
+// two), and one blank at least, for columns of the report and the list.
+QString padToCells(const QString& text, int cells);
+
 // The report as it is shown and printed, one text per line, within the 51 columns of a receipt.
 QStringList dayReportLines(const DayReport& report);

@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "core/money.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/lineprinter.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
@@ -47,28 +48,37 @@ QString dayArgument(const QStringList& arguments, qsizetype at, const Clock& clo
     return text;
 }
 
-QString column(const QString& text, int width) {
-    return text.leftJustified(width, u' ');
+QString stateText(const SaleRecord& sale) {
+    switch (sale.state) {
+    case SaleState::Settled:
+        return QStringLiteral("已结算");
+    case SaleState::Dropped:
+        return (QStringLiteral("已作废 ") + sale.remark).trimmed();
+    case SaleState::BeingPrinted:
+        break;
+    }
+    return QStringLiteral("打印中");
 }
 
 void list(Store& store, const QString& day, QTextStream& out) {
     const QList<SaleRecord> sales = store.salesOfDays(day, day);
     if (sales.isEmpty())
         throw Refusal{QStringLiteral("销售记录中没有这一天: ") + day};
-    out << column(QStringLiteral("单号"), 6) << column(QStringLiteral("时间"), 10)
-        << column(QStringLiteral("操作员"), 10) << column(QStringLiteral("合计"), 10)
-        << column(QStringLiteral("现金"), 10) << column(QStringLiteral("支票"), 10)
-        << column(QStringLiteral("刷卡"), 10) << QStringLiteral("状态") << Qt::endl;
-    for (const SaleRecord& sale : sales) {
-        out << column(QString::number(sale.number), 8) << column(sale.time.toString(QStringLiteral("hh:mm:ss")), 10)
-            << column(sale.operatorName, 10) << column(moneyText(sale.goodsTotal), 12)
-            << column(moneyText(sale.cash), 12) << column(moneyText(sale.cheque), 12)
-            << column(moneyText(sale.card), 12)
-            << (sale.state == SaleState::Settled   ? QStringLiteral("已结算")
-                : sale.state == SaleState::Dropped ? QStringLiteral("已作废 ") + sale.remark
-                                                   : QStringLiteral("打印中"))
+    const int widths[] = {8, 10, 10, 12, 12, 12, 12};
+    const auto row = [&](const QStringList& fields) {
+        QString line;
+        for (int i = 0; i < 7; ++i)
+            line += padToCells(fields.at(i), widths[i]);
+        return line + fields.at(7);
+    };
+    out << row({QStringLiteral("单号"), QStringLiteral("时间"), QStringLiteral("操作员"), QStringLiteral("合计"),
+                QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("刷卡"), QStringLiteral("状态")})
+        << Qt::endl;
+    for (const SaleRecord& sale : sales)
+        out << row({QString::number(sale.number), sale.time.toString(QStringLiteral("hh:mm:ss")), sale.operatorName,
+                    moneyText(sale.goodsTotal), moneyText(sale.cash), moneyText(sale.cheque), moneyText(sale.card),
+                    stateText(sale)})
             << Qt::endl;
-    }
 }
 
 void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, QTextStream& out) {
@@ -165,15 +175,30 @@ QString salesToolHelp() {
                           "  export 起始日期 结束日期 文件.csv\n"
                           "                               导出每一行销售明细 (UTF-8 带 BOM, 表格程序可直接打开)\n"
                           "\n"
-                          "日期写作 yyyymmdd, 例如 20260105。\n");
+                          "日期写作 yyyymmdd, 例如 20260105。\n"
+                          "加上 --message, 结果显示在消息框中 (供桌面菜单使用)。\n");
 }
 
-bool salesToolPrints(const QStringList& arguments) {
-    return arguments.contains(QStringLiteral("reprint")) || arguments.contains(QStringLiteral("--print"));
+bool salesToolNeedsToolkit(const QStringList& arguments) {
+    return arguments.contains(QStringLiteral("reprint")) || arguments.contains(QStringLiteral("--print")) ||
+           arguments.contains(QStringLiteral("--message"));
 }
 
 int SalesTool::run(const QStringList& given) {
     QStringList arguments = given;
+    if (arguments.removeAll(QStringLiteral("--message")) == 0 || !dialogs)
+        return runCommand(arguments);
+    QString said;
+    QTextStream saying(&said);
+    SalesTool quiet{programFolder, printer, clock, saying, saying};
+    const int status = quiet.runCommand(arguments);
+    saying.flush();
+    dialogs->showMessage(said.trimmed(), QStringLiteral("提示"),
+                         status == 0 ? Dialogs::Icon::Information : Dialogs::Icon::Critical);
+    return status;
+}
+
+int SalesTool::runCommand(QStringList arguments) {
     QString database;
     const qsizetype db = arguments.indexOf(QStringLiteral("--db"));
     if (db >= 0) {

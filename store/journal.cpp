@@ -1,6 +1,7 @@
 // The sales journal: 销售单 holds one row per sale, 销售明细 its lines as printed.
 #include "store/engine.h"
 #include "store/journalschema.h"
+#include "store/journalstatements.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
 
@@ -87,10 +88,7 @@ SaleLine lineFrom(const QSqlQuery& query) {
             numberIn(query.value(3), QStringLiteral("数量")), numberIn(query.value(4), QStringLiteral("单价"))};
 }
 
-void insertLines(const QSqlDatabase& db, int number, const QList<SaleLine>& lines) {
-    QSqlQuery insert = sql::prepared(
-        db,
-        QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES (?, ?, ?, ?, ?, ?)"));
+void insertLines(QSqlQuery& insert, int number, const QList<SaleLine>& lines) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const SaleLine& line = lines.at(i);
         insert.bindValue(0, number);
@@ -123,11 +121,24 @@ const QStringList& journalSchema() {
 
 } // namespace sql
 
+JournalStatements::JournalStatements(const QSqlDatabase& db)
+    : nextNumber(sql::prepared(db, QStringLiteral("SELECT coalesce(max(单号), 0) + 1 FROM 销售单"))),
+      insertSale(sql::prepared(db, QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
+                                       QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL)"))),
+      insertLine(sql::prepared(
+          db,
+          QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES (?, ?, ?, ?, ?, ?)"))),
+      settlingFacts(
+          sql::prepared(db, QStringLiteral("SELECT 日期, 合计, 操作员 FROM 销售单 WHERE 单号 = ? AND 状态 = ?"))),
+      mark(sql::prepared(
+          db, QStringLiteral("UPDATE 销售单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 单号 = ? AND 状态 = ?"))) {}
+
 void Store::openJournal(Access access) {
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     m_journal = JournalState::Off;
     if (journalComplete(db)) {
         m_journal = JournalState::Present;
+        m_journalStatements = std::make_unique<JournalStatements>(db);
         return;
     }
     // Half a journal is not repaired on a guess: the till runs without one.
@@ -137,6 +148,7 @@ void Store::openJournal(Access access) {
         keepCopyBeforeSchemaChange(m_path);
         addJournal(db);
         m_journal = JournalState::Added;
+        m_journalStatements = std::make_unique<JournalStatements>(db);
     } catch (const Failure&) {
         // A database that cannot be written opens as it always did, only without the journal.
     }
@@ -147,14 +159,12 @@ int Store::beginSale(const SaleRecord& sale) {
     sql::Transaction transaction(db, QStringLiteral("记录销售单"));
     if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
         sql::runText(db, lock);
-    QSqlQuery next = sql::prepared(db, QStringLiteral("SELECT coalesce(max(单号), 0) + 1 FROM 销售单"));
+    QSqlQuery& next = m_journalStatements->nextNumber;
     run(next, QStringLiteral("取销售单号"));
     next.next();
     const int number = next.value(0).toInt();
     next.finish();
-    QSqlQuery insert =
-        sql::prepared(db, QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
-                              QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL)"));
+    QSqlQuery& insert = m_journalStatements->insertSale;
     const QVariantList values{number,          sale.time.toString(timeFormat),
                               sale.dayKey,     sale.operatorName,
                               sale.goodsTotal, sale.cash,
@@ -164,7 +174,7 @@ int Store::beginSale(const SaleRecord& sale) {
     for (qsizetype i = 0; i < values.size(); ++i)
         insert.bindValue(int(i), values.at(i));
     run(insert, QStringLiteral("记录销售单"));
-    insertLines(db, number, sale.lines);
+    insertLines(m_journalStatements->insertLine, number, sale.lines);
     transaction.commit();
     return number;
 }
@@ -172,9 +182,7 @@ int Store::beginSale(const SaleRecord& sale) {
 namespace {
 
 // Marks a sale that is still being printed; false when it is not (any more).
-bool markSale(const QSqlDatabase& db, int number, SaleState state, const QString& jobReference, const QString& remark) {
-    QSqlQuery mark = sql::prepared(
-        db, QStringLiteral("UPDATE 销售单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 单号 = ? AND 状态 = ?"));
+bool markSale(QSqlQuery& mark, int number, SaleState state, const QString& jobReference, const QString& remark) {
     mark.bindValue(0, stateText(state));
     mark.bindValue(1, jobReference.isEmpty() ? QVariant() : QVariant(jobReference));
     mark.bindValue(2, remark.isEmpty() ? QVariant() : QVariant(remark));
@@ -191,21 +199,28 @@ bool markSale(const QSqlDatabase& db, int number, SaleState state, const QString
 } // namespace
 
 void Store::settleSale(int number, const QString& jobReference, const QString& remark) {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    sql::Transaction transaction(db, QStringLiteral("结算销售单"));
-    const QList<SaleRecord> found = salesWhere(QStringLiteral("单号 = ?"), {number});
+    sql::Transaction transaction(QSqlDatabase::database(m_connectionName, false), QStringLiteral("结算销售单"));
+    QSqlQuery& facts = m_journalStatements->settlingFacts;
+    facts.bindValue(0, number);
+    facts.bindValue(1, stateText(SaleState::BeingPrinted));
+    run(facts, QStringLiteral("读取销售单"));
     // A sale goes into the takings once: only while it is still being printed.
-    if (found.isEmpty() || !markSale(db, number, SaleState::Settled, jobReference, remark))
+    if (!facts.next())
         notBeingPrinted(number);
-    addTakingsInTransaction(found.first().dayKey, found.first().goodsTotal);
-    deletePendingLines(found.first().operatorName);
+    const QString day = facts.value(0).toString();
+    const double goodsTotal = numberIn(facts.value(1), QStringLiteral("合计"));
+    const QString operatorName = facts.value(2).toString();
+    facts.finish();
+    if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
+        notBeingPrinted(number);
+    addTakingsInTransaction(day, goodsTotal);
+    deletePendingLines(operatorName);
     transaction.commit();
 }
 
 void Store::dropSale(int number, const QString& remark) {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    sql::Transaction transaction(db, QStringLiteral("作废销售单"));
-    if (!markSale(db, number, SaleState::Dropped, QString(), remark))
+    sql::Transaction transaction(QSqlDatabase::database(m_connectionName, false), QStringLiteral("作废销售单"));
+    if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
         notBeingPrinted(number);
     transaction.commit();
 }

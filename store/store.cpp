@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "store/engine.h"
 #include "store/journalschema.h"
+#include "store/journalstatements.h"
 #include "store/serveraddress.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
@@ -137,6 +138,7 @@ Store::~Store() {
         }
     }
     m_statements.reset();
+    m_journalStatements.reset();
     if (QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase::database(m_connectionName, false).close();
         QSqlDatabase::removeDatabase(m_connectionName);

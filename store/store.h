@@ -137,6 +137,7 @@ private:
     QString m_connectionName;
     QString m_path;
     std::unique_ptr<Statements> m_statements;
+    std::unique_ptr<struct JournalStatements> m_journalStatements;
     JournalState m_journal = JournalState::Off;
     std::unique_ptr<ImportStatements> m_import;
 };

@@ -114,7 +114,8 @@ void PackageTest::installMakesTheFolderTheGroupAndTheMenuEntry() {
     QVERIFY2(installed.status == 0, installed.all().constData());
     QCOMPARE(installedVersion(), packageVersion(QStringLiteral("1")));
 
-    for (const QString& program : {QStringLiteral("corvane"), QStringLiteral("corvane-newdb")})
+    for (const QString& program :
+         {QStringLiteral("corvane"), QStringLiteral("corvane-newdb"), QStringLiteral("corvane-sales")})
         QVERIFY2(QFileInfo(folder + u'/' + program).isExecutable(), qPrintable(program));
     QVERIFY(QFileInfo(folder + QStringLiteral("/translations/qtbase_zh_CN.qm")).size() > 0);
     QCOMPARE(QFileInfo(QStringLiteral("/usr/bin/corvane")).symLinkTarget(), folder + QStringLiteral("/corvane"));

@@ -89,6 +89,8 @@ private slots:
     void exportReadsBackLineForLine();
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
+    void desktopActionsReprintAndCloseTheDay();
+    void findsTheDatabaseAsTheTillDoesWritingNothing();
 };
 
 void SalesToolTest::reprintIsTheOriginalReceiptMarkedAsACopy() {
@@ -269,6 +271,58 @@ void SalesToolTest::refusalsChangeNothing() {
     QVERIFY(printer.documents.isEmpty());
     QCOMPARE(fileHash(shop.databasePath()), database);
     QCOMPARE(fileHash(shop.iniPath()), ini);
+}
+
+// The desktop entry's actions, run as the menu runs them: each prints and says so in a box.
+void SalesToolTest::desktopActionsReprintAndCloseTheDay() {
+    QFile entry(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../packaging/corvane.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QMap<QString, QStringList> commands;
+    QString action;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("[Desktop Action ")))
+            action.clear();
+        else if (line.startsWith(QStringLiteral("Name[zh_CN]=")))
+            action = line.mid(12);
+        else if (line.startsWith(QStringLiteral("Exec=/opt/corvane/corvane-sales ")) && !action.isEmpty())
+            commands[action] = line.mid(32).split(u' ');
+    }
+    QCOMPARE(commands.keys(), QStringList({QStringLiteral("今日结账"), QStringLiteral("重印上一张小票")}));
+    const QString firstLines[] = {QStringLiteral("日结 2026年01月05日"), QStringLiteral("重印 欢迎光临")};
+    for (int i = 0; i < 2; ++i) {
+        TestShop shop;
+        fillJournal(shop);
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        SalesTool tool{shop.folder(), shop.printer, shop.clock, outStream, errStream, &shop.dialogs};
+        QCOMPARE(tool.run(commands.values().at(i)), 0);
+        QCOMPARE(shop.printer.documents.size(), 1);
+        QCOMPARE(shop.printer.lastDocumentLines().first(), firstLines[i]);
+        QCOMPARE(shop.dialogs.shown.size(), 1);
+        QCOMPARE(shop.dialogs.shown.first().icon, Dialogs::Icon::Information);
+        QVERIFY(out.isEmpty() && err.isEmpty());
+    }
+}
+
+// Config.ini's 数据库路径, or 数据库.mdb in the folder when it has none; the file is only read.
+void SalesToolTest::findsTheDatabaseAsTheTillDoesWritingNothing() {
+    TestShop shop;
+    fillJournal(shop);
+    RecordingPrinter printer;
+    QVERIFY(!QFile::exists(shop.iniPath()));
+    QCOMPARE(runTool(shop, printer, {QStringLiteral("list")}).status, 0);
+    QVERIFY(!QFile::exists(shop.iniPath()));
+
+    const QString elsewhere = shop.folder() + QStringLiteral("/别处.db");
+    QVERIFY(QFile::rename(shop.databasePath(), elsewhere));
+    const QByteArray ini = gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + elsewhere + QStringLiteral("\r\n"));
+    writeFile(shop.iniPath(), ini);
+    const Run run = runTool(shop, printer, {QStringLiteral("list")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.count(u'\n'), 5);
+    QCOMPARE(fileBytes(shop.iniPath()), ini);
 }
 
 QTEST_MAIN(SalesToolTest)

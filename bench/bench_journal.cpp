@@ -1,0 +1,148 @@
+// journal: what the sales journal costs. settle measures the CPU time of a settlement's
+// database work with the journal (the sale written as being printed, then settled with its
+// takings and the pending lines deleted) beside the same work without it (takings and
+// delete). day runs corvane-sales day over a year of journal beside the bare queries that
+// read the same day's sales and lines.
+#include "benchshop.h"
+#include "cases.h"
+#include "journalyear.h"
+#include "pairedtiming.h"
+#include "shopdata.h"
+
+#include "sales/salestool.h"
+#include "store/store.h"
+#include "support/fakeclock.h"
+#include "support/recordingprinter.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <ctime>
+
+namespace {
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+template <typename Work> double cpuSeconds(Work&& work) {
+    const double start = threadCpuSeconds();
+    work();
+    return threadCpuSeconds() - start;
+}
+
+SaleRecord saleOf(Store& store) {
+    SaleRecord sale;
+    sale.time = QDateTime(QDate(2026, 1, 5), QTime(9, 5, 3));
+    sale.dayKey = QStringLiteral("20260105");
+    sale.operatorName = QStringLiteral("Default");
+    for (const PendingLine& line : store.pendingLines(QStringLiteral("Default"))) {
+        const double price = line.article ? line.article->price : 0;
+        sale.lines.append({line.number, line.article ? line.article->name : QString(), line.quantity, price});
+        sale.goodsTotal += line.quantity * price;
+    }
+    sale.cash = 1000000;
+    sale.change = sale.cash - sale.goodsTotal;
+    return sale;
+}
+
+void journalSettle(benchmark::State& state, int lines) {
+    ShopFolder folder(1000);
+    Store store;
+    store.open(folder.databasePath());
+    BareShop bare(folder.databasePath());
+    QList<double> numbers;
+    for (int line = 0; line < lines; ++line)
+        numbers.append(shopdata::goodsNumber(shopdata::pendingArticle(1000, lines, line)));
+    PairedTiming timing;
+    bool agreed = store.journalOn();
+    for (auto _ : state) {
+        bare.replacePendingLines(QStringLiteral("Default"), numbers);
+        const SaleRecord sale = saleOf(store);
+        const double caseSeconds = cpuSeconds([&] {
+            const int number = store.beginSale(sale);
+            store.settleSale(number, LinePrinter::sentReference, QString());
+        });
+        agreed = agreed && store.pendingLineCount(QStringLiteral("Default")) == 0;
+        bare.replacePendingLines(QStringLiteral("Default"), numbers);
+        const double floorSeconds = cpuSeconds([&] {
+            store.addTakings(sale.dayKey, sale.goodsTotal);
+            store.deletePendingLines(sale.operatorName);
+        });
+        timing.add(state, caseSeconds, floorSeconds);
+    }
+    if (!agreed)
+        state.SkipWithError("the journal was off or a settlement left pending lines");
+    timing.report(state);
+}
+
+// The least that answers the day: its sales and their lines, every column read.
+int bareDay(sqlite3* db, const QByteArray& dayKey) {
+    static const char* const queries[] = {
+        "SELECT 单号, 时间, 日期, 操作员, 合计, 现金, 支票, 刷卡, 找零, 状态 FROM 销售单 WHERE 日期 = ?",
+        "SELECT 单号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 WHERE 单号 IN "
+        "(SELECT 单号 FROM 销售单 WHERE 日期 = ?) ORDER BY 单号, 行号",
+        "SELECT 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1",
+    };
+    int rows = 0;
+    for (const char* sql : queries) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, dayKey.constData(), int(dayKey.size()), SQLITE_STATIC);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(statement); ++column)
+                sqlite3_column_text(statement, column);
+            ++rows;
+        }
+        sqlite3_finalize(statement);
+    }
+    return rows;
+}
+
+void journalDay(benchmark::State& state, int days) {
+    const QString path = journalyear::cachedJournalDatabase(benchCacheFolder(), days);
+    const QString day = journalyear::middleDay(days);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    RecordingPrinter printer;
+    FakeClock clock;
+    PairedTiming timing;
+    bool answered = true;
+    for (auto _ : state) {
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        SalesTool tool{QString(), printer, clock, outStream, errStream};
+        int status = -1;
+        const double caseSeconds = PairedTiming::seconds([&] {
+            status = tool.run({QStringLiteral("--db"), path, QStringLiteral("day"), day});
+        });
+        outStream.flush();
+        answered = answered && status == 0 && out.contains(QStringLiteral("销售单数: 300")) &&
+                   out.contains(QStringLiteral("与销售记录相符"));
+        int rows = 0;
+        const double floorSeconds = PairedTiming::seconds([&] { rows = bareDay(db, day.toUtf8()); });
+        answered = answered && rows == journalyear::salesPerDay * (1 + journalyear::linesPerSale) + 1;
+        timing.add(state, caseSeconds, floorSeconds);
+    }
+    sqlite3_close(db);
+    if (!answered)
+        state.SkipWithError("the report did not show the day's 300 sales agreeing with 业绩");
+    timing.report(state);
+}
+
+} // namespace
+
+void registerJournal(int days) {
+    benchmark::RegisterBenchmark("journal_settle/lines:50", journalSettle, 50)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(QStringLiteral("journal_day/days:%1").arg(days).toUtf8().constData(), journalDay, days)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
