@@ -355,6 +355,9 @@ void ServerTest::startUpRefusesAndNamesTheServer_data() {
     QTest::newRow("a password option is refused")
         << QStringLiteral("postgres:///shop?host=%1&password=secret").arg(socket)
         << QStringList{QStringLiteral("不能写密码")};
+    QTest::newRow("a password option with its name percent-encoded is refused")
+        << QStringLiteral("postgres:///shop?pass%77ord=secret&host=%1").arg(socket)
+        << QStringList{QStringLiteral("postgres:///shop?host=") + socket, QStringLiteral("不能写密码")};
     QTest::newRow("a server that is not there is named with the reason")
         << QStringLiteral("postgresql:///shop?host=%1/gone&user=postgres").arg(socket)
         << QStringList{QStringLiteral("无法连接数据库服务器: postgresql:///shop?host=%1/gone").arg(socket),
