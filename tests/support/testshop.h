@@ -18,6 +18,8 @@ public:
     ~TestShop();
 
     QString folder() const { return m_dir.path(); }
+    // True when the shop database is on a server.
+    bool onServer() const { return !m_serverDatabase.isEmpty(); }
     // The file, or the server database's URI.
     QString databasePath() const;
     QString iniPath() const;
