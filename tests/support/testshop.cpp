@@ -14,7 +14,7 @@
 
 namespace {
 
-bool onServer() {
+bool serverRequested() {
     return qEnvironmentVariable("CORVANE_TEST_ENGINE") == QStringLiteral("postgresql");
 }
 
@@ -38,7 +38,7 @@ TestShop::TestShop() : m_connection(QStringLiteral("test-side-") + QUuid::create
     if (!m_dir.isValid())
         qFatal("no temporary folder");
     static int databases = 0;
-    if (onServer()) {
+    if (serverRequested()) {
         m_serverDatabase = QStringLiteral("shop_%1").arg(++databases);
         if (testServer().createDatabase(m_serverDatabase).isEmpty())
             qFatal("cannot create a database on the test server");
@@ -46,9 +46,9 @@ TestShop::TestShop() : m_connection(QStringLiteral("test-side-") + QUuid::create
                   gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + databasePath() + QStringLiteral("\r\n")));
     }
     Store::createEmpty(databasePath());
-    QSqlDatabase db =
-        QSqlDatabase::addDatabase(onServer() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_connection);
-    if (onServer()) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(serverRequested() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                                m_connection);
+    if (serverRequested()) {
         db.setHostName(testServer().socketFolder());
         db.setUserName(QStringLiteral("postgres"));
         db.setDatabaseName(m_serverDatabase);
