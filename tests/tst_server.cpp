@@ -160,6 +160,7 @@ private slots:
     void thePasswordComesFromThePasswordFile_data();
     void thePasswordComesFromThePasswordFile();
     void newdbMakesTheTablesOnceOnAServer();
+    void aServerDatabaseWithoutTheJournalIsGivenIt();
     void theTillsOperatorComesFromConfig_data();
     void theTillsOperatorComesFromConfig();
     void theTotalsAndTheToolsWorkOnTheServer();
@@ -456,6 +457,31 @@ void ServerTest::newdbMakesTheTablesOnceOnAServer() {
     QCOMPARE(store.journalState(), JournalState::Present);
     store.insertArticle({1, QStringLiteral("可乐"), 2.5});
     QCOMPARE(store.findArticle(1)->price, 2.5);
+}
+
+// A shop's tables made before the journal existed, with only the row identity the store needs.
+void ServerTest::aServerDatabaseWithoutTheJournalIsGivenIt() {
+    const QString uri = server->createDatabase(QStringLiteral("old_shop"));
+    const QString rowId = QStringLiteral("rowid BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, ");
+    QVERIFY(server->psql(QStringLiteral("old_shop"),
+                         QStringLiteral("CREATE TABLE 商品 (") + rowId +
+                             QStringLiteral("商品编号 DOUBLE PRECISION, 商品名 TEXT, 单价 DOUBLE PRECISION); "
+                                            "CREATE TABLE 临时 (") +
+                             rowId +
+                             QStringLiteral("商品编号 DOUBLE PRECISION, 操作员 TEXT, 数量 INTEGER); "
+                                            "CREATE TABLE 业绩 (") +
+                             rowId + QStringLiteral("日期 TEXT, 销售额 DOUBLE PRECISION)")));
+    {
+        Store store;
+        store.open(uri);
+        QCOMPARE(store.journalState(), JournalState::Added);
+        store.insertPendingLine(7, QStringLiteral("Default"));
+        QCOMPARE(store.beginSale(oneUnitSale(QStringLiteral("Default"), 7, 2.5)), 1);
+    }
+    Store again;
+    again.open(uri);
+    QCOMPARE(again.journalState(), JournalState::Present);
+    QCOMPARE(again.salesBeingPrinted(QStringLiteral("Default")).size(), 1);
 }
 
 void ServerTest::theTillsOperatorComesFromConfig_data() {
