@@ -2,10 +2,14 @@
 
 #include "platform/failurerule.h"
 #include "platform/platform.h"
+#include "platform/widgets.h"
 #include "settings/configkeys.h"
 #include "settings/printersettings.h"
 #include "statistics/salesreport.h"
 #include "statistics/salestotals.h"
+#include "store/serveraddress.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -19,7 +23,8 @@ QString operatorOf(const QString& folder) {
 Program::Program(Platform& platform, const QString& folder)
     : m_platform(platform), m_folder(folder), m_operatorName(operatorOf(folder)),
       m_main(std::make_unique<Main>(m_store, m_operatorName, m_folder, platform)),
-      m_catalogue(std::make_unique<CatalogueCommands>(m_store, platform)) {
+      m_catalogue(std::make_unique<CatalogueCommands>(m_store, platform)),
+      m_backups(std::make_unique<BackupScheduler>(platform.dialogs, [this] { return tillIsIdle(); })) {
     connectCommands();
 }
 
@@ -32,7 +37,29 @@ bool Program::start() {
     if (!m_main->startUp())
         return false;
     m_main->show();
+    startBackups();
     return true;
+}
+
+// The background work starts once the window has been painted, so that it takes nothing from
+// the start-up the cashier waits for.
+void Program::startBackups() {
+    const QString path = m_store.path();
+    // The copies are of the database file; a server's database is backed up with pg_dump.
+    if (isServerUri(path))
+        return;
+    m_tillLock = TillLock::holdShared(path);
+    runAfterFirstPaint(m_main.get(), m_backups.get(),
+                       [this, path] { m_backups->startUp(path, m_platform.clock.now().date()); });
+    QObject::connect(m_main.get(), &Main::settled, m_backups.get(),
+                     [this] { m_backups->settled(m_platform.clock.now().date()); });
+}
+
+// A box shown between two scans would take the next scan's Enter; one shown over another box
+// would stack on a handler that is waiting.
+bool Program::tillIsIdle() const {
+    return QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr &&
+           m_main->isBetweenSales();
 }
 
 void Program::connectCommands() {

@@ -56,6 +56,10 @@ BenchShop::BenchShop(qint64 articles, Printing printing)
     if (!program->start())
         throw std::runtime_error("the terminal window did not start: " +
                                  dialogs.messageTexts().join(u'\n').toStdString());
+    // The start-up's check and the day's copy run on their own thread; the cases time the
+    // till once they are done (scan_during_backup times a scan beside a copy on purpose).
+    while (program->backups().endedRuns() == 0)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     bare = std::make_unique<BareShop>(floorFolder.databasePath());
     store.open(folder.databasePath());
     m_caseArranger = std::make_unique<BareShop>(folder.databasePath());

@@ -25,6 +25,8 @@ const char* targetOf(const std::string& name) {
         return "<= 3";
     if (name.rfind("server_settle/", 0) == 0)
         return "<= 2";
+    if (name.rfind("scan_during_backup/", 0) == 0)
+        return "<= 1.5";
     if (name.rfind("journal_settle/", 0) == 0)
         return "case - floor < 1 ms CPU";
     if (name.rfind("journal_day/", 0) == 0)
@@ -105,6 +107,10 @@ void SummaryReporter::Finalize() {
         std::fprintf(out, "| %s | %.3f ms | %.3f ms | %.2f | %s | %s |\n", row.name.c_str(),
                      counter(row.counters, "case_ms"), counter(row.counters, "floor_ms"),
                      counter(row.counters, "ratio"), spread, targetOf(row.name));
+        if (row.counters.count("slowest_during_ms"))
+            std::fprintf(out, "| %s, the slowest scan | %.3f ms | %.3f ms | %.2f | | |\n", row.name.c_str(),
+                         counter(row.counters, "slowest_during_ms"), counter(row.counters, "slowest_without_ms"),
+                         counter(row.counters, "slowest_during_ms") / counter(row.counters, "slowest_without_ms"));
         if (row.counters.count("tree_ms"))
             std::fprintf(out, "| %s, against a bare window with its widget tree | %.3f ms | %.3f ms | %.2f | | |\n",
                          row.name.c_str(), counter(row.counters, "case_ms"), counter(row.counters, "tree_ms"),

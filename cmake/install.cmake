@@ -12,13 +12,11 @@
 # (its add_executable stands above the line that includes this file):
 set(CORVANE_PROGRAMS
     corvane
+    corvane-backup
     corvane-goods
-    corvane-printer-test
     corvane-newdb
     corvane-printer-test
     corvane-sales
-    corvane-goods
-    corvane-printer-test
 )
 
 # What the program folder needs built, for a build of the programs alone.

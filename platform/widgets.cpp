@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -42,7 +44,33 @@ protected:
     }
 };
 
+// Hands the work to the event loop once the first paint event has passed; then goes.
+class FirstPaintWatch final : public QObject {
+public:
+    FirstPaintWatch(QWidget* window, QObject* context, std::function<void()> work)
+        : QObject(window), m_context(context), m_work(std::move(work)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_work && m_context) {
+            QTimer::singleShot(0, m_context, std::move(m_work));
+            m_work = nullptr;
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QObject> m_context;
+    std::function<void()> m_work;
+};
+
 } // namespace
+
+void runAfterFirstPaint(QWidget* window, QObject* context, std::function<void()> work) {
+    window->installEventFilter(new FirstPaintWatch(window, context, std::move(work)));
+}
 
 QRect twips(int left, int top, int width, int height) {
     return {pixels(left), pixels(top), pixels(width), pixels(height)};

@@ -4,7 +4,10 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
+class QObject;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -17,6 +20,10 @@ QSize twipsSize(int width, int height);
 // A font by face and size in points. Faces named for Chinese Windows systems are missing
 // on Linux, so a CJK face that exists follows as the fallback.
 QFont chineseFont(const QString& face, double points);
+
+// Runs work once the window's first paint has been handled, in the context's thread; nothing
+// when the context is gone by then.
+void runAfterFirstPaint(QWidget* window, QObject* context, std::function<void()> work);
 
 // Puts a top-level window in the centre of the screen it is on.
 void centreOnScreen(QWidget* window);

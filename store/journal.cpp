@@ -1,7 +1,9 @@
 // The sales journal: 销售单 holds one row per sale, 销售明细 its lines as printed.
+#include "store/backup.h"
 #include "store/engine.h"
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
+#include "store/serveraddress.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
 
@@ -61,8 +63,13 @@ void addJournal(const QSqlDatabase& db) {
 }
 
 // Before the database's schema is changed for the first time, a verified copy of the file
-// is to be kept beside it; this is the one place where that happens.
-void keepCopyBeforeSchemaChange(const QString&) {}
+// is kept in the backup folder; this is the one place where that happens. A copy that fails
+// leaves the schema as it is. A server's database is backed up with the server's own tools
+// (pg_dump), and its schema change is one transaction that a failure undoes whole.
+void keepCopyBeforeSchemaChange(const QString& path) {
+    if (!isServerUri(path))
+        backupBeforeSchemaChange(path, QDate::currentDate());
+}
 
 SaleRecord saleFrom(const QSqlQuery& query) {
     SaleRecord sale;

@@ -176,6 +176,10 @@ void Main::ReList() {
     TotMoney->setText(moneyText(total));
 }
 
+bool Main::isBetweenSales() const {
+    return bg->topLevelItemCount() == 0;
+}
+
 void Main::closeEvent(QCloseEvent* event) {
     runHandler(m_platform, [this] {
         if (conn.isOpen())

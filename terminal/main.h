@@ -26,6 +26,9 @@ public:
     // Rebuilds the list and the total from the pending lines of the operator.
     void ReList();
 
+    // No sale is under way: the list of the pending sale is empty.
+    bool isBetweenSales() const;
+
 signals:
     // The menu commands that other parts of the program carry out.
     void addGoodsTriggered();
@@ -36,6 +39,8 @@ signals:
 
     // Emitted when the window has been closed and its pending lines deleted.
     void closed();
+    // Emitted at the end of a settlement that recorded takings.
+    void settled();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -48,6 +48,7 @@ void Main::Settle() {
     if (change > 0 && moneyText(change) != QStringLiteral("0.00"))
         m_platform.dialogs.showMessage(QStringLiteral("请找零") + moneyText(change) + QStringLiteral("元!"),
                                        QStringLiteral("提示"), Dialogs::Icon::Information);
+    emit settled();
 }
 
 void Main::Cancel() {

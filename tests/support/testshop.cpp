@@ -110,6 +110,13 @@ void TestShop::addArticle(double number, const QString& name, double price) {
     exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"), {number, name, price});
 }
 
+void TestShop::addArticles(int count) {
+    exec(QStringLiteral(
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+             "INSERT INTO 商品 (商品编号, 商品名, 单价) SELECT i, '四川香辣牛肉面 ' || i || '克', i * 0.5 FROM n"),
+         {count});
+}
+
 void TestShop::addPendingLine(double number, const QString& operatorName, double quantity) {
     exec(QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, ?)"),
          {number, operatorName, quantity});

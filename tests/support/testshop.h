@@ -28,6 +28,8 @@ public:
     void reconnect();
 
     void addArticle(double number, const QString& name, double price);
+    // Articles 1 to count, named as a shop names them, priced at half their number.
+    void addArticles(int count);
     void addPendingLine(double number, const QString& operatorName, double quantity);
     void addTakings(const QString& dayKey, const QVariant& amount);
     // From now on every row the statement (INSERT, UPDATE or DELETE) would write to the table

@@ -1,0 +1,135 @@
+#include "backup/backupcommand.h"
+
+#include "core/failure.h"
+#include "settings/configkeys.h"
+#include "settings/readini.h"
+#include "store/backup.h"
+#include "store/sqlitefile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <optional>
+
+namespace {
+
+const auto usage = QStringLiteral("用法: corvane-backup [--db 数据库路径] 命令\n"
+                                  "\n"
+                                  "命令:\n"
+                                  "  list           列出备份: 日期、大小、是否通过检查\n"
+                                  "  restore 文件   检查备份文件, 然后用它替换数据库 (先关闭收银程序);\n"
+                                  "                 现在的数据库改名为 <名称>-恢复前-<日期-时间> 留在原处\n"
+                                  "  now            立即备份一次\n"
+                                  "\n"
+                                  "备份在数据库旁边的 备份 文件夹中。不给 --db 时, 数据库是程序文件夹中 Config.ini 的\n"
+                                  "[系统设置] 数据库路径, 没有设置时是程序文件夹中的 数据库.mdb。\n");
+
+struct Command {
+    QString databasePath;
+    QString name;
+    QStringList operands;
+};
+
+std::optional<Command> parse(QStringList arguments, const QString& programFolder) {
+    Command command;
+    const qsizetype db = arguments.indexOf(QStringLiteral("--db"));
+    if (db >= 0) {
+        if (db + 1 >= arguments.size())
+            return std::nullopt;
+        command.databasePath = arguments.at(db + 1);
+        arguments.remove(db, 2);
+    } else {
+        const ConfigEntry& entry = configEntry(ConfigKey::DatabasePath);
+        command.databasePath =
+            readIniWithoutWriting(programFolder, QString::fromUtf16(entry.section), QString::fromUtf16(entry.name),
+                                  configDefault(ConfigKey::DatabasePath, programFolder));
+    }
+    if (arguments.isEmpty())
+        return std::nullopt;
+    command.name = arguments.takeFirst();
+    command.operands = arguments;
+    const bool restore = command.name == QStringLiteral("restore");
+    const bool known = restore || command.name == QStringLiteral("list") || command.name == QStringLiteral("now");
+    if (!known || command.operands.size() != (restore ? 1 : 0))
+        return std::nullopt;
+    return command;
+}
+
+QString sizeText(qint64 bytes) {
+    if (bytes < 1024 * 1024)
+        return QString::number((bytes + 1023) / 1024) + QStringLiteral(" KB");
+    return QString::number(double(bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" MB");
+}
+
+QString verdictOf(const QString& copyPath) {
+    try {
+        return checkDatabaseFile(copyPath, CheckDepth::Quick) == QStringLiteral("ok") ? QStringLiteral("完好")
+                                                                                      : QStringLiteral("损坏");
+    } catch (const Failure&) {
+        return QStringLiteral("正被使用, 无法检查");
+    }
+}
+
+void list(const QString& databasePath, QTextStream& out) {
+    const QList<BackupCopy> copies = dailyCopies(databasePath);
+    out << QStringLiteral("数据库: ") << databasePath << u'\n';
+    out << QStringLiteral("备份文件夹: ") << backupFolderOf(databasePath) << u'\n';
+    if (copies.isEmpty())
+        out << QStringLiteral("还没有备份。\n");
+    for (const BackupCopy& copy : copies) {
+        out << copy.day.toString(QStringLiteral("yyyy-MM-dd")) << QStringLiteral("  ") << sizeText(copy.size)
+            << QStringLiteral("  ") << verdictOf(copy.path) << QStringLiteral("  ") << QFileInfo(copy.path).fileName()
+            << u'\n';
+    }
+}
+
+// A bare file name is looked for in the backup folder as well.
+QString copyPathOf(const QString& databasePath, const QString& operand) {
+    if (QFileInfo::exists(operand) || operand.contains(u'/'))
+        return operand;
+    const QString inFolder = QDir(backupFolderOf(databasePath)).filePath(operand);
+    return QFileInfo::exists(inFolder) ? inFolder : operand;
+}
+
+void restore(const Command& command, const QDateTime& now, QTextStream& out) {
+    const QString copy = copyPathOf(command.databasePath, command.operands.first());
+    const QString kept = restoreCopy(command.databasePath, copy, now);
+    out << QStringLiteral("已用备份恢复数据库: ") << copy << QStringLiteral(" -> ") << command.databasePath << u'\n';
+    if (!kept.isEmpty())
+        out << QStringLiteral("原来的数据库保留为: ") << kept << u'\n';
+}
+
+void copyNow(const QString& databasePath, const QDateTime& now, QTextStream& out) {
+    if (!QFileInfo(databasePath).isFile())
+        throw Failure(QStringLiteral("找不到数据库: ") + databasePath);
+    const QString copy = makeDayCopy(databasePath, now.date());
+    out << QStringLiteral("已备份: ") << copy << u'\n';
+}
+
+} // namespace
+
+int runBackupCommand(const QStringList& arguments, const QString& programFolder, const QDateTime& now, QTextStream& out,
+                     QTextStream& err) {
+    if (arguments == QStringList{QStringLiteral("--help")} || arguments == QStringList{QStringLiteral("-h")}) {
+        out << usage;
+        return 0;
+    }
+    const std::optional<Command> command = parse(arguments, programFolder);
+    if (!command) {
+        err << usage;
+        return 2;
+    }
+    try {
+        if (command->name == QStringLiteral("list"))
+            list(command->databasePath, out);
+        else if (command->name == QStringLiteral("restore"))
+            restore(*command, now, out);
+        else
+            copyNow(command->databasePath, now, out);
+    } catch (const Failure& failure) {
+        err << QStringLiteral("错误: ") << failure.message() << u'\n';
+        return 1;
+    }
+    return 0;
+}

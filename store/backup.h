@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/failure.h"
+#include "store/backupfiles.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <atomic>
+#include <optional>
+
+// Verified copies of the shop database in the backup folder, and putting one back.
+
+// A copy whose integrity_check failed: the database it was taken from is damaged.
+class DamagedCopy : public Failure {
+public:
+    using Failure::Failure;
+};
+
+// Writes a copy of the database to finalPath: under a partial name first, then checked with
+// PRAGMA integrity_check, flushed to disk and renamed into place, and the folder flushed. A
+// half-written or failing copy never carries the final name. Throws Failure (DamagedCopy
+// when the check fails); a stop request ends it with a Failure and leaves nothing behind.
+void writeVerifiedCopy(const QString& databasePath, const QString& finalPath, const std::atomic_bool* stop = nullptr);
+
+// The day's copy in the backup folder (made when missing), written now and replacing an
+// earlier one of that day, then the old copies rotated. Returns its path; throws Failure.
+QString makeDayCopy(const QString& databasePath, const QDate& today, const std::atomic_bool* stop = nullptr);
+
+// "ok" or what PRAGMA quick_check finds in a snapshot of the database, written under a
+// partial name in the backup folder and removed again: the live file is never held for the
+// whole check. Throws Failure when the snapshot cannot be written.
+QString checkSnapshot(const QString& databasePath, const QDate& today, const std::atomic_bool* stop = nullptr);
+
+// To be called before anything changes the shape of the database (a new table, a new
+// column): the same verified copy, made first. Throws Failure, and then the shape must
+// stay as it is.
+QString backupBeforeSchemaChange(const QString& databasePath, const QDate& today);
+
+// The newest copy that passes PRAGMA quick_check.
+std::optional<BackupCopy> newestGoodCopy(const QString& databasePath, const std::atomic_bool* stop = nullptr);
+
+// Puts the copy in place of the database: checks the copy (integrity_check, the shop's
+// tables), refuses while a till holds the database, keeps the current file beside it as
+// <name>-恢复前-<yyyymmdd-hhmmss>.<ext>, and replaces it in one rename. Returns the path of
+// the kept file (empty when there was none). Throws Failure and changes nothing on error.
+QString restoreCopy(const QString& databasePath, const QString& copyPath, const QDateTime& now);

@@ -1,0 +1,289 @@
+// The till's daily copies, their rotation, and what it tells the shop when the database is
+// damaged or a copy cannot be made.
+#include "app/program.h"
+#include "store/backup.h"
+#include "store/sqlitefile.h"
+#include "support/testshop.h"
+#include "support/textfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+ino_t inodeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+QString copyName(const QDate& day) {
+    return QStringLiteral("数据库-") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".mdb");
+}
+
+void scanAndSettle(Main& main, const QString& number, const QString& cash) {
+    main.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(number);
+    QTest::keyClick(main.findChild<QLineEdit*>(QStringLiteral("Text1")), Qt::Key_Return);
+    main.findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(cash);
+    main.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+}
+
+// Garbage over a run of pages in the middle of the file, where the catalogue's rows lie.
+void overwriteMiddlePages(const QString& path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    const qint64 pages = file.size() / pageSize;
+    QVERIFY(pages > 20);
+    QVERIFY(file.seek(pages / 2 * pageSize));
+    QCOMPARE(file.write(QByteArray(int(4 * pageSize), '\x5a')), 4 * pageSize);
+}
+
+// The three tables of a shop from before the sales journal, with a row in each.
+void makeShopWithoutJournal(const QString& path) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old-shop"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (const char* statement :
+             {"CREATE TABLE 商品 (商品编号 REAL, 商品名 TEXT, 单价 REAL)",
+              "CREATE TABLE 临时 (商品编号 REAL, 操作员 TEXT, 数量 INTEGER)",
+              "CREATE TABLE 业绩 (日期 TEXT, 销售额 REAL)", "INSERT INTO 商品 VALUES (7, '可乐', 2.5)",
+              "INSERT INTO 业绩 VALUES ('20251231', 123.45)"})
+            QVERIFY(QSqlQuery(db).exec(QString::fromUtf8(statement)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old-shop"));
+}
+
+int tableCount(const QString& path) {
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count-tables"));
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) &&
+            query.next())
+            count = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count-tables"));
+    return count;
+}
+
+// A tmpfs of a few KiB mounted over a folder, for as long as the object lives.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : m_folder(folder) {
+        QDir().mkpath(folder);
+        m_mounted =
+            ::geteuid() == 0 && QProcess::execute(QStringLiteral("mount"),
+                                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                   QStringLiteral("size=64k"), QStringLiteral("tmpfs"), folder}) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {m_folder});
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class BackupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void oneCopyADayAtStartAndAtTheFirstSettlementOfANewDay();
+    void rotationKeepsTheLastThirtyCopiesAndTheFirstOfEachMonth();
+    void damagedDatabaseIsToldWithTheNewestGoodCopy_data();
+    void damagedDatabaseIsToldWithTheNewestGoodCopy();
+    void fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn();
+    void aVerifiedCopyIsMadeBeforeTheShapeChanges_data();
+    void aVerifiedCopyIsMadeBeforeTheShapeChanges();
+};
+
+void BackupTest::oneCopyADayAtStartAndAtTheFirstSettlementOfANewDay() {
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    const QString folder = backupFolderOf(shop.databasePath());
+    const QDate monday(2026, 12, 21);
+    shop.clock.time = QDateTime(monday, QTime(8, 0));
+    {
+        Program program(shop.platform, shop.folder());
+        QVERIFY(program.start());
+        QTRY_COMPARE(program.backups().endedRuns(), 1);
+    }
+    QCOMPARE(namesIn(folder), QStringList{copyName(monday)});
+    QCOMPARE(checkDatabaseFile(QDir(folder).filePath(copyName(monday)), CheckDepth::Full), QStringLiteral("ok"));
+    const ino_t firstWritten = inodeOf(QDir(folder).filePath(copyName(monday)));
+
+    // The second start of the day copies nothing; left running overnight, the first settlement
+    // of the next day makes that day's copy.
+    shop.clock.time = QDateTime(monday, QTime(18, 0));
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    QTRY_COMPARE(program.backups().endedRuns(), 1);
+    QCOMPARE(namesIn(folder), QStringList{copyName(monday)});
+    QCOMPARE(inodeOf(QDir(folder).filePath(copyName(monday))), firstWritten);
+    shop.clock.time = QDateTime(monday.addDays(1), QTime(7, 30));
+    scanAndSettle(program.main(), QStringLiteral("7"), QStringLiteral("2.5"));
+    QTRY_COMPARE(program.backups().endedRuns(), 2);
+    QCOMPARE(namesIn(folder), (QStringList{copyName(monday), copyName(monday.addDays(1))}));
+
+    Store tuesday;
+    tuesday.open(QDir(folder).filePath(copyName(monday.addDays(1))));
+    QCOMPARE(tuesday.firstTakingsOf(QStringLiteral("20261222")), std::optional<double>(2.5));
+    QVERIFY(shop.dialogs.shown.isEmpty());
+}
+
+void BackupTest::rotationKeepsTheLastThirtyCopiesAndTheFirstOfEachMonth() {
+    TestShop shop;
+    const QString folder = backupFolderOf(shop.databasePath());
+    QDir().mkpath(folder);
+    const QStringList strangers = {QStringLiteral("数据库-20250101.mdb.bak"), QStringLiteral("数据库-2025010.mdb"),
+                                   QStringLiteral("数据库-20251399.mdb"), QStringLiteral("其他-20250101.mdb"),
+                                   QStringLiteral("数据库-20250101-1200.mdb")};
+    for (const QString& name : strangers)
+        writeFile(QDir(folder).filePath(name), "not a copy of the till's");
+
+    const QDate first(2026, 1, 20);
+    for (int day = 0; day < 45; ++day)
+        makeDayCopy(shop.databasePath(), first.addDays(day));
+    QStringList expected = strangers;
+    expected << copyName(QDate(2026, 1, 20)) << copyName(QDate(2026, 2, 1));
+    for (QDate day(2026, 2, 4); day <= QDate(2026, 3, 5); day = day.addDays(1))
+        expected << copyName(day);
+    expected.sort();
+    QCOMPARE(namesIn(folder), expected);
+
+    // Over more than a year, the first copies of the twelve newest months stay and no older one.
+    QList<BackupCopy> year;
+    for (QDate day(2026, 2, 4); day >= QDate(2025, 1, 1); day = day.addDays(-1))
+        year.append({copyName(day), day, 0});
+    const QStringList removed = copiesToRemove(year);
+    QCOMPARE(year.size() - removed.size(), 30 + 11);
+    QVERIFY(!removed.contains(copyName(QDate(2025, 3, 1))));
+    QVERIFY(removed.contains(copyName(QDate(2025, 3, 2))));
+    QVERIFY(removed.contains(copyName(QDate(2025, 2, 1))));
+    QVERIFY(!removed.contains(copyName(QDate(2026, 1, 6))));
+    QVERIFY(removed.contains(copyName(QDate(2026, 1, 5))));
+}
+
+void BackupTest::damagedDatabaseIsToldWithTheNewestGoodCopy_data() {
+    QTest::addColumn<bool>("copiedToday");
+    QTest::newRow("at the first start of a day the copy's check finds it") << false;
+    QTest::newRow("at a later start the check of a snapshot finds it") << true;
+}
+
+void BackupTest::damagedDatabaseIsToldWithTheNewestGoodCopy() {
+    QFETCH(bool, copiedToday);
+    TestShop shop;
+    shop.addArticles(3000);
+    shop.addTakings(QStringLiteral("20260102"), 88.5);
+    const QString folder = backupFolderOf(shop.databasePath());
+    const QDate today = shop.clock.time.date();
+    QString good = makeDayCopy(shop.databasePath(), today.addDays(-2));
+    overwriteMiddlePages(makeDayCopy(shop.databasePath(), today.addDays(-1)));
+    if (copiedToday)
+        good = makeDayCopy(shop.databasePath(), today);
+    overwriteMiddlePages(shop.databasePath());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^数据库检查未通过")));
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    QTRY_COMPARE(shop.dialogs.messageTexts().size(), 1);
+    const QString message = shop.dialogs.messageTexts().first();
+    QVERIFY2(message.startsWith(QStringLiteral("数据库检查未通过: ") + shop.databasePath()), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("最新的完好备份: ") + good), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("corvane-backup restore \"") + good + u'"'), qPrintable(message));
+    QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("提示"));
+    QCOMPARE(shop.dialogs.shown.first().icon, Dialogs::Icon::Critical);
+    // The damaged state never became a copy, the snapshot is gone, and the till was not ended.
+    QCOMPARE(namesIn(folder).size(), copiedToday ? 3 : 2);
+    QCOMPARE(checkDatabaseFile(good, CheckDepth::Full), QStringLiteral("ok"));
+    QVERIFY(shop.exit.statuses.isEmpty());
+    QVERIFY(program.main().isVisible());
+}
+
+void BackupTest::fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn() {
+    TestShop shop;
+    shop.addArticles(3000);
+    SmallDisk disk(backupFolderOf(shop.databasePath()));
+    if (!disk.mounted())
+        QSKIP("mounting a small tmpfs needs root");
+    QVERIFY(QFileInfo(shop.databasePath()).size() > 64 * 1024);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^今天的数据库备份没有完成")));
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    // A sale under way: the message waits until the sale is settled.
+    auto* text1 = program.main().findChild<QLineEdit*>(QStringLiteral("Text1"));
+    text1->setText(QStringLiteral("7"));
+    QTest::keyClick(text1, Qt::Key_Return);
+    QTRY_COMPARE(program.backups().waitingMessages(), 1);
+    QVERIFY(shop.dialogs.shown.isEmpty());
+    program.main().findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("3.5"));
+    program.main().findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    QTRY_COMPARE(shop.dialogs.messageTexts().size(), 1);
+    QVERIFY(shop.dialogs.messageTexts().first().contains(QStringLiteral("收银可以照常进行")));
+    QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = '20260105'")).toDouble(), 3.5);
+
+    // The same day asks no second time; the next day tries again and tells again.
+    scanAndSettle(program.main(), QStringLiteral("7"), QStringLiteral("3.5"));
+    QCOMPARE(program.backups().endedRuns(), 1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^今天的数据库备份没有完成")));
+    shop.clock.time = shop.clock.time.addDays(1);
+    scanAndSettle(program.main(), QStringLiteral("7"), QStringLiteral("3.5"));
+    QTRY_COMPARE(shop.dialogs.messageTexts().size(), 2);
+    QVERIFY(shop.exit.statuses.isEmpty());
+    QVERIFY(namesIn(backupFolderOf(shop.databasePath())).isEmpty());
+}
+
+void BackupTest::aVerifiedCopyIsMadeBeforeTheShapeChanges_data() {
+    QTest::addColumn<bool>("folderWritable");
+    QTest::newRow("the copy is made, then the journal tables are added") << true;
+    QTest::newRow("a copy that cannot be made leaves the shape as it was") << false;
+}
+
+void BackupTest::aVerifiedCopyIsMadeBeforeTheShapeChanges() {
+    QFETCH(bool, folderWritable);
+    TestShop shop;
+    QFile::remove(shop.databasePath());
+    makeShopWithoutJournal(shop.databasePath());
+    const QString folder = backupFolderOf(shop.databasePath());
+    if (!folderWritable)
+        writeFile(folder, "a file where the folder should be");
+    {
+        Store store;
+        store.open(shop.databasePath());
+        QCOMPARE(store.journalState(), folderWritable ? JournalState::Added : JournalState::Off);
+    }
+    shop.reconnect();
+    QCOMPARE(tableCount(shop.databasePath()), folderWritable ? 5 : 3);
+    if (folderWritable) {
+        const QString copy = dailyCopyPath(shop.databasePath(), QDate::currentDate());
+        QCOMPARE(namesIn(folder), QStringList{QFileInfo(copy).fileName()});
+        QCOMPARE(checkDatabaseFile(copy, CheckDepth::Full), QStringLiteral("ok"));
+        QCOMPARE(tableCount(copy), 3);
+    }
+}
+
+QTEST_MAIN(BackupTest)
+#include "tst_backup.moc"
