@@ -48,10 +48,10 @@ double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, 
     return sale.goodsTotal;
 }
 
-void settleLeftSales(Store& conn, LinePrinter& printer) {
+void settleLeftSales(Store& conn, LinePrinter& printer, const QString& operatorName) {
     if (!conn.journalOn())
         return;
-    for (const SaleRecord& sale : conn.salesBeingPrinted()) {
+    for (const SaleRecord& sale : conn.salesBeingPrinted(operatorName)) {
         switch (printer.jobFate(sale.jobReference, receiptJobName(sale))) {
         case JobFate::Reached:
             conn.settleSale(sale.number, sale.jobReference, QStringLiteral("程序中断后结算: 小票已送到打印机"));

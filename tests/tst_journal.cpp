@@ -242,6 +242,8 @@ void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp() {
 
 void JournalTest::oldDatabaseGetsTheJournalAndLosesNothing() {
     TestShop shop;
+    if (shop.onServer())
+        QSKIP("an SQLite file from before the journal: tst_server has the server's case");
     QFile::remove(shop.databasePath());
     makeOldShop(shop.databasePath());
     shop.reconnect();
@@ -277,6 +279,8 @@ void JournalTest::databaseThatCannotTakeTheJournalRunsWithoutIt() {
     QFETCH(QString, arrangement);
     QFETCH(QStringList, messages);
     TestShop shop;
+    if (shop.onServer())
+        QSKIP("an SQLite file from before the journal that cannot take it");
     QFile::remove(shop.databasePath());
     makeOldShop(shop.databasePath());
     shop.reconnect();
