@@ -1,10 +1,10 @@
-// corvane-newdb [--if-missing] PATH: creates an empty shop database at PATH.
-// With --if-missing an existing file is left as it is and the tool succeeds.
+// corvane-newdb [--if-missing] PATH: creates an empty shop database at PATH, a file or a
+// PostgreSQL URI naming an existing database on a server (the shop's tables are made in it).
+// With --if-missing an existing file, or a database that has them, is left as it is.
 #include "core/failure.h"
 #include "store/store.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -18,9 +18,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString path = args.first();
-    if (ifMissing && QFileInfo::exists(path))
-        return 0;
     try {
+        if (ifMissing && Store::exists(path))
+            return 0;
         Store::createEmpty(path);
     } catch (const Failure& failure) {
         std::fprintf(stderr, "%s\n", failure.message().toLocal8Bit().constData());

@@ -3,14 +3,25 @@
 #include "platform/failurerule.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
+#include "settings/configkeys.h"
 #include "settings/printersettings.h"
 #include "statistics/salesreport.h"
 #include "statistics/salestotals.h"
+#include "store/serveraddress.h"
 
 #include <QApplication>
 
+namespace {
+
+QString operatorOf(const QString& folder) {
+    const QString name = readConfig(ConfigKey::Operator, folder);
+    return name.isEmpty() ? configDefault(ConfigKey::Operator, folder) : name;
+}
+
+} // namespace
+
 Program::Program(Platform& platform, const QString& folder)
-    : m_platform(platform), m_folder(folder),
+    : m_platform(platform), m_folder(folder), m_operatorName(operatorOf(folder)),
       m_main(std::make_unique<Main>(m_store, m_operatorName, m_folder, platform)),
       m_catalogue(std::make_unique<CatalogueCommands>(m_store, platform)),
       m_backups(std::make_unique<BackupScheduler>(platform.dialogs, [this] { return tillIsIdle(); })) {
@@ -34,6 +45,9 @@ bool Program::start() {
 // the start-up the cashier waits for.
 void Program::startBackups() {
     const QString path = m_store.path();
+    // The copies are of the database file; a server's database is backed up with pg_dump.
+    if (isServerUri(path))
+        return;
     m_tillLock = TillLock::holdShared(path);
     runAfterFirstPaint(m_main.get(), m_backups.get(),
                        [this, path] { m_backups->startUp(path, m_platform.clock.now().date()); });

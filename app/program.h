@@ -38,8 +38,8 @@ private:
 
     Platform& m_platform;
     const QString m_folder;
-    // The till has one operator.
-    const QString m_operatorName = QStringLiteral("Default");
+    // The till's operator, 操作员 of Config.ini ("Default" when it gives none).
+    const QString m_operatorName;
     // Outlives the connections to the database: see store/tilllock.cpp.
     std::optional<TillLock> m_tillLock;
     // Declared before the windows, which work on it until they are gone.

@@ -4,6 +4,7 @@
 #include "settings/configkeys.h"
 #include "settings/readini.h"
 #include "store/backup.h"
+#include "store/serveraddress.h"
 #include "store/sqlitefile.h"
 
 #include <QDir>
@@ -121,6 +122,10 @@ int runBackupCommand(const QStringList& arguments, const QString& programFolder,
         return 2;
     }
     try {
+        // The copies are of a database file; a server's database has the server's own tools.
+        if (isServerUri(command->databasePath))
+            throw Failure(QStringLiteral("数据库在 PostgreSQL 服务器上, 没有数据库文件可以复制; 请用 pg_dump 备份: ") +
+                          parseServerUri(command->databasePath).uri);
         if (command->name == QStringLiteral("list"))
             list(command->databasePath, out);
         else if (command->name == QStringLiteral("restore"))

@@ -21,6 +21,10 @@ const char* targetOf(const std::string& name) {
         return "<= 2";
     if (name.rfind("peak_rss/", 0) == 0)
         return "<= 1.10";
+    if (name.rfind("server_scan/", 0) == 0)
+        return "<= 3";
+    if (name.rfind("server_settle/", 0) == 0)
+        return "<= 2";
     if (name.rfind("scan_during_backup/", 0) == 0)
         return "<= 1.5";
     if (name.rfind("journal_settle/", 0) == 0)

@@ -88,7 +88,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # display plugins of Qt, the receipt's monospace face, xdg-open for 设置, addgroup for the
 # install script. The shared libraries' packages are computed from the binaries.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libqt6sql6-sqlite, qt6-qpa-plugins, fonts-wqy-zenhei, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups")
+# Qt's PostgreSQL driver, for a shop database on a server (数据库路径 a postgresql:// URI).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, libqt6sql6-psql")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CORVANE_PACKAGING}/debian/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -169,17 +169,21 @@ std::optional<CupsJob> cupsJobFromReference(const QString& reference) {
     return CupsJob{reference.first(slash), id};
 }
 
-bool cupsJobReachedPrinter(const QString& queue, int jobId) {
-    const Connection http = openConnection();
-    return http && wasNotLost(jobState(http.get(), queue.toUtf8(), jobId));
-}
-
-bool cupsJobNamedReachedPrinter(const QString& jobName) {
+JobFate cupsJobFate(const QString& queue, int jobId) {
     const Connection http = openConnection();
     if (!http)
-        return false;
+        return JobFate::Unknown;
+    return wasNotLost(jobState(http.get(), queue.toUtf8(), jobId)) ? JobFate::Reached : JobFate::Lost;
+}
+
+JobFate cupsNamedJobFate(const QString& jobName) {
+    const Connection http = openConnection();
+    if (!http)
+        return JobFate::Unknown;
     cups_job_t* jobs = nullptr;
     const int count = cupsGetJobs2(http.get(), &jobs, nullptr, 1, CUPS_WHICHJOBS_ALL);
+    if (count < 0)
+        return JobFate::Unknown;
     const QByteArray title = jobName.toUtf8();
     const cups_job_t* newest = nullptr;
     for (int i = 0; i < count; ++i) {
@@ -188,5 +192,5 @@ bool cupsJobNamedReachedPrinter(const QString& jobName) {
     }
     const bool reached = newest != nullptr && wasNotLost(newest->state);
     cupsFreeJobs(count, jobs);
-    return reached;
+    return reached ? JobFate::Reached : JobFate::Lost;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/lineprinter.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,7 +34,7 @@ QString cupsJobReference(const CupsJob& job);
 std::optional<CupsJob> cupsJobFromReference(const QString& reference);
 
 // Whether the job reached the printer: it exists on the queue and was neither cancelled
-// nor aborted, so it has come out or will. False when the scheduler cannot be asked.
-bool cupsJobReachedPrinter(const QString& queue, int jobId);
+// nor aborted, so it has come out or will. Unknown when the scheduler cannot be asked.
+JobFate cupsJobFate(const QString& queue, int jobId);
 // The same for the newest job of this user submitted under the name, on any queue.
-bool cupsJobNamedReachedPrinter(const QString& jobName);
+JobFate cupsNamedJobFate(const QString& jobName);

@@ -61,8 +61,8 @@ QString LinePrinter::EndDocument() {
     return deliver(document);
 }
 
-bool LinePrinter::jobReachedPrinter(const QString& reference, const QString&) {
-    return reference == sentReference;
+JobFate LinePrinter::jobFate(const QString& reference, const QString&) {
+    return reference == sentReference ? JobFate::Reached : JobFate::Lost;
 }
 
 void LinePrinter::discardDocument() {

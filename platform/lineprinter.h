@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+// What became of a job handed to the printer, as far as the print system can tell.
+enum class JobFate { Reached, Lost, Unknown };
+
 // One piece of text on a printed line, starting at a column (1 is the left margin).
 // Columns are character cells of the printer font: a Chinese character takes two.
 struct PrintedPiece {
@@ -67,8 +70,9 @@ public:
     // Whether a job reached the printer: a CUPS job that exists and is neither cancelled
     // nor aborted, or a document whose bytes were all sent. reference is what EndDocument
     // returned, empty when it was never kept; then a back end may look the job up by the
-    // name it was sent under. The default knows only sentReference.
-    virtual bool jobReachedPrinter(const QString& reference, const QString& jobName);
+    // name it was sent under. Unknown when the print system cannot be asked now. The
+    // default knows only sentReference.
+    virtual JobFate jobFate(const QString& reference, const QString& jobName);
     // Drops what was printed since the last end of document.
     void discardDocument();
 

@@ -55,12 +55,14 @@ QString systemJobTitle(const PrintedDocument& document) {
     return document.jobName.isEmpty() ? QStringLiteral("Corvane") : document.jobName;
 }
 
-bool systemJobReachedPrinter(const QString& reference, const QString& jobName) {
+JobFate systemJobFate(const QString& reference, const QString& jobName) {
     if (reference == LinePrinter::sentReference)
-        return true;
+        return JobFate::Reached;
     if (const std::optional<CupsJob> job = cupsJobFromReference(reference))
-        return cupsJobReachedPrinter(job->queue, job->id);
-    return reference.isEmpty() && !jobName.isEmpty() && cupsJobNamedReachedPrinter(jobName);
+        return cupsJobFate(job->queue, job->id);
+    if (reference.isEmpty() && !jobName.isEmpty())
+        return cupsNamedJobFate(jobName);
+    return JobFate::Lost;
 }
 
 QString QtLinePrinter::deliver(const PrintedDocument& document) {
@@ -70,8 +72,8 @@ QString QtLinePrinter::deliver(const PrintedDocument& document) {
     return sentReference;
 }
 
-bool QtLinePrinter::jobReachedPrinter(const QString& reference, const QString& jobName) {
-    return m_pdfPath.isEmpty() ? systemJobReachedPrinter(reference, jobName) : reference == sentReference;
+JobFate QtLinePrinter::jobFate(const QString& reference, const QString& jobName) {
+    return m_pdfPath.isEmpty() ? systemJobFate(reference, jobName) : LinePrinter::jobFate(reference, jobName);
 }
 
 void QtLinePrinter::writePdfFile(const PrintedDocument& document) const {

@@ -28,7 +28,7 @@ public:
     QtLinePrinter() = default;
     QtLinePrinter(QString pdfPath, QPageLayout pageLayout);
 
-    bool jobReachedPrinter(const QString& reference, const QString& jobName) override;
+    JobFate jobFate(const QString& reference, const QString& jobName) override;
 
 protected:
     QString deliver(const PrintedDocument& document) override;
@@ -52,4 +52,4 @@ QString systemJobTitle(const PrintedDocument& document);
 
 // Whether a job of a CUPS queue, a device or a file reached the printer, by its reference
 // or, without one, by the name it was sent under.
-bool systemJobReachedPrinter(const QString& reference, const QString& jobName);
+JobFate systemJobFate(const QString& reference, const QString& jobName);

@@ -29,6 +29,6 @@ QString ShopPrinter::deliver(const PrintedDocument& document) {
     return QString();
 }
 
-bool ShopPrinter::jobReachedPrinter(const QString& reference, const QString& jobName) {
-    return systemJobReachedPrinter(reference, jobName);
+JobFate ShopPrinter::jobFate(const QString& reference, const QString& jobName) {
+    return systemJobFate(reference, jobName);
 }

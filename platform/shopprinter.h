@@ -11,7 +11,7 @@ public:
     // The folder holds Config.ini.
     explicit ShopPrinter(QString folder) : m_folder(std::move(folder)) {}
 
-    bool jobReachedPrinter(const QString& reference, const QString& jobName) override;
+    JobFate jobFate(const QString& reference, const QString& jobName) override;
 
 protected:
     QString deliver(const PrintedDocument& document) override;

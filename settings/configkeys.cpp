@@ -19,6 +19,8 @@ constexpr std::array<ConfigEntry, std::size_t(ConfigKey::Count)> configKeys{{
     {ConfigKey::PaperWidth, systemSection, u"纸宽", u"80", DefaultIs::Text, WhenEmpty::LeaveFile},
     {ConfigKey::Cutter, systemSection, u"切纸", u"1", DefaultIs::Text, WhenEmpty::LeaveFile},
     {ConfigKey::CashDrawer, systemSection, u"钱箱", u"0", DefaultIs::Text, WhenEmpty::LeaveFile},
+    // The till's operator: tills sharing a database on a server each need one of their own.
+    {ConfigKey::Operator, systemSection, u"操作员", u"Default", DefaultIs::Text, WhenEmpty::LeaveFile},
 }};
 
 constexpr bool inEnumOrder() {

@@ -1,6 +1,7 @@
 #include "store/store.h"
 
 #include "core/failure.h"
+#include "store/engine.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
 
@@ -25,10 +26,25 @@ constexpr int readChunk = 5000;
 
 } // namespace
 
+namespace {
+
+const auto addArticleSql = QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)");
+
+bool onServer(const QString& connectionName) {
+    return sql::engineOf(QSqlDatabase::database(connectionName, false)) == sql::Engine::Postgres;
+}
+
+} // namespace
+
 Store::ImportStatements::ImportStatements(const QSqlDatabase& db)
-    : add(sqliteHandle(db), "INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)", QStringLiteral("导入商品")),
+    : add(sql::engineOf(db) == sql::Engine::Sqlite
+              ? std::make_unique<SqliteStatement>(sqliteHandle(db), addArticleSql.toUtf8().constData(),
+                                                  QStringLiteral("导入商品"))
+              : nullptr),
+      addOnServer(sql::engineOf(db) == sql::Engine::Postgres ? sql::prepared(db, addArticleSql) : QSqlQuery()),
       replace(sql::prepared(db, QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
-                                               "(SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"))) {}
+                                               "(SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"))) {
+}
 
 qint64 Store::articleCount() {
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
@@ -39,6 +55,8 @@ qint64 Store::articleCount() {
 }
 
 void Store::forEachArticle(const std::function<void(const Article&)>& visit) {
+    if (onServer(m_connectionName))
+        return forEachArticleOnServer(visit);
     SqliteStatement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
                           "SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
                           QStringLiteral("读取商品"));
@@ -72,6 +90,20 @@ std::vector<double> Store::existingGoodsNumbers(const std::vector<double>& sorte
 }
 
 std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumbers) {
+    std::vector<double> all;
+    if (onServer(m_connectionName))
+        forEachArticleOnServer([&](const Article& article) { all.push_back(article.number); });
+    else
+        all = allGoodsNumbers();
+    std::sort(all.begin(), all.end());
+    std::vector<double> found;
+    std::set_intersection(sortedNumbers.begin(), sortedNumbers.end(), all.begin(), all.end(),
+                          std::back_inserter(found));
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+std::vector<double> Store::allGoodsNumbers() {
     SqliteStatement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
                           "SELECT rowid, 商品编号 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
                           QStringLiteral("读取商品编号"));
@@ -89,12 +121,31 @@ std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumb
         }
         query.reset();
     } while (rows == readChunk);
-    std::sort(all.begin(), all.end());
-    std::vector<double> found;
-    std::set_intersection(sortedNumbers.begin(), sortedNumbers.end(), all.begin(), all.end(),
-                          std::back_inserter(found));
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
+    return all;
+}
+
+// The same chunks as on SQLite, through Qt.
+void Store::forEachArticleOnServer(const std::function<void(const Article&)>& visit) {
+    QSqlQuery query = sql::prepared(
+        QSqlDatabase::database(m_connectionName, false),
+        QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?"));
+    query.setForwardOnly(true);
+    qint64 after = std::numeric_limits<qint64>::min();
+    std::vector<Article> chunk;
+    do {
+        chunk.clear();
+        query.bindValue(0, after);
+        query.bindValue(1, readChunk);
+        run(query, QStringLiteral("读取商品"));
+        while (query.next()) {
+            after = query.value(0).toLongLong();
+            chunk.push_back({numberIn(query.value(1), QStringLiteral("商品编号")), query.value(2).toString(),
+                             numberIn(query.value(3), QStringLiteral("单价"))});
+        }
+        query.finish();
+        for (const Article& article : chunk)
+            visit(article);
+    } while (chunk.size() == size_t(readChunk));
 }
 
 std::vector<double> Store::numbersLookedUp(const std::vector<double>& sortedNumbers) {
@@ -122,20 +173,32 @@ namespace {
 // could then not even read) and syncs the journal at every spill. Pages are taken as needed.
 constexpr int importCacheKiB = 128 * 1024;
 
+void restoreCache(const QSqlDatabase& db, int previousCache) {
+    if (sql::engineOf(db) == sql::Engine::Sqlite)
+        runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
+}
+
 } // namespace
 
 void Store::beginImport() {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery cache(db);
-    if (!cache.exec(QStringLiteral("PRAGMA cache_size")) || !cache.next())
-        fail(QStringLiteral("读取缓存大小"), cache.lastError());
-    const int previousCache = cache.value(0).toInt();
-    cache.finish();
-    runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(-importCacheKiB));
-    // IMMEDIATE takes the write lock now, so that no later statement of the import can be
-    // refused for a lock the till holds (it waits out the busy timeout instead).
-    runText(db, QStringLiteral("BEGIN IMMEDIATE"));
+    const sql::Dialect& dialect = sql::dialectOf(db);
+    int previousCache = 0;
+    if (dialect.engine == sql::Engine::Sqlite) {
+        QSqlQuery cache(db);
+        if (!cache.exec(QStringLiteral("PRAGMA cache_size")) || !cache.next())
+            fail(QStringLiteral("读取缓存大小"), cache.lastError());
+        previousCache = cache.value(0).toInt();
+        cache.finish();
+        runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(-importCacheKiB));
+    }
+    // The write lock is taken now, so that no later statement of the import can be refused
+    // for a lock the till holds (it waits instead), and no till adds an article between the
+    // import's lookup and its commit.
+    runText(db, dialect.beginWrite);
     try {
+        if (!dialect.catalogueLock.isEmpty())
+            runText(db, dialect.catalogueLock);
         m_import = std::make_unique<ImportStatements>(db);
         m_import->previousCache = previousCache;
     } catch (const Failure&) {
@@ -145,13 +208,21 @@ void Store::beginImport() {
 }
 
 void Store::addImportedArticle(const Article& article) {
-    sqlite3_stmt* add = m_import->add.get();
+    if (!m_import->add) {
+        QSqlQuery& query = m_import->addOnServer;
+        query.bindValue(0, article.number);
+        query.bindValue(1, article.name);
+        query.bindValue(2, article.price);
+        run(query, QStringLiteral("导入商品"));
+        return;
+    }
+    sqlite3_stmt* add = m_import->add->get();
     const QByteArray name = article.name.toUtf8();
     sqlite3_bind_double(add, 1, article.number);
     sqlite3_bind_text(add, 2, name.constData(), int(name.size()), SQLITE_STATIC);
     sqlite3_bind_double(add, 3, article.price);
-    m_import->add.step();
-    m_import->add.reset();
+    m_import->add->step();
+    m_import->add->reset();
 }
 
 bool Store::replaceImportedArticle(const Article& article) {
@@ -172,10 +243,10 @@ void Store::commitImport() {
         const QSqlError error = query.lastError();
         // SQLite may have ended the transaction itself; a second ROLLBACK then fails harmlessly.
         query.exec(QStringLiteral("ROLLBACK"));
-        query.exec(QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
+        restoreCache(db, previousCache);
         fail(QStringLiteral("提交导入"), error);
     }
-    runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
+    restoreCache(db, previousCache);
 }
 
 void Store::rollbackImport() {
@@ -185,5 +256,5 @@ void Store::rollbackImport() {
     m_import.reset();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     runText(db, QStringLiteral("ROLLBACK"));
-    runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
+    restoreCache(db, previousCache);
 }

@@ -1,7 +1,9 @@
 // The sales journal: 销售单 holds one row per sale, 销售明细 its lines as printed.
 #include "store/backup.h"
+#include "store/engine.h"
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
+#include "store/serveraddress.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
 
@@ -47,9 +49,7 @@ bool journalComplete(const QSqlDatabase& db) {
 }
 
 int journalTablesPresent(const QSqlDatabase& db) {
-    QSqlQuery query = sql::prepared(
-        db,
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('销售单', '销售明细')"));
+    QSqlQuery query = sql::prepared(db, sql::dialectOf(db).countJournalTables);
     run(query, QStringLiteral("查找销售记录表"));
     query.next();
     return query.value(0).toInt();
@@ -58,15 +58,17 @@ int journalTablesPresent(const QSqlDatabase& db) {
 void addJournal(const QSqlDatabase& db) {
     sql::Transaction transaction(db, QStringLiteral("建立销售记录表"));
     for (const QString& statement : sql::journalSchema())
-        sql::runText(db, statement);
+        sql::runText(db, sql::forEngine(statement, sql::dialectOf(db)));
     transaction.commit();
 }
 
 // Before the database's schema is changed for the first time, a verified copy of the file
 // is kept in the backup folder; this is the one place where that happens. A copy that fails
-// leaves the schema as it is.
+// leaves the schema as it is. A server's database is backed up with the server's own tools
+// (pg_dump), and its schema change is one transaction that a failure undoes whole.
 void keepCopyBeforeSchemaChange(const QString& path) {
-    backupBeforeSchemaChange(path, QDate::currentDate());
+    if (!isServerUri(path))
+        backupBeforeSchemaChange(path, QDate::currentDate());
 }
 
 SaleRecord saleFrom(const QSqlQuery& query) {
@@ -113,13 +115,13 @@ namespace sql {
 const QStringList& journalSchema() {
     static const QStringList statements{
         QStringLiteral("CREATE TABLE 销售单 (单号 INTEGER PRIMARY KEY, 时间 TEXT NOT NULL, 日期 TEXT NOT NULL, "
-                       "操作员 TEXT NOT NULL, 合计 REAL NOT NULL, 现金 REAL NOT NULL, 支票 REAL NOT NULL, "
-                       "刷卡 REAL NOT NULL, 找零 REAL NOT NULL, 店名 TEXT, 附言 TEXT, 状态 TEXT NOT NULL, "
+                       "操作员 TEXT NOT NULL, 合计 %2 NOT NULL, 现金 %2 NOT NULL, 支票 %2 NOT NULL, "
+                       "刷卡 %2 NOT NULL, 找零 %2 NOT NULL, 店名 TEXT, 附言 TEXT, 状态 TEXT NOT NULL, "
                        "打印作业 TEXT, 说明 TEXT)"),
         QStringLiteral("CREATE INDEX 销售单_日期 ON 销售单 (日期)"),
         QStringLiteral("CREATE INDEX 销售单_状态 ON 销售单 (状态)"),
-        QStringLiteral("CREATE TABLE 销售明细 (单号 INTEGER NOT NULL, 行号 INTEGER NOT NULL, 商品编号 REAL, "
-                       "商品名 TEXT, 数量 REAL, 单价 REAL, PRIMARY KEY (单号, 行号))"),
+        QStringLiteral("CREATE TABLE 销售明细 (单号 INTEGER NOT NULL, 行号 INTEGER NOT NULL, 商品编号 %2, "
+                       "商品名 TEXT, 数量 %2, 单价 %2, PRIMARY KEY (单号, 行号))"),
     };
     return statements;
 }
@@ -160,7 +162,10 @@ void Store::openJournal(Access access) {
 }
 
 int Store::beginSale(const SaleRecord& sale) {
-    sql::Transaction transaction(QSqlDatabase::database(m_connectionName, false), QStringLiteral("记录销售单"));
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    sql::Transaction transaction(db, QStringLiteral("记录销售单"));
+    if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
+        sql::runText(db, lock);
     QSqlQuery& next = m_journalStatements->nextNumber;
     run(next, QStringLiteral("取销售单号"));
     next.next();
@@ -215,7 +220,7 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
     facts.finish();
     if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
         notBeingPrinted(number);
-    addTakings(day, goodsTotal);
+    addTakingsInTransaction(day, goodsTotal);
     deletePendingLines(operatorName);
     transaction.commit();
 }
@@ -227,8 +232,8 @@ void Store::dropSale(int number, const QString& remark) {
     transaction.commit();
 }
 
-QList<SaleRecord> Store::salesBeingPrinted() {
-    return salesWhere(QStringLiteral("状态 = ?"), {stateText(SaleState::BeingPrinted)});
+QList<SaleRecord> Store::salesBeingPrinted(const QString& operatorName) {
+    return salesWhere(QStringLiteral("状态 = ? AND 操作员 = ?"), {stateText(SaleState::BeingPrinted), operatorName});
 }
 
 std::optional<SaleRecord> Store::sale(int number) {

@@ -8,7 +8,9 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
 #include <QString>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -47,7 +49,9 @@ private:
 struct Store::ImportStatements {
     explicit ImportStatements(const QSqlDatabase& db);
 
-    sql::SqliteStatement add;
+    // SQLite's own statement; on a server the insert goes through Qt.
+    std::unique_ptr<sql::SqliteStatement> add;
+    QSqlQuery addOnServer;
     QSqlQuery replace;
     int previousCache = 0;
 };

@@ -1,6 +1,7 @@
 #include "store/sqlsupport.h"
 
 #include "core/failure.h"
+#include "store/engine.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -50,11 +51,8 @@ double numberIn(const QVariant& value, const QString& column) {
 }
 
 Transaction::Transaction(QSqlDatabase db, const QString& what) : m_db(std::move(db)), m_what(what) {
-    // The write lock is taken at the start: a transaction that reads first and writes later
-    // is told "database is locked" at once when another connection is writing, since
-    // waiting could deadlock; taken first, the lock waits out the busy timeout like any write.
     QSqlQuery begin(m_db);
-    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!begin.exec(dialectOf(m_db).beginWrite))
         fail(what, begin.lastError());
 }
 

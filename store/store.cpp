@@ -1,8 +1,10 @@
 #include "store/store.h"
 
 #include "core/failure.h"
+#include "store/engine.h"
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
+#include "store/serveraddress.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
 
@@ -23,24 +25,29 @@ using sql::numberIn;
 using sql::run;
 using sql::runText;
 
-const auto pendingLinesSql = QStringLiteral("SELECT t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
-                                            "FROM 临时 t LEFT JOIN 商品 g "
-                                            "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = t.商品编号 LIMIT 1) "
-                                            "WHERE t.操作员 = ? ORDER BY t.rowid");
-const auto findArticleSql = QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品编号 = ? LIMIT 1");
-const auto findPendingLineSql = QStringLiteral("SELECT rowid FROM 临时 WHERE 商品编号 = ? LIMIT 1");
+const auto pendingLinesSql =
+    QStringLiteral("SELECT t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
+                   "FROM 临时 t LEFT JOIN 商品 g "
+                   "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = t.商品编号 ORDER BY rowid LIMIT 1) "
+                   "WHERE t.操作员 = ? ORDER BY t.rowid");
+const auto findArticleSql =
+    QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1");
+const auto findPendingLineSql =
+    QStringLiteral("SELECT rowid FROM 临时 WHERE 商品编号 = ? AND 操作员 = ? ORDER BY rowid LIMIT 1");
 const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, 1)");
 const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + 1 WHERE rowid = ?");
 
 // The schema of an empty shop; indexes serve the lookups by goods number, operator and day.
+// %1 is the row identity column, %2 the number type, %3 the row identity in an index that
+// serves "the first row with this value" (sql::forEngine).
 const char* const schema[] = {
-    "CREATE TABLE 商品 (商品编号 REAL, 商品名 TEXT, 单价 REAL)",
-    "CREATE INDEX 商品_商品编号 ON 商品 (商品编号)",
-    "CREATE TABLE 临时 (商品编号 REAL, 操作员 TEXT, 数量 INTEGER)",
-    "CREATE INDEX 临时_商品编号 ON 临时 (商品编号)",
+    "CREATE TABLE 商品 (%1商品编号 %2, 商品名 TEXT, 单价 %2)",
+    "CREATE INDEX 商品_商品编号 ON 商品 (商品编号%3)",
+    "CREATE TABLE 临时 (%1商品编号 %2, 操作员 TEXT, 数量 INTEGER)",
+    "CREATE INDEX 临时_商品编号 ON 临时 (商品编号%3)",
     "CREATE INDEX 临时_操作员 ON 临时 (操作员)",
-    "CREATE TABLE 业绩 (日期 TEXT, 销售额 REAL)",
-    "CREATE INDEX 业绩_日期 ON 业绩 (日期)",
+    "CREATE TABLE 业绩 (%1日期 TEXT, 销售额 %2)",
+    "CREATE INDEX 业绩_日期 ON 业绩 (日期%3)",
 };
 
 // What a shop database must have: the three tables with the columns the program uses.
@@ -88,7 +95,7 @@ void createSchema(QSqlDatabase& db, const QString& path) {
     statements << sql::journalSchema();
     for (const QString& statement : statements) {
         QSqlQuery query(db);
-        if (!query.exec(statement)) {
+        if (!query.exec(sql::forEngine(statement, sql::dialectOf(db)))) {
             const QSqlError error = query.lastError();
             query.finish();
             db.rollback();
@@ -138,19 +145,10 @@ Store::~Store() {
     }
 }
 
-void Store::open(const QString& path, Access access) {
-    QFileInfo file(path);
-    if (!file.exists())
-        throw Failure(QStringLiteral("无法打开数据库, 文件不存在: ") + path);
-    if (!file.isFile())
-        throw Failure(QStringLiteral("无法打开数据库, 这不是文件: ") + path);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    // mode=rw: a missing file is refused instead of being created empty.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                       (access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
-    if (!db.open())
-        fail(QStringLiteral("无法打开数据库: ") + path, db.lastError());
+namespace {
+
+// The tables the program uses must be there; the database is closed again when they are not.
+void checkShopTables(QSqlDatabase& db, const QString& shown) {
     for (const char* check : requiredColumns) {
         QSqlQuery query(db);
         if (!query.exec(QString::fromUtf8(check))) {
@@ -160,11 +158,106 @@ void Store::open(const QString& path, Access access) {
             // A lock outlasting the busy timeout says nothing about what the file holds.
             const QString what =
                 isBusy(error) ? QStringLiteral("数据库正被其他程序使用: ") : QStringLiteral("这不是本店的数据库: ");
-            throw Failure(QStringLiteral("无法打开数据库, ") + what + path + QStringLiteral("\n") + error.text());
+            throw Failure(QStringLiteral("无法打开数据库, ") + what + shown + QStringLiteral("\n") + error.text());
         }
     }
+}
+
+QSqlDatabase openFile(const QString& connectionName, const QString& path, Store::Access access) {
+    QFileInfo file(path);
+    if (!file.exists())
+        throw Failure(QStringLiteral("无法打开数据库, 文件不存在: ") + path);
+    if (!file.isFile())
+        throw Failure(QStringLiteral("无法打开数据库, 这不是文件: ") + path);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    // mode=rw: a missing file is refused instead of being created empty.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                       (access == Store::Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+    if (!db.open())
+        fail(QStringLiteral("无法打开数据库: ") + path, db.lastError());
+    checkShopTables(db, path);
     // Every commit reaches the disk before the statement returns: takings are never lost.
     runText(db, QStringLiteral("PRAGMA synchronous = FULL"));
+    return db;
+}
+
+// A value of a libpq connection string, quoted as libpq reads it.
+QString connectionValue(const QString& value) {
+    return u'\'' + QString(value).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
+}
+
+// Qt's driver takes the URI's parts one by one (handed the URI whole as the database name,
+// libpq would look for a database of that name).
+QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress& address) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    if (!db.isValid())
+        throw Failure(QStringLiteral("无法打开数据库服务器: ") + address.uri +
+                      QStringLiteral("\n没有 PostgreSQL 的 Qt 驱动 (libqt6sql6-psql)"));
+    db.setHostName(address.host);
+    db.setPort(address.port);
+    db.setUserName(address.user);
+    db.setDatabaseName(address.database);
+    QStringList options;
+    bool timeoutGiven = false;
+    for (const auto& [key, value] : address.options) {
+        options << key + u'=' + connectionValue(value);
+        timeoutGiven = timeoutGiven || key == QStringLiteral("connect_timeout");
+    }
+    // A server that does not answer stops start-up with a message, not for minutes.
+    if (!timeoutGiven)
+        options << QStringLiteral("connect_timeout=10");
+    db.setConnectOptions(options.join(u';'));
+    if (!db.open())
+        throw Failure(QStringLiteral("无法连接数据库服务器: ") + address.uri + QStringLiteral("\n") +
+                      db.lastError().text());
+    return db;
+}
+
+QSqlDatabase openServer(const QString& connectionName, const QString& uri, Store::Access access) {
+    const ServerAddress address = parseServerUri(uri);
+    QSqlDatabase db = connectToServer(connectionName, address);
+    checkShopTables(db, address.uri);
+    if (access == Store::Access::ReadOnly)
+        runText(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    return db;
+}
+
+// Runs with a connection of its own to the database at path, closed and removed afterwards.
+template <typename Work> void withConnection(const QString& path, Work work) {
+    const QString name = QStringLiteral("new-shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    try {
+        {
+            QSqlDatabase db;
+            if (isServerUri(path)) {
+                db = connectToServer(name, parseServerUri(path));
+            } else {
+                db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(path);
+                if (!db.open())
+                    fail(QStringLiteral("无法创建数据库: ") + path, db.lastError());
+            }
+            work(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    } catch (const Failure&) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+        throw;
+    }
+}
+
+bool hasGoodsTable(const QSqlDatabase& db) {
+    QSqlQuery query(db);
+    return query.exec(QString::fromUtf8(requiredColumns[0]));
+}
+
+} // namespace
+
+void Store::open(const QString& path, Access access) {
+    QSqlDatabase db =
+        isServerUri(path) ? openServer(m_connectionName, path, access) : openFile(m_connectionName, path, access);
     m_path = path;
     openJournal(access);
     m_statements = std::make_unique<Statements>(db);
@@ -178,25 +271,28 @@ QString Store::path() const {
     return m_path;
 }
 
+bool Store::exists(const QString& path) {
+    if (!isServerUri(path))
+        return QFileInfo::exists(path);
+    bool found = false;
+    withConnection(path, [&](QSqlDatabase& db) { found = hasGoodsTable(db); });
+    return found;
+}
+
 void Store::createEmpty(const QString& path) {
-    if (QFileInfo::exists(path))
+    if (!isServerUri(path) && QFileInfo::exists(path))
         throw Failure(QStringLiteral("数据库已经存在: ") + path);
-    const QString name = QStringLiteral("new-shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     try {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            if (!db.open())
-                fail(QStringLiteral("无法创建数据库: ") + path, db.lastError());
-            createSchema(db, path);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+        withConnection(path, [&](QSqlDatabase& db) {
+            if (isServerUri(path) && hasGoodsTable(db))
+                throw Failure(QStringLiteral("数据库中已经有本店的表: ") + parseServerUri(path).uri);
+            createSchema(db, isServerUri(path) ? parseServerUri(path).uri : path);
+        });
     } catch (const Failure&) {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
         // A file with some of the tables would be taken for a shop, or refused, at a later run.
-        QFile::remove(path);
+        // On a server the schema's transaction leaves nothing.
+        if (!isServerUri(path))
+            QFile::remove(path);
         throw;
     }
 }
@@ -235,9 +331,10 @@ void Store::deletePendingLines(const QString& operatorName) {
     run(query, QStringLiteral("删除待结算商品"));
 }
 
-std::optional<Store::RowId> Store::findPendingLine(double goodsNumber) {
+std::optional<Store::RowId> Store::findPendingLine(double goodsNumber, const QString& operatorName) {
     QSqlQuery& query = m_statements->findPendingLine;
     query.bindValue(0, goodsNumber);
+    query.bindValue(1, operatorName);
     run(query, QStringLiteral("查找待结算商品"));
     std::optional<RowId> line;
     if (query.next())
@@ -280,10 +377,10 @@ void Store::insertArticle(const Article& article) {
 }
 
 bool Store::updateArticle(double goodsNumber, const QString& name, double price) {
-    QSqlQuery query =
-        preparedQuery(connection(m_connectionName),
-                      QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
-                                     "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? LIMIT 1)"));
+    QSqlQuery query = preparedQuery(
+        connection(m_connectionName),
+        QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
+                       "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"));
     query.bindValue(0, name);
     query.bindValue(1, price);
     query.bindValue(2, goodsNumber);
@@ -301,7 +398,8 @@ void Store::deleteArticles(double goodsNumber) {
 QList<Article> Store::articlesNamedLike(const QString& pattern) {
     QSqlQuery query =
         preparedQuery(connection(m_connectionName),
-                      QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ?"), Walk::ForwardOnly);
+                      QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
+                      Walk::ForwardOnly);
     query.bindValue(0, pattern);
     run(query, QStringLiteral("查找商品名称"));
     QList<Article> articles;
@@ -311,28 +409,37 @@ QList<Article> Store::articlesNamedLike(const QString& pattern) {
 }
 
 void Store::addTakings(const QString& dayKey, double amount) {
+    sql::Transaction transaction(connection(m_connectionName), QStringLiteral("记录当日销售额"));
+    addTakingsInTransaction(dayKey, amount);
+    transaction.commit();
+}
+
+// One statement adds to the day's first row, so that a till settling at the same moment
+// cannot overwrite the sum; the day's row is created under the day lock, once.
+void Store::addTakingsInTransaction(const QString& dayKey, double amount) {
     const QSqlDatabase db = connection(m_connectionName);
-    QSqlQuery find = preparedQuery(db, QStringLiteral("SELECT rowid, 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1"));
-    find.bindValue(0, dayKey);
-    run(find, QStringLiteral("读取当日销售额"));
-    QSqlQuery write;
-    if (find.next()) {
-        double takings = numberIn(find.value(1), QStringLiteral("销售额"));
-        write = preparedQuery(db, QStringLiteral("UPDATE 业绩 SET 销售额 = ? WHERE rowid = ?"));
-        write.bindValue(0, takings + amount);
-        write.bindValue(1, find.value(0).toLongLong());
-    } else {
-        write = preparedQuery(db, QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)"));
-        write.bindValue(0, dayKey);
-        write.bindValue(1, amount);
+    if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty()) {
+        QSqlQuery query = preparedQuery(db, lock);
+        query.bindValue(0, dayKey);
+        run(query, QStringLiteral("锁定当日销售额"));
     }
-    find.finish();
-    run(write, QStringLiteral("记录当日销售额"));
+    QSqlQuery add = preparedQuery(db, QStringLiteral("UPDATE 业绩 SET 销售额 = coalesce(销售额, 0) + ? WHERE rowid = "
+                                                     "(SELECT rowid FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1)"));
+    add.bindValue(0, amount);
+    add.bindValue(1, dayKey);
+    run(add, QStringLiteral("记录当日销售额"));
+    if (add.numRowsAffected() > 0)
+        return;
+    QSqlQuery insert = preparedQuery(db, QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)"));
+    insert.bindValue(0, dayKey);
+    insert.bindValue(1, amount);
+    run(insert, QStringLiteral("记录当日销售额"));
 }
 
 double Store::takingsSumLike(const QString& pattern) {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ?"), Walk::ForwardOnly);
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName),
+                      QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"), Walk::ForwardOnly);
     query.bindValue(0, pattern);
     run(query, QStringLiteral("统计销售额"));
     double sum = 0;
@@ -342,8 +449,8 @@ double Store::takingsSumLike(const QString& pattern) {
 }
 
 std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
-    QSqlQuery query =
-        preparedQuery(connection(m_connectionName), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? LIMIT 1"));
+    QSqlQuery query = preparedQuery(connection(m_connectionName),
+                                    QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
     query.bindValue(0, dayKey);
     run(query, QStringLiteral("读取当日销售额"));
     if (!query.next())
@@ -352,8 +459,8 @@ std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
 }
 
 double Store::takingsSumAll() {
-    QSqlQuery query =
-        preparedQuery(connection(m_connectionName), QStringLiteral("SELECT 销售额 FROM 业绩"), Walk::ForwardOnly);
+    QSqlQuery query = preparedQuery(connection(m_connectionName),
+                                    QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
     run(query, QStringLiteral("统计销售额"));
     double sum = 0;
     while (query.next())

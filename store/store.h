@@ -36,7 +36,7 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Opens the shop database at path. Refuses (Failure) a path that names no file, a
+    // Opens the shop database at path, a file or a PostgreSQL URI. Refuses (Failure) a path that names no file, a
     // folder, or a file without the three tables, and then creates and changes nothing.
     // A shop database without the sales journal is given it (two tables added in one
     // transaction, nothing else touched); one that cannot be written runs without it.
@@ -47,14 +47,20 @@ public:
     QString path() const;
 
     // Creates an empty shop database with its tables and indexes; refuses an existing path.
+    // A PostgreSQL URI (see serveraddress.h) names a database on a server that exists and
+    // does not hold the shop's tables yet.
     static void createEmpty(const QString& path);
+    // A file at the path, or a database on the server with the goods table. Throws Failure
+    // for a server that cannot be reached.
+    static bool exists(const QString& path);
 
     // The pending sale: the lines of 临时 of one operator, in the table's order.
     QList<PendingLine> pendingLines(const QString& operatorName);
     int pendingLineCount(const QString& operatorName);
     void deletePendingLines(const QString& operatorName);
-    // The first pending line of this goods number, whoever's it is.
-    std::optional<RowId> findPendingLine(double goodsNumber);
+    // The operator's first pending line of this goods number: on a shared database another
+    // till's line is another customer's sale.
+    std::optional<RowId> findPendingLine(double goodsNumber, const QString& operatorName);
     // A new pending line of quantity 1.
     void insertPendingLine(double goodsNumber, const QString& operatorName);
     void countUpPendingLine(RowId line);
@@ -86,7 +92,8 @@ public:
     void rollbackImport();
 
     // Daily takings of 业绩, keyed by "yyyymmdd". addTakings adds to the day's first row,
-    // creating it when absent, and returns once the change is on disk.
+    // creating it when absent, in one statement and under a lock on the day, so that tills
+    // adding at the same moment lose nothing; returns once the change is on disk.
     void addTakings(const QString& dayKey, double amount);
     // The takings of the rows whose day key matches a LIKE pattern, summed in table order.
     double takingsSumLike(const QString& pattern);
@@ -104,7 +111,8 @@ public:
     // settled with its job reference and remark, its operator's pending lines deleted.
     void settleSale(int number, const QString& jobReference, const QString& remark);
     void dropSale(int number, const QString& remark);
-    QList<SaleRecord> salesBeingPrinted();
+    // The operator's sales still being printed: another till's may be printing right now.
+    QList<SaleRecord> salesBeingPrinted(const QString& operatorName);
     // A sale with its lines.
     std::optional<SaleRecord> sale(int number);
     std::optional<int> lastSettledSaleNumber();
@@ -116,12 +124,15 @@ public:
 
 private:
     void openJournal(Access access);
+    void addTakingsInTransaction(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
 
     struct Statements;
     struct ImportStatements;
     std::vector<double> numbersAmongAll(const std::vector<double>& sortedNumbers);
     std::vector<double> numbersLookedUp(const std::vector<double>& sortedNumbers);
+    std::vector<double> allGoodsNumbers();
+    void forEachArticleOnServer(const std::function<void(const Article&)>& visit);
 
     QString m_connectionName;
     QString m_path;

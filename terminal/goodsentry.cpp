@@ -50,11 +50,11 @@ void Main::enterGoodsNumber() {
         Text1->clear();
         return;
     }
-    // The lookup has no operator condition: the first line of this number is counted up,
-    // whoever's it is.
+    // Only this operator's line is counted up: on a shared database another till's line
+    // belongs to another customer's sale.
     std::optional<Store::RowId> line;
     try {
-        line = conn.findPendingLine(leadingNumber(Text1->text()));
+        line = conn.findPendingLine(leadingNumber(Text1->text()), Manager);
     } catch (const Failure&) {
     }
     try {

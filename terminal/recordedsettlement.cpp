@@ -48,13 +48,21 @@ double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, 
     return sale.goodsTotal;
 }
 
-void settleLeftSales(Store& conn, LinePrinter& printer) {
+void settleLeftSales(Store& conn, LinePrinter& printer, const QString& operatorName) {
     if (!conn.journalOn())
         return;
-    for (const SaleRecord& sale : conn.salesBeingPrinted()) {
-        if (printer.jobReachedPrinter(sale.jobReference, receiptJobName(sale)))
+    for (const SaleRecord& sale : conn.salesBeingPrinted(operatorName)) {
+        switch (printer.jobFate(sale.jobReference, receiptJobName(sale))) {
+        case JobFate::Reached:
             conn.settleSale(sale.number, sale.jobReference, QStringLiteral("程序中断后结算: 小票已送到打印机"));
-        else
+            break;
+        case JobFate::Lost:
             conn.dropSale(sale.number, QStringLiteral("程序中断后作废: 小票没有送到打印机"));
+            break;
+        case JobFate::Unknown:
+            // Its receipt may well have come out: dropping it would leave money in no book.
+            // It stays being printed, and a later start-up, with the print system back, decides.
+            break;
+        }
     }
 }

@@ -15,9 +15,11 @@ struct SaleRecord;
 double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
                          const QString& operatorName, double cash, double cheque, double card, double tendered);
 
-// At start-up, for each sale left being printed by a run that ended early: settled when its
-// receipt reached the printer, dropped when it did not; the journal's remark says which.
-void settleLeftSales(Store& conn, LinePrinter& printer);
+// At start-up, for each sale of the operator left being printed by a run that ended early
+// (another till's may be printing now): settled when its receipt reached the printer,
+// dropped when it did not; the journal's remark says which. A sale whose fate the print
+// system cannot tell now stays being printed.
+void settleLeftSales(Store& conn, LinePrinter& printer, const QString& operatorName);
 
 // The name a sale's receipt job goes to the printer under, by which it is found again.
 QString receiptJobName(const SaleRecord& sale);

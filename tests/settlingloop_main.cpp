@@ -1,5 +1,7 @@
-// settlingloop FOLDER [JOB]: a till that settles one-unit sales of article 1 (price 1) on the
-// shop database in FOLDER without end, and writes "settled" once each settlement has returned.
+// settlingloop FOLDER [JOB | --sales N]: a till that settles one-unit sales of article 1
+// (price 1) on the shop database that Config.ini in FOLDER names (by default the file in
+// FOLDER) without end, and writes "settled" once each settlement has returned. With --sales N
+// it ends with status 0 after N sales, as a till of several sharing a database on a server.
 // Its printer writes the name of each job to FOLDER/spool as the job reaches it. With JOB it
 // kills itself right after its JOB-th job has reached the printer, before the till hears of
 // it. The durability test kills it at arbitrary moments too.
@@ -14,15 +16,18 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: settlingloop FOLDER [JOB]\n");
+    const bool counted = argc == 4 && std::strcmp(argv[2], "--sales") == 0;
+    if (argc != 2 && argc != 3 && !counted) {
+        std::fprintf(stderr, "usage: settlingloop FOLDER [JOB | --sales N]\n");
         return 2;
     }
+    const int sales = counted ? std::atoi(argv[3]) : -1;
     const QString folder = QString::fromLocal8Bit(argv[1]);
     RecordingPlatform seams;
     RecordingDialogs& dialogs = seams.dialogs;
@@ -40,7 +45,7 @@ int main(int argc, char* argv[]) {
         return 1;
     Main& main = program.main();
     const TerminalControls ui(main);
-    for (;;) {
+    for (int sale = 0; sale != sales; ++sale) {
         ui.Text1->setText(QStringLiteral("1"));
         QTest::keyClick(ui.Text1, Qt::Key_Return);
         ui.Text2->setText(QStringLiteral("1"));
@@ -53,4 +58,5 @@ int main(int argc, char* argv[]) {
         std::fputs("settled\n", stdout);
         std::fflush(stdout);
     }
+    return 0;
 }

@@ -146,7 +146,7 @@ void AddGoodTest::addStoresTheArticleAndEmptiesTheBoxes() {
 
     QCOMPARE(f.shop.rows(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 <> '旧'")),
              QList<QVariantList>{stored});
-    QCOMPARE(f.shop.value(QStringLiteral("SELECT typeof(商品名) FROM 商品 WHERE 商品名 <> '旧'")).toString(),
+    QCOMPARE(f.shop.storedType(QStringLiteral("商品名"), QStringLiteral("商品 WHERE 商品名 <> '旧'")),
              QStringLiteral("text"));
     QCOMPARE(f.shop.dialogs.shown.size(), 1);
     QCOMPARE(f.shop.dialogs.shown.first().text, QStringLiteral("添加成功!"));

@@ -309,7 +309,8 @@ void EditGoodTest::aDatabaseFailureInTheLookupIsReported() {
     QTRY_COMPARE(f.shop.exit.statuses, QList<int>{1});
     const QStringList messages = f.shop.dialogs.messageTexts();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(QStringLiteral("no such table: 商品")), qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(f.shop.missingTableReason(QStringLiteral("商品"))),
+             qPrintable(messages.first()));
     QVERIFY(f.form().Text2->text().isEmpty());
 }
 

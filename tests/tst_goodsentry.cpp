@@ -179,9 +179,9 @@ void GoodsEntryTest::scans_data() {
     QTest::newRow("a known number adds one line of quantity 1")
         << QStringLiteral("12") << QStringList() << QStringLiteral("12")
         << QList<QVariantList>{pending(7, "Other", 2), pending(12, "Default", 1)} << QStringLiteral("4.00");
-    QTest::newRow("007 finds article 7, the other operator's line, and counts it up")
+    QTest::newRow("007 finds article 7 and adds a line of its own beside the other operator's")
         << QStringLiteral("007") << QStringList() << QStringLiteral("007")
-        << QList<QVariantList>{pending(7, "Other", 3)} << QStringLiteral("0.00");
+        << QList<QVariantList>{pending(7, "Other", 2), pending(7, "Default", 1)} << QStringLiteral("2.50");
     QTest::newRow("an unknown number shows the message and empties the box")
         << QStringLiteral("99") << QStringList{noArticle} << QString() << otherOnly << QStringLiteral("0.00");
     QTest::newRow("an empty box looks up 0, which is unknown")
@@ -298,26 +298,29 @@ void GoodsEntryTest::theScannedLineIsInView() {
     QVERIFY(!inView(40));
 }
 
+using Breakage = std::function<void(TestShop&)>;
+
 void GoodsEntryTest::failingDatabase_data() {
-    QTest::addColumn<QString>("breakage");
+    QTest::addColumn<Breakage>("breakage");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("boxAfter");
     QTest::addColumn<int>("quantityOf7");
     QTest::newRow("the goods table failing is taken for an unknown number")
-        << QStringLiteral("DROP TABLE 商品") << QStringLiteral("7") << QStringList{noArticle} << QString() << 1;
+        << Breakage([](TestShop& shop) { shop.exec(QStringLiteral("DROP TABLE 商品")); }) << QStringLiteral("7")
+        << QStringList{noArticle} << QString() << 1;
     QTest::newRow("a number too large to read is taken for an unknown number")
-        << QString() << QString(400, u'9') << QStringList{noArticle} << QString() << 1;
+        << Breakage() << QString(400, u'9') << QStringList{noArticle} << QString() << 1;
     QTest::newRow("adding the line refused: nothing stored, the box stays selected")
-        << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 临时 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+        << Breakage([](TestShop& shop) { shop.refuse(QStringLiteral("INSERT"), QStringLiteral("临时")); })
         << QStringLiteral("12") << QStringList() << QStringLiteral("12") << 1;
     QTest::newRow("counting up refused: the quantity stays")
-        << QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON 临时 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+        << Breakage([](TestShop& shop) { shop.refuse(QStringLiteral("UPDATE"), QStringLiteral("临时")); })
         << QStringLiteral("7") << QStringList() << QStringLiteral("7") << 1;
 }
 
 void GoodsEntryTest::failingDatabase() {
-    QFETCH(QString, breakage);
+    QFETCH(Breakage, breakage);
     QFETCH(QString, typed);
     QFETCH(QStringList, messages);
     QFETCH(QString, boxAfter);
@@ -332,8 +335,8 @@ void GoodsEntryTest::failingDatabase() {
     enter(ui.Text1, QStringLiteral("7"));
     QCOMPARE(ui.TotMoney->text(), QStringLiteral("2.50"));
     ui.Text1->clear();
-    if (!breakage.isEmpty())
-        shop.exec(breakage);
+    if (breakage)
+        breakage(shop);
 
     enter(ui.Text1, typed);
 

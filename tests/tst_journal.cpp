@@ -184,16 +184,18 @@ void JournalTest::numbersCountUpWithoutGapsOverFailuresAndRestarts() {
 }
 
 void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp_data() {
-    QTest::addColumn<bool>("reached");
+    QTest::addColumn<int>("fate");
     QTest::addColumn<QString>("state");
     QTest::addColumn<double>("takings");
-    QTest::newRow("a receipt that reached the printer settles its sale") << true << settled << 105.0;
+    QTest::newRow("a receipt that reached the printer settles its sale") << int(JobFate::Reached) << settled << 105.0;
     QTest::newRow("a receipt that never reached the printer drops its sale")
-        << false << QStringLiteral("已作废") << 100.0;
+        << int(JobFate::Lost) << QStringLiteral("已作废") << 100.0;
+    QTest::newRow("a receipt the print system cannot tell about keeps its sale being printed")
+        << int(JobFate::Unknown) << QStringLiteral("打印中") << 100.0;
 }
 
 void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp() {
-    QFETCH(bool, reached);
+    QFETCH(int, fate);
     QFETCH(QString, state);
     QFETCH(double, takings);
     TestShop shop;
@@ -211,11 +213,13 @@ void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp() {
         sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
         QCOMPARE(store.beginSale(sale), 1);
     }
-    shop.printer.reachedAnswer = reached;
+    shop.printer.fateAnswer = JobFate(fate);
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     QCOMPARE(shop.rows(QStringLiteral("SELECT 状态 FROM 销售单")), QList<QVariantList>({{state}}));
-    QVERIFY(shop.value(QStringLiteral("SELECT 说明 FROM 销售单")).toString().startsWith(QStringLiteral("程序中断后")));
+    const QString remark = shop.value(QStringLiteral("SELECT 说明 FROM 销售单")).toString();
+    QVERIFY2(JobFate(fate) == JobFate::Unknown ? remark.isEmpty() : remark.startsWith(QStringLiteral("程序中断后")),
+             qPrintable(remark));
     // Into the takings of the sale's own day, once, however often the till starts again.
     QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
              QList<QVariantList>({{QStringLiteral("20260104"), takings}}));
@@ -225,10 +229,21 @@ void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp() {
     Program again(shop.platform, shop.folder());
     QVERIFY(again.start());
     QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble(), takings);
+    if (JobFate(fate) != JobFate::Unknown)
+        return;
+    // Once the print system answers again, the sale is settled into its own day, once.
+    shop.printer.fateAnswer = JobFate::Reached;
+    Program answered(shop.platform, shop.folder());
+    QVERIFY(answered.start());
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 状态 FROM 销售单")), QList<QVariantList>({{settled}}));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
+             QList<QVariantList>({{QStringLiteral("20260104"), 105.0}}));
 }
 
 void JournalTest::oldDatabaseGetsTheJournalAndLosesNothing() {
     TestShop shop;
+    if (shop.onServer())
+        QSKIP("an SQLite file from before the journal: tst_server has the server's case");
     QFile::remove(shop.databasePath());
     makeOldShop(shop.databasePath());
     shop.reconnect();
@@ -264,6 +279,8 @@ void JournalTest::databaseThatCannotTakeTheJournalRunsWithoutIt() {
     QFETCH(QString, arrangement);
     QFETCH(QStringList, messages);
     TestShop shop;
+    if (shop.onServer())
+        QSKIP("an SQLite file from before the journal that cannot take it");
     QFile::remove(shop.databasePath());
     makeOldShop(shop.databasePath());
     shop.reconnect();

@@ -181,21 +181,21 @@ void PrintSystemTest::deliveryNamesTheJobItCanBeAskedAbout() {
 
     const std::optional<CupsJob> job = cupsJobFromReference(reference);
     QVERIFY2(job && job->queue == m_queue, qPrintable(reference));
-    QVERIFY(printer.jobReachedPrinter(reference, QString()));
-    QVERIFY(printer.jobReachedPrinter(QString(), jobName));
-    QVERIFY(!printer.jobReachedPrinter(QString(), jobName + QStringLiteral("-never-sent")));
-    QVERIFY(!printer.jobReachedPrinter(cupsJobReference({m_queue, job->id + 100000}), QString()));
+    QCOMPARE(printer.jobFate(reference, QString()), JobFate::Reached);
+    QCOMPARE(printer.jobFate(QString(), jobName), JobFate::Reached);
+    QCOMPARE(printer.jobFate(QString(), jobName + QStringLiteral("-never-sent")), JobFate::Lost);
+    QCOMPARE(printer.jobFate(cupsJobReference({m_queue, job->id + 100000}), QString()), JobFate::Lost);
     QTRY_VERIFY_WITH_TIMEOUT(m_jobDone, 60000);
-    QVERIFY(printer.jobReachedPrinter(reference, jobName));
+    QCOMPARE(printer.jobFate(reference, jobName), JobFate::Reached);
 
     QCOMPARE(run(QStringLiteral("cupsdisable"), {m_queue}).exitCode, 0);
     const auto restart = qScopeGuard([this] { run(QStringLiteral("cupsenable"), {m_queue}); });
     // Stopped after the check: the job waits, and is then cancelled as a sale's would be.
     const QString waiting = cupsJobReference(submitCupsJob(m_queue, "x", CupsFormat::Raw, jobName));
-    QVERIFY(printer.jobReachedPrinter(waiting, QString()));
+    QCOMPARE(printer.jobFate(waiting, QString()), JobFate::Reached);
     QCOMPARE(run(QStringLiteral("cancel"), {waiting.sliced(waiting.lastIndexOf(u'/') + 1)}).exitCode, 0);
-    QVERIFY(!printer.jobReachedPrinter(waiting, QString()));
-    QVERIFY(!printer.jobReachedPrinter(QString(), jobName));
+    QCOMPARE(printer.jobFate(waiting, QString()), JobFate::Lost);
+    QCOMPARE(printer.jobFate(QString(), jobName), JobFate::Lost);
 }
 
 // The document goes to the scheduler from memory: a temporary folder with no room left

@@ -162,7 +162,7 @@ void QtPrinterTest::longDocumentGoesOnToNewPages() {
     // A file written in full is a job that reached its printer.
     const QString reference = printer.EndDocument();
     QCOMPARE(reference, LinePrinter::sentReference);
-    QVERIFY(printer.jobReachedPrinter(reference, QString()));
+    QCOMPARE(printer.jobFate(reference, QString()), JobFate::Reached);
     const PdfText text = readPdfText(pdf);
     QVERIFY(text.pages > 1);
     QStringList lines = text.lines;

@@ -191,6 +191,8 @@ void ReceiptTest::shopNameAndFooterNote() {
 }
 
 void ReceiptTest::missingSettingsAreWrittenBack() {
+    if (shop->onServer())
+        QSKIP("a shop on a server is named in Config.ini, which is then never missing");
     QVERIFY(!QFile::exists(shop->iniPath()));
     shop->addPendingLine(12, QStringLiteral("Default"), 1);
     PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"), 4, 0, 0, 4);

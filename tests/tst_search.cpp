@@ -141,7 +141,8 @@ void SearchTest::aDatabaseFailureInTheLoadIsReported() {
     QCOMPARE(f.shop.exit.statuses, QList<int>{1});
     const QStringList messages = f.shop.dialogs.messageTexts();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(QStringLiteral("no such table: 商品")), qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(f.shop.missingTableReason(QStringLiteral("商品"))),
+             qPrintable(messages.first()));
     QCOMPARE(f.window(), nullptr);
 }
 

@@ -283,9 +283,12 @@ void SettlementTest::cancel() {
     QVERIFY(takingsRows(shop).isEmpty());
 }
 
+using Breakage = std::function<void(TestShop&)>;
+
 // A failure is reported and ends the program; the order of the steps decides what stays.
+
 void SettlementTest::failures_data() {
-    QTest::addColumn<QString>("breakage");
+    QTest::addColumn<Breakage>("breakage");
     QTest::addColumn<bool>("printerFails");
     QTest::addColumn<QString>("named");
     QTest::addColumn<int>("receipts");
@@ -293,19 +296,19 @@ void SettlementTest::failures_data() {
     QTest::addColumn<int>("pendingAfter");
     QTest::addColumn<QString>("journalState");
     QTest::newRow("a printer that fails leaves only the dropped sale")
-        << QString() << true << QStringLiteral("打印失败") << 0 << 0 << 1 << QStringLiteral("已作废");
+        << Breakage() << true << QStringLiteral("打印失败") << 0 << 0 << 1 << QStringLiteral("已作废");
     // Takings, settled sale and deleted lines are one transaction: a failure in it leaves the
     // sale being printed, to be settled at the next start-up.
     QTest::newRow("the takings failing leave the pending sale after the receipt")
-        << QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON 业绩 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-        << false << QStringLiteral("disk full") << 1 << 0 << 1 << QStringLiteral("打印中");
+        << Breakage([](TestShop& shop) { shop.refuse(QStringLiteral("INSERT"), QStringLiteral("业绩")); }) << false
+        << QStringLiteral("disk full") << 1 << 0 << 1 << QStringLiteral("打印中");
     QTest::newRow("the delete failing undoes the takings with it")
-        << QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON 临时 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-        << false << QStringLiteral("disk full") << 1 << 0 << 1 << QStringLiteral("打印中");
+        << Breakage([](TestShop& shop) { shop.refuse(QStringLiteral("DELETE"), QStringLiteral("临时")); }) << false
+        << QStringLiteral("disk full") << 1 << 0 << 1 << QStringLiteral("打印中");
 }
 
 void SettlementTest::failures() {
-    QFETCH(QString, breakage);
+    QFETCH(Breakage, breakage);
     QFETCH(bool, printerFails);
     QFETCH(QString, named);
     QFETCH(int, receipts);
@@ -316,8 +319,8 @@ void SettlementTest::failures() {
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     Sale sale = startSale(shop, {QStringLiteral("7")});
     QVERIFY(sale.main);
-    if (!breakage.isEmpty())
-        shop.exec(breakage);
+    if (breakage)
+        breakage(shop);
     shop.printer.failing = printerFails;
     TerminalControls(*sale.main).Text2->setText(QStringLiteral("5"));
 

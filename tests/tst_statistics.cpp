@@ -152,9 +152,12 @@ void StatisticsTest::failureStopsTheCommand() {
     QFETCH(bool, dropTable);
     QFETCH(QString, named);
     TestShop shop;
+    if (!dropTable && shop.onServer())
+        QSKIP("a server keeps no text in a number column: no 销售额 there is unreadable");
     shop.clock.time = fixedNow;
     shop.addTakings(QStringLiteral("20190305"), 5);
-    shop.addTakings(QStringLiteral("20100101"), QStringLiteral("abc"));
+    if (!shop.onServer())
+        shop.addTakings(QStringLiteral("20100101"), QStringLiteral("abc"));
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     if (dropTable)

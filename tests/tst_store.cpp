@@ -50,7 +50,7 @@ private slots:
     void createEmptyRefusesAnExistingFile();
     void valuesNeverChangeAStatement();
     void aNumberNamesTheFirstArticleStoredWithIt();
-    void pendingLineLookupIgnoresTheOperator();
+    void pendingLineLookupSeesOnlyTheOperatorsLines();
     void takingsAreCreatedThenAddedTo();
     void emptyTakingsCountZeroAndTextIsRefused();
     void aMissingTableIsReportedByName_data();
@@ -85,9 +85,9 @@ void StoreTest::worksOnADatabaseItDidNotMake() {
     const std::optional<Article> article = store.findArticle(7);
     QVERIFY(article.has_value());
     QCOMPARE(article->name, QStringLiteral("可乐"));
-    QVERIFY(!store.findPendingLine(7).has_value());
+    QVERIFY(!store.findPendingLine(7, QStringLiteral("Default")).has_value());
     store.insertPendingLine(7, QStringLiteral("Default"));
-    store.countUpPendingLine(*store.findPendingLine(7));
+    store.countUpPendingLine(*store.findPendingLine(7, QStringLiteral("Default")));
     const QList<PendingLine> lines = store.pendingLines(QStringLiteral("Default"));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().quantity, 2.0);
@@ -134,16 +134,19 @@ void StoreTest::aNumberNamesTheFirstArticleStoredWithIt() {
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 商品")).toInt(), 0);
 }
 
-void StoreTest::pendingLineLookupIgnoresTheOperator() {
+// On a shared database another till's line of the same number is another customer's sale.
+void StoreTest::pendingLineLookupSeesOnlyTheOperatorsLines() {
     TestShop shop;
     shop.addPendingLine(8, QStringLiteral("Other"), 4);
     Store store;
     store.open(shop.databasePath());
-    const std::optional<Store::RowId> line = store.findPendingLine(8);
+    QVERIFY(!store.findPendingLine(8, QStringLiteral("Default")).has_value());
+    shop.addPendingLine(8, QStringLiteral("Default"), 2);
+    const std::optional<Store::RowId> line = store.findPendingLine(8, QStringLiteral("Default"));
     QVERIFY(line.has_value());
     store.countUpPendingLine(*line);
-    QCOMPARE(shop.value(QStringLiteral("SELECT 数量 FROM 临时 WHERE 操作员 = 'Other'")).toInt(), 5);
-    QVERIFY(store.pendingLines(QStringLiteral("Default")).isEmpty());
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 操作员, 数量 FROM 临时 ORDER BY rowid")),
+             QList<QVariantList>({{QStringLiteral("Other"), 4}, {QStringLiteral("Default"), 3}}));
 }
 
 void StoreTest::takingsAreCreatedThenAddedTo() {

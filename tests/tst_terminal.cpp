@@ -169,6 +169,8 @@ void TerminalTest::missingDatabaseEndsStartUp() {
     QFETCH(QByteArray, content);
     QFETCH(bool, asFolder);
     TestShop shop;
+    if (shop.onServer())
+        QSKIP("what stands at a file's path: tst_server has the server's refusals");
     QVERIFY(QFile::remove(shop.databasePath()));
     if (asFolder) {
         QVERIFY(QDir(shop.folder()).mkdir(QStringLiteral("数据库.mdb")));
@@ -199,6 +201,8 @@ void TerminalTest::missingDatabaseEndsStartUp() {
 // timeout and then says the file is in use, not that it is some other database.
 void TerminalTest::lockedDatabaseIsReportedAsInUse() {
     TestShop shop;
+    if (shop.onServer())
+        QSKIP("SQLite's lock on the file: on a server a lock makes the till wait");
     shop.exec(QStringLiteral("BEGIN EXCLUSIVE"));
     shop.exec(QStringLiteral("DELETE FROM 临时"));
     Program program(shop.platform, shop.folder());
@@ -235,6 +239,8 @@ void TerminalTest::startUpOpensTheConfiguredDatabase() {
 
 void TerminalTest::anEmptyPathKeyIsFilledWithTheDefault() {
     TestShop shop;
+    if (shop.onServer())
+        QSKIP("the default is the file in the program folder, which a shop on a server has not");
     writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n数据库路径=\r\n")));
     shop.addPendingLine(7, QStringLiteral("Default"), 1);
     Program program(shop.platform, shop.folder());
@@ -284,7 +290,7 @@ void TerminalTest::aDatabaseFailureOnClosingIsReportedAndTheWindowCloses() {
     QCOMPARE(shop.exit.statuses, QList<int>{1});
     const QStringList messages = shop.dialogs.messageTexts();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(QStringLiteral("no such table: 临时")), qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(shop.missingTableReason(QStringLiteral("临时"))), qPrintable(messages.first()));
 }
 
 void TerminalTest::aboutSaysHelloWorld() {

@@ -32,18 +32,18 @@ QStringList RecordingPrinter::lastDocumentLines() const {
     return documents.isEmpty() ? QStringList() : textLines(documents.last());
 }
 
-bool RecordingPrinter::jobReachedPrinter(const QString& reference, const QString& jobName) {
-    if (reachedAnswer)
-        return *reachedAnswer;
+JobFate RecordingPrinter::jobFate(const QString& reference, const QString& jobName) {
+    if (fateAnswer)
+        return *fateAnswer;
     if (reference.startsWith(recordedPrefix))
-        return true;
+        return JobFate::Reached;
     if (jobName.isEmpty())
-        return false;
+        return JobFate::Lost;
     for (const PrintedDocument& document : documents) {
         if (document.jobName == jobName)
-            return true;
+            return JobFate::Reached;
     }
-    return spooled(jobName);
+    return spooled(jobName) ? JobFate::Reached : JobFate::Lost;
 }
 
 QString RecordingPrinter::deliver(const PrintedDocument& document) {

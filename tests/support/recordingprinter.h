@@ -16,13 +16,13 @@ public:
     QStringList lastDocumentLines() const;
 
     // A job reached the printer when this printer recorded it (by reference, or by job
-    // name in documents or in the spool file), unless reachedAnswer says otherwise.
-    bool jobReachedPrinter(const QString& reference, const QString& jobName) override;
+    // name in documents or in the spool file), unless fateAnswer says otherwise.
+    JobFate jobFate(const QString& reference, const QString& jobName) override;
 
     QList<PrintedDocument> documents;
     bool failing = false;
     // What the printer system answers when asked whether a job reached the printer.
-    std::optional<bool> reachedAnswer;
+    std::optional<JobFate> fateAnswer;
     // When set, the name of every delivered job is appended to this file as one line before
     // deliver returns, so that a later process still finds the jobs of one that was killed.
     QString spoolPath;

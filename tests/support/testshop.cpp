@@ -1,17 +1,60 @@
 #include "support/testshop.h"
 
+#include "support/scratchserver.h"
+#include "support/textfiles.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 #include <QUuid>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool serverRequested() {
+    return qEnvironmentVariable("CORVANE_TEST_ENGINE") == QStringLiteral("postgresql");
+}
+
+// One server for the whole test executable, stopped as the application ends.
+ScratchServer& testServer() {
+    static ScratchServer* server = nullptr;
+    if (!server) {
+        server = new ScratchServer;
+        qAddPostRoutine([] { delete server; });
+        if (!server->unavailable().isEmpty()) {
+            std::fprintf(stderr, "SKIP: no PostgreSQL server for the tests: %s\n", qPrintable(server->unavailable()));
+            std::exit(77);
+        }
+    }
+    return *server;
+}
+
+} // namespace
+
 TestShop::TestShop() : m_connection(QStringLiteral("test-side-") + QUuid::createUuid().toString()) {
     if (!m_dir.isValid())
         qFatal("no temporary folder");
+    static int databases = 0;
+    if (serverRequested()) {
+        m_serverDatabase = QStringLiteral("shop_%1").arg(++databases);
+        if (testServer().createDatabase(m_serverDatabase).isEmpty())
+            qFatal("cannot create a database on the test server");
+        writeFile(iniPath(),
+                  gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + databasePath() + QStringLiteral("\r\n")));
+    }
     Store::createEmpty(databasePath());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(databasePath());
+    QSqlDatabase db = QSqlDatabase::addDatabase(serverRequested() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                                m_connection);
+    if (serverRequested()) {
+        db.setHostName(testServer().socketFolder());
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(m_serverDatabase);
+    } else {
+        db.setDatabaseName(databasePath());
+    }
     if (!db.open())
         qFatal("cannot open the test database");
 }
@@ -22,7 +65,34 @@ TestShop::~TestShop() {
 }
 
 QString TestShop::databasePath() const {
+    if (!m_serverDatabase.isEmpty())
+        return testServer().uri(m_serverDatabase);
     return m_dir.filePath(QStringLiteral("数据库.mdb"));
+}
+
+void TestShop::refuse(const QString& statement, const QString& table) {
+    const QString trigger = QStringLiteral("refuse_") + statement.toLower();
+    if (m_serverDatabase.isEmpty()) {
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                 .arg(trigger, statement, table));
+        return;
+    }
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_write() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN RAISE EXCEPTION 'disk full'; END $$"));
+    exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION refuse_write()")
+             .arg(trigger, statement, table));
+}
+
+QString TestShop::missingTableReason(const QString& table) const {
+    return m_serverDatabase.isEmpty() ? QStringLiteral("no such table: ") + table
+                                      : QStringLiteral("relation \"") + table + QStringLiteral("\" does not exist");
+}
+
+QString TestShop::storedType(const QString& column, const QString& tableAndCondition) {
+    const QString type =
+        m_serverDatabase.isEmpty() ? QStringLiteral("typeof(%1)") : QStringLiteral("pg_typeof(%1)::text");
+    return value(QStringLiteral("SELECT ") + type.arg(column) + QStringLiteral(" FROM ") + tableAndCondition)
+        .toString();
 }
 
 QString TestShop::iniPath() const {
@@ -62,11 +132,12 @@ void TestShop::exec(const QString& sql, const QVariantList& values) {
 
 QList<QVariantList> TestShop::rows(const QString& sql, const QVariantList& values) {
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    if (!query.prepare(sql))
+    // A server prepares only queries and row changes; the rest runs as it stands.
+    if (!values.isEmpty() && !query.prepare(sql))
         qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
-    if (!query.exec())
+    if (!(values.isEmpty() ? query.exec(sql) : query.exec()))
         qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
     QList<QVariantList> out;
     while (query.next()) {

@@ -1,0 +1,167 @@
+// server: the shop database on a local PostgreSQL server beside the SQLite file, in the same
+// run. The scan is the store's work of one Enter (the article, the operator's pending line
+// counted up, the pending lines read back with their articles) on each engine; settling is
+// eight tills at once, each on its own thread and connection, beside one till alone, each
+// till settling its sales one after another. Without a server the cases are skipped.
+#include "cases.h"
+#include "pairedtiming.h"
+
+#include "core/failure.h"
+#include "store/store.h"
+#include "support/scratchserver.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<ScratchServer>& server() {
+    static std::unique_ptr<ScratchServer> instance;
+    if (!instance)
+        instance = std::make_unique<ScratchServer>(ScratchServer::Commits::Synced);
+    return instance;
+}
+
+int databases = 0;
+
+const QString cashier = QStringLiteral("Default");
+
+// An empty shop on the server; an empty text when there is no server.
+QString serverShop() {
+    if (!server()->unavailable().isEmpty())
+        return {};
+    const QString uri = server()->createDatabase(QStringLiteral("bench_%1").arg(++databases));
+    Store::createEmpty(uri);
+    return uri;
+}
+
+// Articles 1 … articles, and the operator's pending lines of every (articles / lines)-th one.
+void fill(const QString& location, qint64 articles, int lines) {
+    Store store;
+    store.open(location);
+    store.beginImport();
+    for (qint64 number = 1; number <= articles; ++number)
+        store.addImportedArticle({double(number), QStringLiteral("商品%1").arg(number), double(1 + number % 100)});
+    store.commitImport();
+    for (int line = 0; line < lines; ++line)
+        store.insertPendingLine(double(1 + line * (articles / lines)), cashier);
+}
+
+bool skipWithoutServer(benchmark::State& state) {
+    if (server()->unavailable().isEmpty())
+        return false;
+    state.SkipWithError((QStringLiteral("skipped: no PostgreSQL server could be started: ") + server()->unavailable())
+                            .toUtf8()
+                            .constData());
+    return true;
+}
+
+void scanOnce(Store& store, double number) {
+    if (!store.findArticle(number))
+        throw Failure(QStringLiteral("no article"));
+    store.countUpPendingLine(*store.findPendingLine(number, cashier));
+    store.pendingLines(cashier);
+}
+
+double quantities(Store& store) {
+    double sum = 0;
+    for (const PendingLine& line : store.pendingLines(cashier))
+        sum += line.quantity;
+    return sum;
+}
+
+void scan(benchmark::State& state, qint64 articles, int lines) {
+    if (skipWithoutServer(state))
+        return;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("数据库.mdb"));
+    Store::createEmpty(file);
+    const QString uri = serverShop();
+    fill(file, articles, lines);
+    fill(uri, articles, lines);
+    Store onFile;
+    onFile.open(file);
+    Store onServer;
+    onServer.open(uri);
+    const double number = double(1 + (lines / 2) * (articles / lines));
+    PairedTiming timing;
+    for (auto _ : state) {
+        timing.turn(
+            state, [&] { scanOnce(onServer, number); }, [&] { scanOnce(onFile, number); }, [] {});
+    }
+    if (quantities(onServer) != quantities(onFile))
+        state.SkipWithError("the scans did not count up the same line on both engines");
+    state.counters["limit"] = 3;
+    timing.report(state);
+}
+
+// One till's sales of one unit of article 1, each settled as the settle button does it.
+void settleSales(const QString& uri, const QString& operatorName, int sales) {
+    Store store;
+    store.open(uri);
+    for (int i = 0; i < sales; ++i) {
+        store.insertPendingLine(1, operatorName);
+        SaleRecord sale;
+        sale.time = QDateTime::currentDateTime();
+        sale.dayKey = sale.time.toString(QStringLiteral("yyyyMMdd"));
+        sale.operatorName = operatorName;
+        sale.goodsTotal = 1;
+        sale.cash = 1;
+        sale.lines = {{1, QStringLiteral("商品1"), 1, 1}};
+        store.settleSale(store.beginSale(sale), QString(), QString());
+    }
+}
+
+// False when a till failed.
+bool settleAtOnce(const QString& uri, int tills, int sales) {
+    std::vector<std::thread> threads;
+    std::vector<char> failed(size_t(tills), 0);
+    for (int till = 0; till < tills; ++till)
+        threads.emplace_back([&, till] {
+            try {
+                settleSales(uri, QStringLiteral("till-%1").arg(till + 1), sales);
+            } catch (const Failure&) {
+                failed[size_t(till)] = 1;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    return std::find(failed.begin(), failed.end(), 1) == failed.end();
+}
+
+void settle(benchmark::State& state, int tills, int sales) {
+    if (skipWithoutServer(state))
+        return;
+    const QString uri = serverShop();
+    fill(uri, 1, 0);
+    PairedTiming timing;
+    bool settled = true;
+    for (auto _ : state) {
+        timing.turn(
+            state, [&] { settled = settleAtOnce(uri, tills, sales) && settled; },
+            [&] { settled = settleAtOnce(uri, 1, sales) && settled; }, [] {});
+    }
+    if (!settled)
+        state.SkipWithError("a till's settlement failed");
+    state.counters["limit"] = 2;
+    timing.report(state);
+}
+
+} // namespace
+
+void registerServer(qint64 articles, int lines, int tills, int sales) {
+    benchmark::RegisterBenchmark(
+        QStringLiteral("server_scan/articles:%1/lines:%2").arg(articles).arg(lines).toUtf8().constData(), scan,
+        articles, lines)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        QStringLiteral("server_settle/tills:%1/sales:%2").arg(tills).arg(sales).toUtf8().constData(), settle, tills,
+        sales)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}

@@ -1,0 +1,58 @@
+#include "store/engine.h"
+
+#include <QSqlDatabase>
+
+namespace sql {
+
+namespace {
+
+const Dialect sqlite{
+    .engine = Engine::Sqlite,
+    // The write lock is taken at the start: a transaction that reads first and writes later
+    // is told "database is locked" at once when another connection is writing, since
+    // waiting could deadlock; taken first, the lock waits out the busy timeout like any write.
+    .beginWrite = QStringLiteral("BEGIN IMMEDIATE"),
+    .numberType = QStringLiteral("REAL"),
+    .rowIdColumn = {},
+    .rowIdInIndex = {},
+    .saleNumberLock = {},
+    .dayLock = {},
+    .catalogueLock = {},
+    .countJournalTables =
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('销售单', '销售明细')"),
+};
+
+const Dialect postgres{
+    .engine = Engine::Postgres,
+    .beginWrite = QStringLiteral("BEGIN"),
+    .numberType = QStringLiteral("DOUBLE PRECISION"),
+    .rowIdColumn = QStringLiteral("rowid BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "),
+    .rowIdInIndex = QStringLiteral(", rowid"),
+    // A lock on the numbering alone: other tills' settlements and every reader go on.
+    .saleNumberLock = QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('销售单'))"),
+    // A lock on the day alone: tills settling on other days, and every reader, go on.
+    .dayLock = QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('业绩' || ?))"),
+    .catalogueLock = QStringLiteral("LOCK TABLE 商品 IN EXCLUSIVE MODE"),
+    .countJournalTables =
+        QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                       "WHERE table_schema = current_schema() AND table_name IN ('销售单', '销售明细')"),
+};
+
+} // namespace
+
+const Dialect& dialect(Engine engine) {
+    return engine == Engine::Postgres ? postgres : sqlite;
+}
+
+Engine engineOf(const QSqlDatabase& db) {
+    return db.driverName() == QStringLiteral("QPSQL") ? Engine::Postgres : Engine::Sqlite;
+}
+
+QString forEngine(const QString& definition, const Dialect& dialect) {
+    return QString(definition)
+        .replace(QStringLiteral("%1"), dialect.rowIdColumn)
+        .replace(QStringLiteral("%2"), dialect.numberType)
+        .replace(QStringLiteral("%3"), dialect.rowIdInIndex);
+}
+
+} // namespace sql

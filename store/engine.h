@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+class QSqlDatabase;
+
+// Where SQLite and PostgreSQL differ, said once; the store's statements are otherwise the same
+// on both. Nothing outside store/ includes this.
+namespace sql {
+
+enum class Engine { Sqlite, Postgres };
+
+struct Dialect {
+    Engine engine;
+    // Starts a transaction that will write.
+    QString beginWrite;
+    // The column type of numbers kept in double precision.
+    QString numberType;
+    // The row identity the statements call rowid: SQLite's own, a column of its own on a server.
+    QString rowIdColumn;
+    // Added to the columns of an index that finds the first row with a value: SQLite's
+    // indexes hold the rowid in order already; without it a server walks the whole table
+    // in row order to find the first match.
+    QString rowIdInIndex;
+    // Run first in a sale's numbering transaction, so that two tills never take the same
+    // number; empty where the write transaction already excludes every other writer.
+    QString saleNumberLock;
+    // Run with the day key bound before a day's takings are added, so that the day's row is
+    // created once; empty where the write transaction already excludes every other writer.
+    QString dayLock;
+    // Run first in an import's transaction: no till adds an article between the import's
+    // lookup and its commit; empty where the write transaction already excludes other writers.
+    QString catalogueLock;
+    // Counts the journal's two tables present in the database.
+    QString countJournalTables;
+};
+
+const Dialect& dialect(Engine engine);
+Engine engineOf(const QSqlDatabase& db);
+inline const Dialect& dialectOf(const QSqlDatabase& db) {
+    return dialect(engineOf(db));
+}
+
+// The table definitions with the engine's row identity and number type filled in: the
+// texts hold %1 where the row identity column goes, %2 for each number column and %3 where
+// an index takes the row identity.
+QString forEngine(const QString& definition, const Dialect& dialect);
+
+} // namespace sql
