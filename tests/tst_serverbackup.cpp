@@ -3,6 +3,7 @@
 // throwaway cluster serves the whole executable.
 #include "app/program.h"
 #include "store/backupfiles.h"
+#include "store/serveraddress.h"
 #include "store/serverdump.h"
 #include "store/store.h"
 #include "support/command.h"
@@ -27,6 +28,7 @@
 namespace {
 
 std::unique_ptr<ScratchServer> server;
+QString serverUnavailable;
 int databases = 0;
 
 QStringList namesIn(const QString& folder) {
@@ -131,27 +133,84 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void theToolsConnectAsTheUriSays_data();
+    void theToolsConnectAsTheUriSays();
+
     void theFirstStartOfADayDumpsTheDatabaseAndTheSecondDoesNot();
     void theDumpRestoresIntoAFreshDatabaseWithTheSameRows();
     void aDumpThatCannotBeWrittenIsToldAndTheTillGoesOn();
     void theToolListsAndMakesDumpsAndShowsTheRestoreCommand();
 };
 
+// The cases that need the server skip one by one: the connection's arguments need none.
 void ServerBackupTest::initTestCase() {
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-        QSKIP("Qt's PostgreSQL driver is not installed (Debian package libqt6sql6-psql)");
-    if (!hasCommand(QStringLiteral("pg_dump")) || !hasCommand(QStringLiteral("pg_restore")))
-        QSKIP("pg_dump or pg_restore is missing (Debian package postgresql-client)");
-    server = std::make_unique<ScratchServer>();
-    if (!server->unavailable().isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no PostgreSQL server for the tests: ") + server->unavailable()));
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        serverUnavailable = QStringLiteral("Qt's PostgreSQL driver is not installed (Debian package libqt6sql6-psql)");
+    } else if (!hasCommand(QStringLiteral("pg_dump")) || !hasCommand(QStringLiteral("pg_restore"))) {
+        serverUnavailable = QStringLiteral("pg_dump or pg_restore is missing (Debian package postgresql-client)");
+    } else {
+        server = std::make_unique<ScratchServer>();
+        if (!server->unavailable().isEmpty())
+            serverUnavailable = QStringLiteral("no PostgreSQL server for the tests: ") + server->unavailable();
+    }
 }
 
 void ServerBackupTest::cleanupTestCase() {
     server.reset();
 }
 
+void ServerBackupTest::theToolsConnectAsTheUriSays_data() {
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("dumpName");
+    QTest::newRow("the URI's parts become -h -p -U -d")
+        << QStringLiteral("postgresql://cashier@server:5433/shop")
+        << QStringList{QStringLiteral("-h"), QStringLiteral("server"),  QStringLiteral("-p"), QStringLiteral("5433"),
+                       QStringLiteral("-U"), QStringLiteral("cashier"), QStringLiteral("-d"), QStringLiteral("shop")}
+        << QStringLiteral("shop.dump");
+    QTest::newRow("options of the query win over the parts before them")
+        << QStringLiteral("postgresql://a@b/shop?host=/run/postgresql&user=postgres&dbname=other")
+        << QStringList{QStringLiteral("-h"), QStringLiteral("/run/postgresql"),
+                       QStringLiteral("-U"), QStringLiteral("postgres"),
+                       QStringLiteral("-d"), QStringLiteral("other")}
+        << QStringLiteral("other.dump");
+    QTest::newRow("other options go into a connection string, quoted")
+        << QStringLiteral("postgresql://server/shop?sslmode=require&application_name=O'Brien%5C")
+        << QStringList{QStringLiteral("-h"), QStringLiteral("server"), QStringLiteral("-d"),
+                       QStringLiteral("dbname='shop' sslmode='require' application_name='O\\'Brien\\\\'")}
+        << QStringLiteral("shop.dump");
+    QTest::newRow("a service file names the database")
+        << QStringLiteral("postgresql://?service=shop")
+        << QStringList{QStringLiteral("-d"), QStringLiteral("service='shop'")} << QStringLiteral("数据库.dump");
+    QTest::newRow("a name with = is never read as a connection string")
+        << QStringLiteral("postgresql://server/a%3Db")
+        << QStringList{QStringLiteral("-h"), QStringLiteral("server"), QStringLiteral("-d"),
+                       QStringLiteral("dbname='a=b'")}
+        << QStringLiteral("a=b.dump");
+}
+
+// The printed restore command, read back by a shell, gives the same arguments.
+void ServerBackupTest::theToolsConnectAsTheUriSays() {
+    QFETCH(QString, uri);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, dumpName);
+    const ServerAddress address = parseServerUri(uri);
+    QCOMPARE(connectionArguments(address), arguments);
+    QCOMPARE(QFileInfo(dumpNamingPath(QStringLiteral("/opt/店"), address)).fileName(), dumpName);
+    const QString dump = QStringLiteral("/opt/店/it's 备份/$HOME.dump");
+    const QString line = restoreCommandLine(address, dump);
+    const CommandResult read =
+        runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf '%s\\n' ") + line});
+    QCOMPARE(read.status, 0);
+    QCOMPARE(QString::fromUtf8(read.output).split(u'\n', Qt::SkipEmptyParts),
+             QStringList({QStringLiteral("pg_restore"), QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                          QStringLiteral("--single-transaction")}) +
+                 arguments + QStringList{dump});
+}
+
 void ServerBackupTest::theFirstStartOfADayDumpsTheDatabaseAndTheSecondDoesNot() {
+    if (!serverUnavailable.isEmpty())
+        QSKIP(qPrintable(serverUnavailable));
     ServerShop shop;
     const QDate monday(2026, 12, 21);
     const QString dump = QDir(shop.backupFolder()).filePath(shop.dumpName(monday));
@@ -179,10 +238,14 @@ void ServerBackupTest::theFirstStartOfADayDumpsTheDatabaseAndTheSecondDoesNot() 
 }
 
 void ServerBackupTest::theDumpRestoresIntoAFreshDatabaseWithTheSameRows() {
+    if (!serverUnavailable.isEmpty())
+        QSKIP(qPrintable(serverUnavailable));
     ServerShop shop;
     const QString original = contentsOf(shop.database());
     QVERIFY2(original.contains(QStringLiteral("面包")), qPrintable(original));
-    const QString dump = makeDayDump(shop.uri(), shop.folder(), QDate(2026, 12, 22));
+    // An option beyond the host and the user takes pg_dump's connection string.
+    const QString dump =
+        makeDayDump(shop.uri() + QStringLiteral("&sslmode=disable"), shop.folder(), QDate(2026, 12, 22));
     QCOMPARE(QFileInfo(dump).fileName(), shop.dumpName(QDate(2026, 12, 22)));
     QVERIFY(namesIn(shop.backupFolder()).filter(QStringLiteral(".partial-")).isEmpty());
 
@@ -198,6 +261,8 @@ void ServerBackupTest::theDumpRestoresIntoAFreshDatabaseWithTheSameRows() {
 
 // 备份 is taken by a file: no folder, no dump. The message waits for an idle till.
 void ServerBackupTest::aDumpThatCannotBeWrittenIsToldAndTheTillGoesOn() {
+    if (!serverUnavailable.isEmpty())
+        QSKIP(qPrintable(serverUnavailable));
     ServerShop shop;
     writeFile(shop.backupFolder(), "not a folder");
     RecordingPlatform seams;
@@ -214,6 +279,8 @@ void ServerBackupTest::aDumpThatCannotBeWrittenIsToldAndTheTillGoesOn() {
 }
 
 void ServerBackupTest::theToolListsAndMakesDumpsAndShowsTheRestoreCommand() {
+    if (!serverUnavailable.isEmpty())
+        QSKIP(qPrintable(serverUnavailable));
     if (qEnvironmentVariableIsEmpty("CORVANE_BUILD_DIR"))
         QSKIP("CORVANE_BUILD_DIR is not set; run through ctest");
     ServerShop shop;
