@@ -88,8 +88,7 @@ QString dumpVerdictOf(const QString& dumpPath) {
 }
 
 // namingPath names the copies (the database file, or a server's dumps); shown names the database.
-void list(const QString& namingPath, const QString& shown, QTextStream& out) {
-    const bool dumps = namingPath != shown;
+void list(const QString& namingPath, const QString& shown, QString (*verdict)(const QString&), QTextStream& out) {
     const QList<BackupCopy> copies = dailyCopies(namingPath);
     out << QStringLiteral("数据库: ") << shown << u'\n';
     out << QStringLiteral("备份文件夹: ") << backupFolderOf(namingPath) << u'\n';
@@ -97,8 +96,8 @@ void list(const QString& namingPath, const QString& shown, QTextStream& out) {
         out << QStringLiteral("还没有备份。\n");
     for (const BackupCopy& copy : copies) {
         out << copy.day.toString(QStringLiteral("yyyy-MM-dd")) << QStringLiteral("  ") << sizeText(copy.size)
-            << QStringLiteral("  ") << (dumps ? dumpVerdictOf(copy.path) : verdictOf(copy.path)) << QStringLiteral("  ")
-            << QFileInfo(copy.path).fileName() << u'\n';
+            << QStringLiteral("  ") << verdict(copy.path) << QStringLiteral("  ") << QFileInfo(copy.path).fileName()
+            << u'\n';
     }
 }
 
@@ -144,7 +143,7 @@ void runOnServer(const Command& command, const QDateTime& now, QTextStream& out)
     const ServerAddress address = parseServerUri(command.databasePath);
     const QString namingPath = dumpNamingPath(command.programFolder, address);
     if (command.name == QStringLiteral("list")) {
-        list(namingPath, address.uri, out);
+        list(namingPath, address.uri, dumpVerdictOf, out);
     } else if (command.name == QStringLiteral("restore")) {
         showServerRestore(address, namingPath, command.operands.first(), out);
     } else {
@@ -170,7 +169,7 @@ int runBackupCommand(const QStringList& arguments, const QString& programFolder,
         if (isServerUri(command->databasePath))
             runOnServer(*command, now, out);
         else if (command->name == QStringLiteral("list"))
-            list(command->databasePath, command->databasePath, out);
+            list(command->databasePath, command->databasePath, verdictOf, out);
         else if (command->name == QStringLiteral("restore"))
             restore(*command, now, out);
         else
