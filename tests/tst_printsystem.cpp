@@ -6,6 +6,7 @@
 #include "support/command.h"
 #include "support/cupsqueue.h"
 #include "support/pdftext.h"
+#include "support/smallfilesystem.h"
 #include "support/testshop.h"
 #include "support/windowcontrols.h"
 
@@ -17,8 +18,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace {
 
@@ -34,16 +33,6 @@ void settle(TestShop& shop, QtLinePrinter& printer, const QStringList& scans, co
     }
     ui.Text2->setText(cash);
     ui.Command1->click();
-}
-
-// Writes into the folder until its filesystem is full.
-void fill(const QString& folder) {
-    QFile filler(folder + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly))
-        return;
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
 }
 
 } // namespace
@@ -182,22 +171,15 @@ void PrintSystemTest::deliveryNamesTheJobItCanBeAskedAbout() {
 // The document goes to the scheduler from memory: a temporary folder with no room left
 // neither stops the receipt nor gains a file.
 void PrintSystemTest::fullTemporaryFolderDoesNotStopTheReceipt() {
-    if (geteuid() != 0)
-        QSKIP("mounting a small temporary folder needs root");
-    QTemporaryDir mountPoint;
-    QVERIFY(mountPoint.isValid());
-    const CommandResult mounted =
-        runCommand(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                             QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint.path()});
-    if (mounted.status != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a small temporary folder here: ") +
-                         QString::fromLocal8Bit(mounted.all())));
-    const auto unmount = qScopeGuard([&] { runCommand(QStringLiteral("umount"), {mountPoint.path()}); });
-    fill(mountPoint.path());
+    const SmallFilesystem disk;
+    QVERIFY(!disk.path().isEmpty());
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    disk.fill();
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可口可乐"), 2.5);
     const QByteArray oldTemporary = qgetenv("TMPDIR");
-    qputenv("TMPDIR", mountPoint.path().toLocal8Bit());
+    qputenv("TMPDIR", disk.path().toLocal8Bit());
     const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTemporary); });
     QtLinePrinter printer;
 
@@ -206,7 +188,7 @@ void PrintSystemTest::fullTemporaryFolderDoesNotStopTheReceipt() {
     QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("请找零7.50元!")}));
     QCOMPARE(receivedReceipt(shop.folder()).mid(5, 1), QStringList({QStringLiteral("可口可乐 1    2.50     2.50")}));
     QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble(), 2.5);
-    QCOMPARE(QDir(mountPoint.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("filler")}));
 }
 
