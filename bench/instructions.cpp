@@ -2,7 +2,7 @@
 
 #include "benchshop.h"
 #include "shopdata.h"
-#include "xserver.h"
+#include "support/xvfb.h"
 
 #include <QApplication>
 #include <QDir>
@@ -124,7 +124,7 @@ int reportInstructions(const QString& cacheFolder) {
         reportScan();
         reportStartUp(QStringLiteral("startup/articles:%1").arg(scanArticles), folder.path(),
                       {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
-        const XServer server;
+        const Xvfb server;
         if (server.display().isEmpty())
             std::printf("| startup_xcb: no X server could be started (%s) | | | |\n",
                         server.failure().toUtf8().constData());
