@@ -76,6 +76,18 @@ QList<int> inkedRowIndexes(const EscPosPrintout& printout, int rowCount) {
     return rows;
 }
 
+// A raw queue on the shared scheduler passing jobs to the network printer at the address
+// ("tcp://host:port"); the reason when none can be had here, else empty.
+QString addRawQueue(std::unique_ptr<RawQueue>& queue, const QString& networkPrinter) {
+    if (!cupsSchedulerRuns())
+        return QStringLiteral("no CUPS server is running here (scripts/test.sh starts one)");
+    queue = std::make_unique<RawQueue>(QStringLiteral("corvane-escpos"),
+                                       QStringLiteral("socket://") + networkPrinter.sliced(6));
+    if (!queue->added())
+        return QStringLiteral("cannot add a print queue (lpadmin needs root)");
+    return {};
+}
+
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort() {
     QTcpServer probe;
@@ -193,12 +205,8 @@ void EscPosTest::everyTransportDeliversTheReceipt() {
         printer = fake->address();
     }
     if (transport == QStringLiteral("cups")) {
-        if (!cupsSchedulerRuns())
-            QSKIP("no CUPS server is running here (scripts/test.sh starts one)");
-        queue = std::make_unique<RawQueue>(QStringLiteral("corvane-escpos"),
-                                           QStringLiteral("socket://") + printer.sliced(6));
-        if (!queue->added())
-            QSKIP("cannot add a print queue (lpadmin needs root)");
+        if (const QString why = addRawQueue(queue, printer); !why.isEmpty())
+            QSKIP(qPrintable(why));
         printer = QStringLiteral("cups:") + queue->name();
     }
     writeFile(shop.iniPath(), config({{QStringLiteral("打印机"), printer}}));
@@ -256,12 +264,8 @@ void EscPosTest::printerFailureLeavesTheSalePending() {
         printer = fake->address();
     }
     if (transport == QStringLiteral("rejecting queue")) {
-        if (!cupsSchedulerRuns())
-            QSKIP("no CUPS server is running here (scripts/test.sh starts one)");
-        queue = std::make_unique<RawQueue>(QStringLiteral("corvane-escpos"),
-                                           QStringLiteral("socket://") + printer.sliced(6));
-        if (!queue->added())
-            QSKIP("cannot add a print queue (lpadmin needs root)");
+        if (const QString why = addRawQueue(queue, printer); !why.isEmpty())
+            QSKIP(qPrintable(why));
         QCOMPARE(runCommand(QStringLiteral("cupsreject"), {queue->name()}).status, 0);
         printer = QStringLiteral("cups:") + queue->name();
     }
