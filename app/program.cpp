@@ -45,12 +45,11 @@ bool Program::start() {
 // the start-up the cashier waits for.
 void Program::startBackups() {
     const QString path = m_store.path();
-    // The copies are of the database file; a server's database is backed up with pg_dump.
-    if (isServerUri(path))
-        return;
-    m_tillLock = TillLock::holdShared(path);
+    // A server's database has no file to hold; its dumps go into 备份 of the program folder.
+    if (!isServerUri(path))
+        m_tillLock = TillLock::holdShared(path);
     runAfterFirstPaint(m_main.get(), m_backups.get(),
-                       [this, path] { m_backups->startUp(path, m_platform.clock.now().date()); });
+                       [this, path] { m_backups->startUp(path, m_folder, m_platform.clock.now().date()); });
     QObject::connect(m_main.get(), &Main::settled, m_backups.get(),
                      [this] { m_backups->settled(m_platform.clock.now().date()); });
 }

@@ -5,6 +5,7 @@
 #include "settings/readini.h"
 #include "store/backup.h"
 #include "store/serveraddress.h"
+#include "store/serverdump.h"
 #include "store/sqlitefile.h"
 
 #include <QDir>
@@ -15,18 +16,23 @@
 
 namespace {
 
-const auto usage = QStringLiteral("用法: corvane-backup [--db 数据库路径] 命令\n"
-                                  "\n"
-                                  "命令:\n"
-                                  "  list           列出备份: 日期、大小、是否通过检查\n"
-                                  "  restore 文件   检查备份文件, 然后用它替换数据库 (先关闭收银程序);\n"
-                                  "                 现在的数据库改名为 <名称>-恢复前-<日期-时间> 留在原处\n"
-                                  "  now            立即备份一次\n"
-                                  "\n"
-                                  "备份在数据库旁边的 备份 文件夹中。不给 --db 时, 数据库是程序文件夹中 Config.ini 的\n"
-                                  "[系统设置] 数据库路径, 没有设置时是程序文件夹中的 数据库.mdb。\n");
+const auto usage =
+    QStringLiteral("用法: corvane-backup [--db 数据库路径] 命令\n"
+                   "\n"
+                   "命令:\n"
+                   "  list           列出备份: 日期、大小、是否通过检查\n"
+                   "  restore 文件   检查备份文件, 然后用它替换数据库 (先关闭收银程序);\n"
+                   "                 现在的数据库改名为 <名称>-恢复前-<日期-时间> 留在原处\n"
+                   "  now            立即备份一次\n"
+                   "\n"
+                   "备份在数据库旁边的 备份 文件夹中。不给 --db 时, 数据库是程序文件夹中 Config.ini 的\n"
+                   "[系统设置] 数据库路径, 没有设置时是程序文件夹中的 数据库.mdb。\n"
+                   "\n"
+                   "数据库在 PostgreSQL 服务器上时, 备份是 pg_dump 的存档 <数据库名>-<日期>.dump, 在\n"
+                   "程序文件夹的 备份 文件夹中; restore 不改动数据库, 只显示管理员要运行的 pg_restore 命令。\n");
 
 struct Command {
+    QString programFolder;
     QString databasePath;
     QString name;
     QStringList operands;
@@ -34,6 +40,7 @@ struct Command {
 
 std::optional<Command> parse(QStringList arguments, const QString& programFolder) {
     Command command;
+    command.programFolder = programFolder;
     const qsizetype db = arguments.indexOf(QStringLiteral("--db"));
     if (db >= 0) {
         if (db + 1 >= arguments.size())
@@ -72,15 +79,24 @@ QString verdictOf(const QString& copyPath) {
     }
 }
 
-void list(const QString& databasePath, QTextStream& out) {
-    const QList<BackupCopy> copies = dailyCopies(databasePath);
-    out << QStringLiteral("数据库: ") << databasePath << u'\n';
-    out << QStringLiteral("备份文件夹: ") << backupFolderOf(databasePath) << u'\n';
+QString dumpVerdictOf(const QString& dumpPath) {
+    try {
+        return checkDump(dumpPath) == QStringLiteral("ok") ? QStringLiteral("完好") : QStringLiteral("损坏");
+    } catch (const Failure&) {
+        return QStringLiteral("无法检查");
+    }
+}
+
+// namingPath names the copies (the database file, or a server's dumps); shown names the database.
+void list(const QString& namingPath, const QString& shown, QString (*verdict)(const QString&), QTextStream& out) {
+    const QList<BackupCopy> copies = dailyCopies(namingPath);
+    out << QStringLiteral("数据库: ") << shown << u'\n';
+    out << QStringLiteral("备份文件夹: ") << backupFolderOf(namingPath) << u'\n';
     if (copies.isEmpty())
         out << QStringLiteral("还没有备份。\n");
     for (const BackupCopy& copy : copies) {
         out << copy.day.toString(QStringLiteral("yyyy-MM-dd")) << QStringLiteral("  ") << sizeText(copy.size)
-            << QStringLiteral("  ") << verdictOf(copy.path) << QStringLiteral("  ") << QFileInfo(copy.path).fileName()
+            << QStringLiteral("  ") << verdict(copy.path) << QStringLiteral("  ") << QFileInfo(copy.path).fileName()
             << u'\n';
     }
 }
@@ -108,6 +124,34 @@ void copyNow(const QString& databasePath, const QDateTime& now, QTextStream& out
     out << QStringLiteral("已备份: ") << copy << u'\n';
 }
 
+// Every till of the shop works on the server's database: putting a dump back is the
+// administrator's step, with every till closed, never this tool's.
+void showServerRestore(const ServerAddress& address, const QString& namingPath, const QString& operand,
+                       QTextStream& out) {
+    const QString dump = copyPathOf(namingPath, operand);
+    if (!QFileInfo(dump).isFile())
+        throw Failure(QStringLiteral("找不到备份文件: ") + dump);
+    const QString check = checkDump(dump);
+    if (check != QStringLiteral("ok"))
+        throw Failure(QStringLiteral("备份文件检查未通过, 不能用它恢复: ") + dump + QStringLiteral("\n") + check);
+    out << QStringLiteral("数据库在 PostgreSQL 服务器上, 所有收银机共用它; corvane-backup 不改动它。\n")
+        << QStringLiteral("恢复方法: 关闭所有收银机, 然后由数据库管理员运行\n") << restoreCommandLine(address, dump)
+        << u'\n';
+}
+
+void runOnServer(const Command& command, const QDateTime& now, QTextStream& out) {
+    const ServerAddress address = parseServerUri(command.databasePath);
+    const QString namingPath = dumpNamingPath(command.programFolder, address);
+    if (command.name == QStringLiteral("list")) {
+        list(namingPath, address.uri, dumpVerdictOf, out);
+    } else if (command.name == QStringLiteral("restore")) {
+        showServerRestore(address, namingPath, command.operands.first(), out);
+    } else {
+        const QString dump = makeDayDump(command.databasePath, command.programFolder, now.date());
+        out << QStringLiteral("已备份: ") << dump << u'\n';
+    }
+}
+
 } // namespace
 
 int runBackupCommand(const QStringList& arguments, const QString& programFolder, const QDateTime& now, QTextStream& out,
@@ -122,12 +166,10 @@ int runBackupCommand(const QStringList& arguments, const QString& programFolder,
         return 2;
     }
     try {
-        // The copies are of a database file; a server's database has the server's own tools.
         if (isServerUri(command->databasePath))
-            throw Failure(QStringLiteral("数据库在 PostgreSQL 服务器上, 没有数据库文件可以复制; 请用 pg_dump 备份: ") +
-                          parseServerUri(command->databasePath).uri);
-        if (command->name == QStringLiteral("list"))
-            list(command->databasePath, out);
+            runOnServer(*command, now, out);
+        else if (command->name == QStringLiteral("list"))
+            list(command->databasePath, command->databasePath, verdictOf, out);
         else if (command->name == QStringLiteral("restore"))
             restore(*command, now, out);
         else

@@ -36,8 +36,9 @@ BackupScheduler::~BackupScheduler() {
     m_thread.wait();
 }
 
-void BackupScheduler::startUp(const QString& databasePath, const QDate& today) {
+void BackupScheduler::startUp(const QString& databasePath, const QString& programFolder, const QDate& today) {
     m_databasePath = databasePath;
+    m_programFolder = programFolder;
     m_thread.start();
     request(today, true);
 }
@@ -49,7 +50,7 @@ void BackupScheduler::settled(const QDate& today) {
 
 void BackupScheduler::request(const QDate& day, bool startUp) {
     m_day = day;
-    emit runRequested({m_databasePath, day, startUp});
+    emit runRequested({m_databasePath, m_programFolder, day, startUp});
 }
 
 void BackupScheduler::takeOutcome(const BackupOutcome& outcome) {

@@ -25,8 +25,9 @@ public:
     BackupScheduler(const BackupScheduler&) = delete;
     BackupScheduler& operator=(const BackupScheduler&) = delete;
 
-    // The check and the day's copy, once the window is shown.
-    void startUp(const QString& databasePath, const QDate& today);
+    // The check and the day's copy, once the window is shown; a server's dumps go into 备份
+    // of the program folder.
+    void startUp(const QString& databasePath, const QString& programFolder, const QDate& today);
     // A settlement: the day's copy when its day is new to this run.
     void settled(const QDate& today);
 
@@ -49,6 +50,7 @@ private:
     Dialogs& m_dialogs;
     std::function<bool()> m_isIdle;
     QString m_databasePath;
+    QString m_programFolder;
     QDate m_day;
     QDate m_damageReportedOn;
     QDate m_failureReportedOn;

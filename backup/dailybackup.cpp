@@ -1,6 +1,7 @@
 #include "backup/dailybackup.h"
 
 #include "store/backup.h"
+#include "store/serverdump.h"
 #include "store/sqlitefile.h"
 
 #include <QDir>
@@ -34,9 +35,25 @@ QString startUpDamage(const QString& databasePath, const QDate& day, const std::
     }
 }
 
+BackupOutcome runServerBackup(const BackupRun& run, const std::atomic_bool& stop) {
+    BackupOutcome outcome;
+    outcome.day = run.day;
+    try {
+        if (!QFileInfo::exists(dayDumpPath(run.databasePath, run.programFolder, run.day))) {
+            makeDayDump(run.databasePath, run.programFolder, run.day, &stop);
+            outcome.copied = true;
+        }
+    } catch (const Failure& failure) {
+        outcome.backupError = failure.message();
+    }
+    return stop.load() ? BackupOutcome{} : outcome;
+}
+
 } // namespace
 
 BackupOutcome runBackup(const BackupRun& run, const std::atomic_bool& stop) {
+    if (isServerUri(run.databasePath))
+        return runServerBackup(run, stop);
     BackupOutcome outcome;
     outcome.day = run.day;
     if (!QFileInfo::exists(dailyCopyPath(run.databasePath, run.day))) {

@@ -9,7 +9,8 @@
 // The till's background work on its database: the day's copy and the start-up check.
 
 struct BackupRun {
-    QString databasePath;
+    QString databasePath;  // a file, or a server's URI
+    QString programFolder; // where a server's dumps go, in 备份
     QDate day;
     bool startUp = false; // the database is checked even when the day's copy exists
 };
@@ -23,7 +24,8 @@ struct BackupOutcome {
 };
 
 // Makes the day's copy when there is none yet and, at start-up, checks the database. A
-// copy of a damaged database fails its check and so reports the damage.
+// copy of a damaged database fails its check and so reports the damage. A database on a
+// server gets the day's dump and no check: the server keeps its own pages sound.
 BackupOutcome runBackup(const BackupRun& run, const std::atomic_bool& stop);
 
 // What the shop is told: the damage and how to restore, or that the day's copy failed.

@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "catalogue/addgood.h"
 #include "core/failure.h"
+#include "store/serveraddress.h"
 #include "store/store.h"
 #include "support/command.h"
 #include "support/queryrows.h"
@@ -554,11 +555,11 @@ void ServerTest::theTotalsAndTheToolsWorkOnTheServer() {
                    {QStringLiteral("--db"), shop.location(), QStringLiteral("day"), QStringLiteral("20260105")});
     QVERIFY2(day.status == 0, day.all().constData());
     QVERIFY2(QString::fromUtf8(day.output).contains(QStringLiteral("12.50")), day.output.constData());
-    // The copies are of a file: on a server the tool says to use pg_dump and changes nothing.
+    // corvane-backup takes it too (its dumps are tst_serverbackup's).
     const CommandResult backup = runCommand(build + QStringLiteral("/corvane-backup"),
-                                            {QStringLiteral("--db"), shop.location(), QStringLiteral("now")});
-    QCOMPARE(backup.status, 1);
-    QVERIFY2(QString::fromUtf8(backup.errors).contains(QStringLiteral("pg_dump")), backup.errors.constData());
+                                            {QStringLiteral("--db"), shop.location(), QStringLiteral("list")});
+    QVERIFY2(backup.status == 0, backup.all().constData());
+    QVERIFY2(QString::fromUtf8(backup.output).contains(parseServerUri(shop.location()).uri), backup.output.constData());
 }
 
 // Eight tills, each its own operator, settle one-unit sales of article 1 on one database.
