@@ -4,36 +4,18 @@
 #include "benchshop.h"
 #include "cases.h"
 #include "pairedtiming.h"
-#include "shopdata.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QTest>
 
 namespace {
 
 void scan(benchmark::State& state, qint64 articles, int lines) {
     BenchShop& shop = BenchShop::of(articles);
-    shop.arrangePendingSale(lines);
-    const qint64 article = shopdata::pendingArticle(articles, lines, lines / 2);
-    const QString digits = shopdata::goodsNumberDigits(article);
-    const double number = shopdata::goodsNumber(article);
-    QLineEdit* goodsBox = shop.box("Text1");
-    const QString operatorName = shop.operatorName();
+    const PendingScan pending(shop, lines);
     PairedTiming timing;
     for (auto _ : state) {
         timing.turn(
-            state,
-            [&] {
-                QTest::keyClicks(goodsBox, digits);
-                QTest::keyClick(goodsBox, Qt::Key_Return);
-                shop.paintCase();
-            },
-            [&] {
-                shop.bare->scan(number, operatorName, &shop.bareList, &shop.bareTotal);
-                shop.paintFloor();
-            },
-            [] { QApplication::processEvents(); });
+            state, [&] { pending.byProgram(); }, [&] { pending.byFloor(); }, [] { QApplication::processEvents(); });
     }
     // Case and floor counted the same line up as often, each in its own file: the lists agree.
     if (!shop.dialogs.shown.isEmpty() || shop.list()->topLevelItemCount() != lines ||

@@ -6,7 +6,7 @@
 #include "cases.h"
 #include "childprocess.h"
 #include "pairedtiming.h"
-#include "xserver.h"
+#include "support/xvfb.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,8 +29,8 @@ ShopFolder& folderOf(qint64 articles) {
 }
 
 // The X server of the start-ups on xcb, started when first asked for.
-XServer& xServer() {
-    static XServer server;
+Xvfb& xServer() {
+    static Xvfb server;
     return server;
 }
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringEncoder>
+#include <QTest>
 
 #include <map>
 #include <stdexcept>
@@ -178,4 +179,24 @@ void BenchShop::paintFloor() {
 void BenchShop::forgetRecorded() {
     dialogs.clear();
     printer.documents.clear();
+}
+
+PendingScan::PendingScan(BenchShop& shop, int lines) : m_shop(shop) {
+    shop.arrangePendingSale(lines);
+    const qint64 article = shopdata::pendingArticle(shop.articles(), lines, lines / 2);
+    m_digits = shopdata::goodsNumberDigits(article);
+    m_number = shopdata::goodsNumber(article);
+    m_goodsBox = shop.box("Text1");
+    m_operatorName = BenchShop::operatorName();
+}
+
+void PendingScan::byProgram() const {
+    QTest::keyClicks(m_goodsBox, m_digits);
+    QTest::keyClick(m_goodsBox, Qt::Key_Return);
+    m_shop.paintCase();
+}
+
+void PendingScan::byFloor() const {
+    m_shop.bare->scan(m_number, m_operatorName, &m_shop.bareList, &m_shop.bareTotal);
+    m_shop.paintFloor();
 }

@@ -91,3 +91,20 @@ private:
     std::unique_ptr<BareShop> m_caseArranger;
     std::unique_ptr<BareShop> m_floorArranger;
 };
+
+// The scan of the middle line of a pending sale of so many lines, by the program through its
+// goods box or by the floor, each until what the cashier looks at is painted. The article is
+// already pending, so every scan counts it up and the sale keeps its number of lines.
+class PendingScan {
+public:
+    PendingScan(BenchShop& shop, int lines);
+    void byProgram() const;
+    void byFloor() const;
+
+private:
+    BenchShop& m_shop;
+    QString m_digits;
+    double m_number;
+    QLineEdit* m_goodsBox;
+    QString m_operatorName;
+};

@@ -1,17 +1,14 @@
 #include "instructions.h"
 
 #include "benchshop.h"
-#include "shopdata.h"
-#include "xserver.h"
+#include "support/xvfb.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -124,7 +121,7 @@ int reportInstructions(const QString& cacheFolder) {
         reportScan();
         reportStartUp(QStringLiteral("startup/articles:%1").arg(scanArticles), folder.path(),
                       {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
-        const XServer server;
+        const Xvfb server;
         if (server.display().isEmpty())
             std::printf("| startup_xcb: no X server could be started (%s) | | | |\n",
                         server.failure().toUtf8().constData());
@@ -140,21 +137,9 @@ int reportInstructions(const QString& cacheFolder) {
 
 int countScanInstructions(qint64 articles, int lines) {
     BenchShop& shop = BenchShop::of(articles);
-    shop.arrangePendingSale(lines);
-    const qint64 article = shopdata::pendingArticle(articles, lines, lines / 2);
-    const QString digits = shopdata::goodsNumberDigits(article);
-    const double number = shopdata::goodsNumber(article);
-    QLineEdit* goodsBox = shop.box("Text1");
-    const QString operatorName = shop.operatorName();
-    const std::function<void()> caseScan = [&] {
-        QTest::keyClicks(goodsBox, digits);
-        QTest::keyClick(goodsBox, Qt::Key_Return);
-        shop.paintCase();
-    };
-    const std::function<void()> floorScan = [&] {
-        shop.bare->scan(number, operatorName, &shop.bareList, &shop.bareTotal);
-        shop.paintFloor();
-    };
+    const PendingScan pending(shop, lines);
+    const std::function<void()> caseScan = [&] { pending.byProgram(); };
+    const std::function<void()> floorScan = [&] { pending.byFloor(); };
     const auto counted = [](const std::function<void()>& work, const char* name, bool dump) {
         CALLGRIND_ZERO_STATS;
         work();

@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "store/backup.h"
 #include "store/sqlitefile.h"
+#include "support/smallfilesystem.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -18,7 +18,6 @@
 #include <QTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -83,27 +82,6 @@ int tableCount(const QString& path) {
     QSqlDatabase::removeDatabase(QStringLiteral("count-tables"));
     return count;
 }
-
-// A tmpfs of a few KiB mounted over a folder, for as long as the object lives.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& folder) : m_folder(folder) {
-        QDir().mkpath(folder);
-        m_mounted =
-            ::geteuid() == 0 && QProcess::execute(QStringLiteral("mount"),
-                                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                   QStringLiteral("size=64k"), QStringLiteral("tmpfs"), folder}) == 0;
-    }
-    ~SmallDisk() {
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), {m_folder});
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
 
 } // namespace
 
@@ -225,9 +203,9 @@ void BackupTest::damagedDatabaseIsToldWithTheNewestGoodCopy() {
 void BackupTest::fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn() {
     TestShop shop;
     shop.addArticles(3000);
-    SmallDisk disk(backupFolderOf(shop.databasePath()));
+    const SmallFilesystem disk(backupFolderOf(shop.databasePath()), QStringLiteral("64k"));
     if (!disk.mounted())
-        QSKIP("mounting a small tmpfs needs root");
+        QSKIP(qPrintable(disk.skipReason()));
     QVERIFY(QFileInfo(shop.databasePath()).size() > 64 * 1024);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^今天的数据库备份没有完成")));

@@ -3,6 +3,8 @@
 // read back with a small ESC/POS reader.
 #include "app/program.h"
 #include "platform/shopprinter.h"
+#include "support/command.h"
+#include "support/cupsqueue.h"
 #include "support/escposreader.h"
 #include "support/fakeprinters.h"
 #include "support/testshop.h"
@@ -10,10 +12,8 @@
 #include "support/windowcontrols.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
 
@@ -76,46 +76,17 @@ QList<int> inkedRowIndexes(const EscPosPrintout& printout, int rowCount) {
     return rows;
 }
 
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
-
-Run run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAll())};
+// A raw queue on the shared scheduler passing jobs to the network printer at the address
+// ("tcp://host:port"); the reason when none can be had here, else empty.
+QString addRawQueue(std::unique_ptr<RawQueue>& queue, const QString& networkPrinter) {
+    if (!cupsSchedulerRuns())
+        return QStringLiteral("no CUPS server is running here (scripts/test.sh starts one)");
+    queue = std::make_unique<RawQueue>(QStringLiteral("corvane-escpos"),
+                                       QStringLiteral("socket://") + networkPrinter.sliced(6));
+    if (!queue->added())
+        return QStringLiteral("cannot add a print queue (lpadmin needs root)");
+    return {};
 }
-
-bool schedulerRuns() {
-    return run(QStringLiteral("lpstat"), {QStringLiteral("-r")}).output.trimmed() ==
-           QStringLiteral("scheduler is running");
-}
-
-// A raw queue on the shared scheduler, named with this process's id, removed at the end.
-class RawQueue {
-public:
-    explicit RawQueue(const QString& uri)
-        : m_name(QStringLiteral("corvane-escpos-%1").arg(QCoreApplication::applicationPid())) {
-        m_added = run(QStringLiteral("lpadmin"),
-                      {QStringLiteral("-p"), m_name, QStringLiteral("-v"), uri, QStringLiteral("-E")})
-                      .exitCode == 0;
-    }
-    ~RawQueue() {
-        if (m_added)
-            run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), m_name});
-    }
-    bool added() const { return m_added; }
-    QString name() const { return m_name; }
-
-private:
-    QString m_name;
-    bool m_added = false;
-};
 
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort() {
@@ -234,11 +205,8 @@ void EscPosTest::everyTransportDeliversTheReceipt() {
         printer = fake->address();
     }
     if (transport == QStringLiteral("cups")) {
-        if (!schedulerRuns())
-            QSKIP("no CUPS server is running here (scripts/test.sh starts one)");
-        queue = std::make_unique<RawQueue>(QStringLiteral("socket://") + printer.sliced(6));
-        if (!queue->added())
-            QSKIP("cannot add a print queue (lpadmin needs root)");
+        if (const QString why = addRawQueue(queue, printer); !why.isEmpty())
+            QSKIP(qPrintable(why));
         printer = QStringLiteral("cups:") + queue->name();
     }
     writeFile(shop.iniPath(), config({{QStringLiteral("打印机"), printer}}));
@@ -296,12 +264,9 @@ void EscPosTest::printerFailureLeavesTheSalePending() {
         printer = fake->address();
     }
     if (transport == QStringLiteral("rejecting queue")) {
-        if (!schedulerRuns())
-            QSKIP("no CUPS server is running here (scripts/test.sh starts one)");
-        queue = std::make_unique<RawQueue>(QStringLiteral("socket://") + printer.sliced(6));
-        if (!queue->added())
-            QSKIP("cannot add a print queue (lpadmin needs root)");
-        QCOMPARE(run(QStringLiteral("cupsreject"), {queue->name()}).exitCode, 0);
+        if (const QString why = addRawQueue(queue, printer); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QCOMPARE(runCommand(QStringLiteral("cupsreject"), {queue->name()}).status, 0);
         printer = QStringLiteral("cups:") + queue->name();
     }
     writeFile(shop.iniPath(), config({{QStringLiteral("打印机"), printer}}));

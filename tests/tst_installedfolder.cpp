@@ -15,6 +15,13 @@ namespace {
 
 const QString mainTitle = QStringLiteral("Corvane");
 
+// The title of the first window a till mapped, none when it mapped none, and what it wrote
+// to its standard error.
+struct FirstWindow {
+    std::optional<QString> title;
+    QByteArray errors;
+};
+
 } // namespace
 
 class InstalledFolderTest : public QObject {
@@ -32,6 +39,8 @@ private:
     QString shopDir() const { return m_dir.filePath(QStringLiteral("shop")); }
     QString databasePath() const { return shopDir() + QStringLiteral("/数据库.mdb"); }
     CommandResult install() const;
+    // Starts the installed till on the display and ends it once it has mapped a window.
+    FirstWindow startTill(const VirtualDisplay& display) const;
 
     QTemporaryDir m_dir;
 };
@@ -104,14 +113,9 @@ void InstalledFolderTest::tillRunsOnTheShopsTakingsAfterTheBuildIsDeleted() {
     }
     VirtualDisplay display;
     QVERIFY2(!display.name().isEmpty(), qPrintable(display.errorText()));
-    QProcess till;
-    till.setProcessEnvironment(display.environment());
-    till.start(shopDir() + QStringLiteral("/corvane"));
-    const std::optional<QString> title = display.waitForWindow(till);
-    till.kill();
-    till.waitForFinished();
-    QVERIFY2(title.has_value(), till.readAllStandardError().constData());
-    QCOMPARE(*title, mainTitle);
+    const FirstWindow window = startTill(display);
+    QVERIFY2(window.title.has_value(), window.errors.constData());
+    QCOMPARE(*window.title, mainTitle);
     Store store;
     store.open(databasePath());
     QCOMPARE(store.pendingLineCount(QStringLiteral("Default")), 0);
@@ -124,20 +128,26 @@ void InstalledFolderTest::tillWithoutItsDatabaseShowsNoTerminal() {
     QVERIFY(QFile::rename(databasePath(), aside));
     VirtualDisplay display;
     QVERIFY2(!display.name().isEmpty(), qPrintable(display.errorText()));
-    QProcess till;
-    till.setProcessEnvironment(display.environment());
-    till.start(shopDir() + QStringLiteral("/corvane"));
-    const std::optional<QString> title = display.waitForWindow(till);
-    till.kill();
-    till.waitForFinished();
-    QVERIFY2(title.has_value(), "the till showed no window to say why it cannot start");
-    QVERIFY2(*title != mainTitle, qPrintable(*title));
+    const FirstWindow window = startTill(display);
+    QVERIFY2(window.title.has_value(), "the till showed no window to say why it cannot start");
+    QVERIFY2(*window.title != mainTitle, qPrintable(*window.title));
     QVERIFY(!QFile::exists(databasePath()));
 }
 
 CommandResult InstalledFolderTest::install() const {
     return runCommand(QStringLiteral("cmake"),
                       {QStringLiteral("--install"), buildDir(), QStringLiteral("--prefix"), shopDir()});
+}
+
+FirstWindow InstalledFolderTest::startTill(const VirtualDisplay& display) const {
+    QProcess till;
+    till.setProcessEnvironment(display.environment());
+    till.start(shopDir() + QStringLiteral("/corvane"));
+    FirstWindow window{display.waitForWindow(till), {}};
+    till.kill();
+    till.waitForFinished();
+    window.errors = till.readAllStandardError();
+    return window;
 }
 
 QTEST_GUILESS_MAIN(InstalledFolderTest)

@@ -3,13 +3,15 @@
 #include "app/program.h"
 #include "platform/cupsjob.h"
 #include "platform/qtprinter.h"
+#include "support/command.h"
+#include "support/cupsqueue.h"
 #include "support/pdftext.h"
+#include "support/smallfilesystem.h"
 #include "support/testshop.h"
 #include "support/windowcontrols.h"
 
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -17,24 +19,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include <unistd.h>
-
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
-
-Run run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAll())};
-}
 
 // Scans the articles and settles with the cash given, on the real printer seam.
 void settle(TestShop& shop, QtLinePrinter& printer, const QStringList& scans, const QString& cash) {
@@ -48,16 +33,6 @@ void settle(TestShop& shop, QtLinePrinter& printer, const QStringList& scans, co
     }
     ui.Text2->setText(cash);
     ui.Command1->click();
-}
-
-// Writes into the folder until its filesystem is full.
-void fill(const QString& folder) {
-    QFile filler(folder + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly))
-        return;
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
 }
 
 } // namespace
@@ -79,7 +54,7 @@ private:
     QStringList receivedReceipt(const QString& folder);
 
     QTcpServer m_device;
-    QString m_queue;
+    std::unique_ptr<RawQueue> m_queue;
     QByteArray m_job;
     bool m_jobDone = false;
 };
@@ -91,7 +66,7 @@ void PrintSystemTest::initTestCase() {
     const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")});
     if (lpstat.isEmpty() || lpadmin.isEmpty())
         QSKIP("the CUPS client tools (cups-client) are not installed");
-    if (run(lpstat, {QStringLiteral("-r")}).output.trimmed() != QStringLiteral("scheduler is running"))
+    if (!cupsSchedulerRuns())
         QSKIP("no CUPS server is running here (scripts/test.sh starts one)");
     QVERIFY(m_device.listen(QHostAddress::LocalHost));
     connect(&m_device, &QTcpServer::newConnection, this, [this] {
@@ -103,23 +78,18 @@ void PrintSystemTest::initTestCase() {
             job->deleteLater();
         });
     });
-    m_queue = QStringLiteral("corvane-test-%1").arg(QCoreApplication::applicationPid());
-    const Run added =
-        run(lpadmin, {QStringLiteral("-p"), m_queue, QStringLiteral("-v"),
-                      QStringLiteral("socket://127.0.0.1:%1").arg(m_device.serverPort()), QStringLiteral("-E")});
-    if (added.exitCode != 0) {
-        m_queue.clear();
-        QSKIP(qPrintable(QStringLiteral("cannot add a print queue (lpadmin needs root): ") + added.output));
-    }
+    m_queue = std::make_unique<RawQueue>(QStringLiteral("corvane-test"),
+                                         QStringLiteral("socket://127.0.0.1:%1").arg(m_device.serverPort()));
+    if (!m_queue->added())
+        QSKIP(qPrintable(QStringLiteral("cannot add a print queue (lpadmin needs root): ") + m_queue->failure()));
     // The queue is this process's default printer only, through the variable CUPS reads for
     // a user's default: the machine's own default is left alone.
-    qputenv("PRINTER", m_queue.toLocal8Bit());
+    qputenv("PRINTER", m_queue->name().toLocal8Bit());
     qunsetenv("LPDEST");
 }
 
 void PrintSystemTest::cleanupTestCase() {
-    if (!m_queue.isEmpty())
-        run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), m_queue});
+    m_queue.reset();
 }
 
 void PrintSystemTest::init() {
@@ -180,20 +150,20 @@ void PrintSystemTest::deliveryNamesTheJobItCanBeAskedAbout() {
     const QString reference = printer.EndDocument();
 
     const std::optional<CupsJob> job = cupsJobFromReference(reference);
-    QVERIFY2(job && job->queue == m_queue, qPrintable(reference));
+    QVERIFY2(job && job->queue == m_queue->name(), qPrintable(reference));
     QCOMPARE(printer.jobFate(reference, QString()), JobFate::Reached);
     QCOMPARE(printer.jobFate(QString(), jobName), JobFate::Reached);
     QCOMPARE(printer.jobFate(QString(), jobName + QStringLiteral("-never-sent")), JobFate::Lost);
-    QCOMPARE(printer.jobFate(cupsJobReference({m_queue, job->id + 100000}), QString()), JobFate::Lost);
+    QCOMPARE(printer.jobFate(cupsJobReference({m_queue->name(), job->id + 100000}), QString()), JobFate::Lost);
     QTRY_VERIFY_WITH_TIMEOUT(m_jobDone, 60000);
     QCOMPARE(printer.jobFate(reference, jobName), JobFate::Reached);
 
-    QCOMPARE(run(QStringLiteral("cupsdisable"), {m_queue}).exitCode, 0);
-    const auto restart = qScopeGuard([this] { run(QStringLiteral("cupsenable"), {m_queue}); });
+    QCOMPARE(runCommand(QStringLiteral("cupsdisable"), {m_queue->name()}).status, 0);
+    const auto restart = qScopeGuard([this] { runCommand(QStringLiteral("cupsenable"), {m_queue->name()}); });
     // Stopped after the check: the job waits, and is then cancelled as a sale's would be.
-    const QString waiting = cupsJobReference(submitCupsJob(m_queue, "x", CupsFormat::Raw, jobName));
+    const QString waiting = cupsJobReference(submitCupsJob(m_queue->name(), "x", CupsFormat::Raw, jobName));
     QCOMPARE(printer.jobFate(waiting, QString()), JobFate::Reached);
-    QCOMPARE(run(QStringLiteral("cancel"), {waiting.sliced(waiting.lastIndexOf(u'/') + 1)}).exitCode, 0);
+    QCOMPARE(runCommand(QStringLiteral("cancel"), {waiting.sliced(waiting.lastIndexOf(u'/') + 1)}).status, 0);
     QCOMPARE(printer.jobFate(waiting, QString()), JobFate::Lost);
     QCOMPARE(printer.jobFate(QString(), jobName), JobFate::Lost);
 }
@@ -201,21 +171,15 @@ void PrintSystemTest::deliveryNamesTheJobItCanBeAskedAbout() {
 // The document goes to the scheduler from memory: a temporary folder with no room left
 // neither stops the receipt nor gains a file.
 void PrintSystemTest::fullTemporaryFolderDoesNotStopTheReceipt() {
-    if (geteuid() != 0)
-        QSKIP("mounting a small temporary folder needs root");
-    QTemporaryDir mountPoint;
-    QVERIFY(mountPoint.isValid());
-    const Run mounted =
-        run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mountPoint.path()});
-    if (mounted.exitCode != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a small temporary folder here: ") + mounted.output));
-    const auto unmount = qScopeGuard([&] { run(QStringLiteral("umount"), {mountPoint.path()}); });
-    fill(mountPoint.path());
+    const SmallFilesystem disk;
+    QVERIFY(!disk.path().isEmpty());
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    disk.fill();
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可口可乐"), 2.5);
     const QByteArray oldTemporary = qgetenv("TMPDIR");
-    qputenv("TMPDIR", mountPoint.path().toLocal8Bit());
+    qputenv("TMPDIR", disk.path().toLocal8Bit());
     const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTemporary); });
     QtLinePrinter printer;
 
@@ -224,7 +188,7 @@ void PrintSystemTest::fullTemporaryFolderDoesNotStopTheReceipt() {
     QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("请找零7.50元!")}));
     QCOMPARE(receivedReceipt(shop.folder()).mid(5, 1), QStringList({QStringLiteral("可口可乐 1    2.50     2.50")}));
     QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble(), 2.5);
-    QCOMPARE(QDir(mountPoint.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("filler")}));
 }
 
@@ -245,19 +209,22 @@ void PrintSystemTest::queueThatCannotPrintIsReportedAndNothingIsSent() {
     QFETCH(QString, stop);
     QFETCH(QString, restart);
     QFETCH(QString, reason);
-    QCOMPARE(run(stop, {m_queue}).exitCode, 0);
-    const auto restartQueue = qScopeGuard([&] { run(restart, {m_queue}); });
+    QCOMPARE(runCommand(stop, {m_queue->name()}).status, 0);
+    const auto restartQueue = qScopeGuard([&] { runCommand(restart, {m_queue->name()}); });
     TestShop shop;
     shop.addArticle(7, QStringLiteral("可口可乐"), 2.5);
     QtLinePrinter printer;
 
     settle(shop, printer, {QStringLiteral("7")}, QStringLiteral("10"));
 
-    QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("打印失败: ") + reason + u' ' + m_queue}));
+    QCOMPARE(shop.dialogs.messageTexts(),
+             QStringList({QStringLiteral("打印失败: ") + reason + u' ' + m_queue->name()}));
     QCOMPARE(shop.exit.statuses, QList<int>({1}));
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 1);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 0);
-    QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-o"), m_queue}).output.trimmed(), QString());
+    QCOMPARE(QString::fromLocal8Bit(runCommand(QStringLiteral("lpstat"), {QStringLiteral("-o"), m_queue->name()}).all())
+                 .trimmed(),
+             QString());
 }
 
 QTEST_MAIN(PrintSystemTest)

@@ -5,6 +5,7 @@
 #include "settings/profile.h"
 #include "settings/readini.h"
 #include "settings/settingscommand.h"
+#include "support/smallfilesystem.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 
@@ -16,11 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -44,39 +41,6 @@ QByteArray utf8File(const QString& value, const QByteArray& mark = {}) {
 QByteArray utf16File(const QString& value) {
     return "\xff\xfe" + encoded(shopText(value), QStringConverter::Utf16LE);
 }
-
-// A tmpfs of a few pages mounted on a temporary folder, to be filled up; unmounted at the end.
-class SmallFilesystem {
-public:
-    // Empty when it is mounted, else why not.
-    QString mount() {
-        if (::geteuid() != 0)
-            return QStringLiteral("mounting a small filesystem needs root");
-        if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=64k") != 0)
-            return QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(std::strerror(errno));
-        m_mounted = true;
-        return {};
-    }
-    ~SmallFilesystem() {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    QString path() const { return m_dir.path(); }
-    // Writes a file until the filesystem has no room left; true when it ran full.
-    bool fill() const {
-        QFile filler(m_dir.filePath(QStringLiteral("filler")));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return false;
-        const QByteArray page(4096, 'x');
-        while (filler.write(page) == page.size()) {
-        }
-        return filler.write("x", 1) != 1;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
 
 } // namespace
 
@@ -276,9 +240,9 @@ void TestReadIni::writeOnAFullDiskKeepsTheOldFile_data() {
 void TestReadIni::writeOnAFullDiskKeepsTheOldFile() {
     QFETCH(QString, key);
     QFETCH(QString, defaultText);
-    SmallFilesystem disk;
-    if (const QString why = disk.mount(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+    const SmallFilesystem disk;
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.skipReason()));
     const QByteArray old = gbk(u"[系统设置]\r\n数据库路径=\r\n商店名称=小店\r\n"_qs);
     writeFile(IniFile(disk.path()), old);
     QVERIFY(disk.fill());

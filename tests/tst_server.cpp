@@ -7,6 +7,7 @@
 #include "store/serveraddress.h"
 #include "store/store.h"
 #include "support/command.h"
+#include "support/queryrows.h"
 #include "support/recordingplatform.h"
 #include "support/scratchserver.h"
 #include "support/textfiles.h"
@@ -20,8 +21,6 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -56,24 +55,7 @@ public:
     QString folder() const { return m_dir.path(); }
 
     QList<QVariantList> rows(const QString& sql, const QVariantList& values = {}) {
-        QList<QVariantList> out;
-        {
-            QSqlDatabase db = connect();
-            QSqlQuery query(db);
-            // A server prepares only queries and row changes; the rest runs as it stands.
-            if (!values.isEmpty() && !query.prepare(sql))
-                qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-            for (int i = 0; i < values.size(); ++i)
-                query.bindValue(i, values.at(i));
-            if (!(values.isEmpty() ? query.exec(sql) : query.exec()))
-                qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-            while (query.next()) {
-                QVariantList row;
-                for (int c = 0; c < query.record().count(); ++c)
-                    row.append(query.value(c));
-                out.append(row);
-            }
-        }
+        const QList<QVariantList> out = queryRows(connect(), sql, values);
         QSqlDatabase::database(m_connection, false).close();
         return out;
     }

@@ -1,11 +1,9 @@
 #include "support/testshop.h"
 
+#include "support/queryrows.h"
 #include "support/scratchserver.h"
 #include "support/textfiles.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 #include <QUuid>
 
@@ -131,22 +129,7 @@ void TestShop::exec(const QString& sql, const QVariantList& values) {
 }
 
 QList<QVariantList> TestShop::rows(const QString& sql, const QVariantList& values) {
-    QSqlQuery query(QSqlDatabase::database(m_connection));
-    // A server prepares only queries and row changes; the rest runs as it stands.
-    if (!values.isEmpty() && !query.prepare(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!(values.isEmpty() ? query.exec(sql) : query.exec()))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-    QList<QVariantList> out;
-    while (query.next()) {
-        QVariantList row;
-        for (int c = 0; c < query.record().count(); ++c)
-            row.append(query.value(c));
-        out.append(row);
-    }
-    return out;
+    return queryRows(QSqlDatabase::database(m_connection), sql, values);
 }
 
 QVariant TestShop::value(const QString& sql, const QVariantList& values) {

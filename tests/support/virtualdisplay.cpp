@@ -9,33 +9,13 @@ VirtualDisplay::VirtualDisplay() {
         m_error = QStringLiteral("Xvfb and xdotool are needed (Debian packages xvfb, xdotool)");
         return;
     }
-    // -displayfd 1: the server picks a free display and writes its number once it accepts clients.
-    m_server.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1024x768x24")});
-    QByteArray output;
-    (void)QTest::qWaitFor(
-        [&] {
-            output += m_server.readAllStandardOutput();
-            return output.endsWith('\n') || m_server.state() == QProcess::NotRunning;
-        },
-        20000);
-    if (!output.endsWith('\n')) {
-        m_error = QStringLiteral("Xvfb did not come up: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
-        return;
-    }
-    m_name = u':' + QString::fromLatin1(output.trimmed());
+    m_server.emplace(QStringLiteral("1024x768x24"));
+    m_name = m_server->display();
+    if (m_name.isEmpty())
+        m_error = QStringLiteral("Xvfb did not come up: ") + m_server->failure();
 }
 
-VirtualDisplay::~VirtualDisplay() {
-    if (m_server.state() == QProcess::NotRunning)
-        return;
-    m_server.terminate();
-    if (!m_server.waitForFinished(10000))
-        m_server.kill();
-    m_server.waitForFinished();
-}
+VirtualDisplay::~VirtualDisplay() = default;
 
 QProcessEnvironment VirtualDisplay::environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

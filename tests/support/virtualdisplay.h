@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/xvfb.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -29,7 +31,7 @@ public:
 private:
     std::optional<QString> visibleWindowTitle(qint64 pid) const;
 
-    QProcess m_server;
+    std::optional<Xvfb> m_server;
     QString m_name;
     QString m_error;
 };

@@ -1,6 +1,4 @@
-#include "xserver.h"
-
-#include "childprocess.h"
+#include "support/xvfb.h"
 
 #include <QStandardPaths>
 
@@ -19,7 +17,7 @@ namespace {
 // The server writes the number of the display it took to this descriptor once it accepts
 // connections.
 constexpr int displayDescriptor = 3;
-constexpr int startTimeoutMs = 10000;
+constexpr int startTimeoutMs = 20000;
 
 // Reads one line from fd, or less when the writer ends or the time runs out.
 std::string readLine(int fd) {
@@ -33,7 +31,7 @@ std::string readLine(int fd) {
 
 } // namespace
 
-XServer::XServer() {
+Xvfb::Xvfb(const QString& screen) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty()) {
         m_failure = QStringLiteral("Xvfb is not installed");
@@ -46,24 +44,19 @@ XServer::XServer() {
     }
     std::vector<QByteArray> args = {
         program.toLocal8Bit(), "-displayfd", QByteArray::number(displayDescriptor), "-nolisten", "tcp", "-screen", "0",
-        "1280x1024x24"};
+        screen.toLatin1()};
     std::vector<char*> argv;
     for (QByteArray& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    std::vector<QByteArray> variables = changedEnvironment({});
-    std::vector<char*> envp;
-    for (QByteArray& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], displayDescriptor);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    // The server's own log would mix with the report.
+    // The server's own log would mix with the report of whoever started it.
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     if (spawned != 0) {
@@ -81,7 +74,7 @@ XServer::XServer() {
     m_display = QStringLiteral(":") + QString::fromStdString(number);
 }
 
-XServer::~XServer() {
+Xvfb::~Xvfb() {
     if (m_pid <= 0)
         return;
     kill(m_pid, SIGTERM);
