@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/printedtext.h"
+
 #include <QList>
 #include <QString>
 
@@ -24,9 +26,6 @@ struct PrintedDocument {
     // Asked for by a settled sale with cash; a printer with a cash drawer opens it.
     bool openCashDrawer = false;
 };
-
-// The number of character cells a text takes in the printer font.
-int textCells(const QString& text);
 
 // The printer line model: whole lines, open lines, absolute columns, blank lines and the
 // end of a document. It collects the document and hands it to deliver() as one job at

@@ -5,10 +5,6 @@
 
 #include <QDateTime>
 
-QString ruler() {
-    return QString(51, u'-');
-}
-
 void printDateTimeOperator(LinePrinter& printer, const QDateTime& now, const QString& operatorName) {
     printer.PrintLine(printedDate(now.date()));
     printer.PrintLine(printedTime(now.time()) + QStringLiteral(" 操作员: ") + operatorName);

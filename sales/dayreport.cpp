@@ -2,14 +2,13 @@
 
 #include "core/money.h"
 #include "core/numbers.h"
+#include "core/printedtext.h"
 
 #include <QDate>
 
 #include <algorithm>
 
 namespace {
-
-const QString rule = QString(51, u'-');
 
 QString yuan(double amount) {
     return moneyText(amount) + QStringLiteral("元");
@@ -18,13 +17,6 @@ QString yuan(double amount) {
 QString printedDay(const QString& dayKey) {
     const QDate date = QDate::fromString(dayKey, QStringLiteral("yyyyMMdd"));
     return date.isValid() ? date.toString(QStringLiteral("yyyy年MM月dd日")) : dayKey;
-}
-
-int cells(const QString& text) {
-    int count = 0;
-    for (QChar c : text)
-        count += c.unicode() >= 0x2E80 ? 2 : 1;
-    return count;
 }
 
 QList<ArticleSold> articlesOf(const QList<SaleRecord>& sales) {
@@ -58,7 +50,7 @@ QString takingsLine(const DayReport& report) {
 } // namespace
 
 QString padToCells(const QString& text, int width) {
-    return text + QString(std::max(1, width - cells(text)), u' ');
+    return text + QString(std::max(1, width - textCells(text)), u' ');
 }
 
 bool DayReport::takingsAgree() const {
@@ -92,10 +84,10 @@ DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::
 }
 
 QStringList dayReportLines(const DayReport& report) {
-    QStringList lines{QStringLiteral("日结 ") + printedDay(report.dayKey), rule};
+    QStringList lines{QStringLiteral("日结 ") + printedDay(report.dayKey), ruler()};
     if (report.beforeJournal) {
         lines << QStringLiteral("本日早于销售记录, 没有每笔销售的明细")
-              << QStringLiteral("业绩: ") + yuan(report.takings.value_or(0)) << rule;
+              << QStringLiteral("业绩: ") + yuan(report.takings.value_or(0)) << ruler();
         return lines;
     }
     lines << QStringLiteral("销售单数: ") + QString::number(report.sales)
@@ -105,10 +97,10 @@ QStringList dayReportLines(const DayReport& report) {
           << QStringLiteral("钱箱应有现金: ") + yuan(report.drawerCash());
     if (report.dropped > 0)
         lines << QStringLiteral("作废单数: ") + QString::number(report.dropped);
-    lines << rule << QStringLiteral("商品                    数量        金额");
+    lines << ruler() << QStringLiteral("商品                    数量        金额");
     for (const ArticleSold& article : report.articles)
         lines << padToCells(padToCells(article.name, 24) + goodsNumberText(article.quantity), 36) +
                      moneyText(article.amount);
-    lines << rule << takingsLine(report) << rule;
+    lines << ruler() << takingsLine(report) << ruler();
     return lines;
 }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The number of character cells a text takes on a printed or fixed-width line: a Chinese
+// (wide) character takes two, any other one.
+int textCells(const QString& text);
+
+// The 51-character line that frames receipts and reports.
+QString ruler();
