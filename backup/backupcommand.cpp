@@ -2,7 +2,6 @@
 
 #include "core/failure.h"
 #include "settings/configkeys.h"
-#include "settings/readini.h"
 #include "store/backup.h"
 #include "store/serveraddress.h"
 #include "store/serverdump.h"
@@ -48,10 +47,7 @@ std::optional<Command> parse(QStringList arguments, const QString& programFolder
         command.databasePath = arguments.at(db + 1);
         arguments.remove(db, 2);
     } else {
-        const ConfigEntry& entry = configEntry(ConfigKey::DatabasePath);
-        command.databasePath =
-            readIniWithoutWriting(programFolder, QString::fromUtf16(entry.section), QString::fromUtf16(entry.name),
-                                  configDefault(ConfigKey::DatabasePath, programFolder));
+        command.databasePath = readConfigWithoutWriting(ConfigKey::DatabasePath, programFolder);
     }
     if (arguments.isEmpty())
         return std::nullopt;

@@ -5,7 +5,6 @@
 #include "goodsfile/goodsimport.h"
 #include "goodsfile/progressline.h"
 #include "settings/configkeys.h"
-#include "settings/readini.h"
 #include "store/store.h"
 
 #include <optional>
@@ -103,9 +102,7 @@ Command parsed(const QStringList& arguments) {
 QString databasePath(const Command& command, const QString& programFolder) {
     if (!command.database.isEmpty())
         return command.database;
-    const ConfigEntry& entry = configEntry(ConfigKey::DatabasePath);
-    return readIniWithoutWriting(programFolder, QString::fromUtf16(entry.section), QString::fromUtf16(entry.name),
-                                 configDefault(ConfigKey::DatabasePath, programFolder));
+    return readConfigWithoutWriting(ConfigKey::DatabasePath, programFolder);
 }
 
 int runImport(const QString& database, const Command& command, std::FILE* out, std::FILE* err) {

@@ -9,8 +9,6 @@
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
 #include "settings/configkeys.h"
-#include "settings/gbk.h"
-#include "settings/profile.h"
 #include "store/store.h"
 #include "terminal/receipt.h"
 
@@ -31,12 +29,7 @@ struct Refusal {
 
 // The database path of Config.ini, read without writing a default back as the till does.
 QString configuredDatabase(const QString& folder) {
-    const ConfigEntry& entry = configEntry(ConfigKey::DatabasePath);
-    QByteArray buffer(1024, '\0');
-    const int count = readProfileString(toGbk(QString::fromUtf16(entry.section)), toGbk(QString::fromUtf16(entry.name)),
-                                        {}, buffer.data(), int(buffer.size()), folder + QStringLiteral("/Config.ini"));
-    const QString path = count > 0 ? fromGbk(QByteArrayView(buffer.constData(), count)).trimmed() : QString();
-    return path.isEmpty() ? configDefault(ConfigKey::DatabasePath, folder) : path;
+    return readConfigWithoutWriting(ConfigKey::DatabasePath, folder);
 }
 
 QString dayArgument(const QStringList& arguments, qsizetype at, const Clock& clock) {

@@ -52,3 +52,9 @@ QString readConfig(ConfigKey key, const QString& folder) {
     return entry.whenEmpty == WhenEmpty::WriteDefault ? ReadIni(folder, section, name, defaultValue)
                                                       : readIniWithoutWriting(folder, section, name, defaultValue);
 }
+
+QString readConfigWithoutWriting(ConfigKey key, const QString& folder) {
+    const ConfigEntry& entry = configEntry(key);
+    return readIniWithoutWriting(folder, QString::fromUtf16(entry.section), QString::fromUtf16(entry.name),
+                                 configDefault(key, folder));
+}

@@ -42,3 +42,7 @@ QString configDefault(ConfigKey key, const QString& folder);
 
 // Reads the setting afresh from Config.ini in the program folder (see ReadIni).
 QString readConfig(ConfigKey key, const QString& folder);
+
+// The same reading with nothing ever written back, for the companion tools: they leave
+// Config.ini as the till keeps it.
+QString readConfigWithoutWriting(ConfigKey key, const QString& folder);
