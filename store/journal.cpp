@@ -95,15 +95,17 @@ SaleLine lineFrom(const QSqlQuery& query) {
             numberIn(query.value(3), QStringLiteral("数量")), numberIn(query.value(4), QStringLiteral("单价"))};
 }
 
-void insertLines(QSqlQuery& insert, int number, const QList<SaleLine>& lines) {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const SaleLine& line = lines.at(i);
-        insert.bindValue(0, number);
-        insert.bindValue(1, int(i + 1));
-        insert.bindValue(2, line.goodsNumber);
-        insert.bindValue(3, line.name);
-        insert.bindValue(4, line.quantity);
-        insert.bindValue(5, line.price);
+// On a server every statement is a round trip made while the sale's numbering is locked.
+void insertLines(JournalStatements& statements, int number, const QList<SaleLine>& lines) {
+    for (qsizetype first = 0; first < lines.size(); first += JournalStatements::linesPerStatement) {
+        const int count = int(std::min<qsizetype>(JournalStatements::linesPerStatement, lines.size() - first));
+        QSqlQuery& insert = statements.insertLines(count);
+        for (int i = 0; i < count; ++i) {
+            const SaleLine& line = lines.at(first + i);
+            const QVariantList values{number, int(first + i + 1), line.goodsNumber, line.name, line.quantity, line.price};
+            for (int column = 0; column < int(values.size()); ++column)
+                insert.bindValue(i * int(values.size()) + column, values.at(column));
+        }
         run(insert, QStringLiteral("记录销售明细"));
     }
 }
@@ -129,16 +131,25 @@ const QStringList& journalSchema() {
 } // namespace sql
 
 JournalStatements::JournalStatements(const QSqlDatabase& db)
-    : nextNumber(sql::prepared(db, QStringLiteral("SELECT coalesce(max(单号), 0) + 1 FROM 销售单"))),
-      insertSale(sql::prepared(db, QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
-                                       QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL)"))),
-      insertLine(sql::prepared(
-          db,
-          QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES (?, ?, ?, ?, ?, ?)"))),
+    : db(db),
+      insertNumberedSale(sql::prepared(
+          db, QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
+                  QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
+                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL) RETURNING 单号"))),
       settlingFacts(
           sql::prepared(db, QStringLiteral("SELECT 日期, 合计, 操作员 FROM 销售单 WHERE 单号 = ? AND 状态 = ?"))),
       mark(sql::prepared(
           db, QStringLiteral("UPDATE 销售单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 单号 = ? AND 状态 = ?"))) {}
+
+QSqlQuery& JournalStatements::insertLines(int count) {
+    std::optional<QSqlQuery>& statement = insertLinesOf.at(size_t(count - 1));
+    if (!statement) {
+        QStringList rows(count, QStringLiteral("(?, ?, ?, ?, ?, ?)"));
+        statement = sql::prepared(db, QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES ") +
+                                          rows.join(QStringLiteral(", ")));
+    }
+    return *statement;
+}
 
 void Store::openJournal(Access access) {
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -166,22 +177,26 @@ int Store::beginSale(const SaleRecord& sale) {
     sql::Transaction transaction(db, QStringLiteral("记录销售单"));
     if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
         sql::runText(db, lock);
-    QSqlQuery& next = m_journalStatements->nextNumber;
-    run(next, QStringLiteral("取销售单号"));
-    next.next();
-    const int number = next.value(0).toInt();
-    next.finish();
-    QSqlQuery& insert = m_journalStatements->insertSale;
-    const QVariantList values{number,          sale.time.toString(timeFormat),
-                              sale.dayKey,     sale.operatorName,
-                              sale.goodsTotal, sale.cash,
-                              sale.cheque,     sale.card,
-                              sale.change,     sale.shopName,
-                              sale.note,       stateText(SaleState::BeingPrinted)};
+    QSqlQuery& insert = m_journalStatements->insertNumberedSale;
+    const QVariantList values{sale.time.toString(timeFormat),
+                              sale.dayKey,
+                              sale.operatorName,
+                              sale.goodsTotal,
+                              sale.cash,
+                              sale.cheque,
+                              sale.card,
+                              sale.change,
+                              sale.shopName,
+                              sale.note,
+                              stateText(SaleState::BeingPrinted)};
     for (qsizetype i = 0; i < values.size(); ++i)
         insert.bindValue(int(i), values.at(i));
     run(insert, QStringLiteral("记录销售单"));
-    insertLines(m_journalStatements->insertLine, number, sale.lines);
+    if (!insert.next())
+        throw Failure(QStringLiteral("数据库错误: 记录销售单\n没有取得销售单号"));
+    const int number = insert.value(0).toInt();
+    insert.finish();
+    insertLines(*m_journalStatements, number, sale.lines);
     transaction.commit();
     return number;
 }
@@ -220,8 +235,9 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
     facts.finish();
     if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
         notBeingPrinted(number);
-    addTakingsInTransaction(day, goodsTotal);
     deletePendingLines(operatorName);
+    // Last before the commit: from here every other till settling on this day waits.
+    addTakingsInTransaction(day, goodsTotal);
     transaction.commit();
 }
 

@@ -3,14 +3,23 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <array>
+#include <optional>
+
 // The journal's statements of a settlement, prepared once when the journal is opened, so
 // that a sale of many lines pays for no prepare.
 struct JournalStatements {
-    explicit JournalStatements(const QSqlDatabase& db);
+    // A sale's lines go in by statements of up to this many rows each.
+    static constexpr int linesPerStatement = 20;
 
-    QSqlQuery nextNumber;
-    QSqlQuery insertSale;
-    QSqlQuery insertLine;
+    explicit JournalStatements(const QSqlDatabase& db);
+    // The statement that inserts this many lines (1 … linesPerStatement), prepared when first asked for.
+    QSqlQuery& insertLines(int count);
+
+    QSqlDatabase db;
+    // Takes the next number and inserts the sale under it in one statement, returning the number.
+    QSqlQuery insertNumberedSale;
     QSqlQuery settlingFacts;
     QSqlQuery mark;
+    std::array<std::optional<QSqlQuery>, linesPerStatement> insertLinesOf;
 };

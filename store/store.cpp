@@ -36,6 +36,10 @@ const auto findPendingLineSql =
     QStringLiteral("SELECT rowid FROM 临时 WHERE 商品编号 = ? AND 操作员 = ? ORDER BY rowid LIMIT 1");
 const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, 1)");
 const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + 1 WHERE rowid = ?");
+const auto deletePendingLinesSql = QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?");
+const auto addToTakingsSql = QStringLiteral("UPDATE 业绩 SET 销售额 = coalesce(销售额, 0) + ? WHERE rowid = "
+                                            "(SELECT rowid FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1)");
+const auto insertTakingsSql = QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)");
 
 // The schema of an empty shop; indexes serve the lookups by goods number, operator and day.
 // %1 is the row identity column, %2 the number type, %3 the row identity in an index that
@@ -111,20 +115,34 @@ void createSchema(QSqlDatabase& db, const QString& path) {
 
 } // namespace
 
-// The statements of the scan path, prepared once when the connection opens and run many times.
+// The statements of the scan path and of a settlement, prepared once when the connection
+// opens and run many times. On a server a statement prepared for one call costs two more
+// round trips (its preparation and its release), and a settlement's run inside the lock on
+// the day's takings.
 struct Store::Statements {
     explicit Statements(const QSqlDatabase& db)
         : pendingLines(preparedQuery(db, pendingLinesSql, Walk::ForwardOnly)),
           findArticle(preparedQuery(db, findArticleSql, Walk::ForwardOnly)),
           findPendingLine(preparedQuery(db, findPendingLineSql, Walk::ForwardOnly)),
           insertPendingLine(preparedQuery(db, insertPendingLineSql)),
-          countUpPendingLine(preparedQuery(db, countUpPendingLineSql)) {}
+          countUpPendingLine(preparedQuery(db, countUpPendingLineSql)),
+          deletePendingLines(preparedQuery(db, deletePendingLinesSql)),
+          addToTakings(preparedQuery(db, addToTakingsSql)),
+          insertTakings(preparedQuery(db, insertTakingsSql)) {
+        if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty())
+            dayLock = preparedQuery(db, lock);
+    }
 
     QSqlQuery pendingLines;
     QSqlQuery findArticle;
     QSqlQuery findPendingLine;
     QSqlQuery insertPendingLine;
     QSqlQuery countUpPendingLine;
+    QSqlQuery deletePendingLines;
+    QSqlQuery addToTakings;
+    QSqlQuery insertTakings;
+    // Only where the engine needs a lock of its own to create the day's row once.
+    std::optional<QSqlQuery> dayLock;
 };
 
 Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
@@ -326,7 +344,7 @@ int Store::pendingLineCount(const QString& operatorName) {
 }
 
 void Store::deletePendingLines(const QString& operatorName) {
-    QSqlQuery query = preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?"));
+    QSqlQuery& query = m_statements->deletePendingLines;
     query.bindValue(0, operatorName);
     run(query, QStringLiteral("删除待结算商品"));
 }
@@ -415,25 +433,31 @@ void Store::addTakings(const QString& dayKey, double amount) {
 }
 
 // One statement adds to the day's first row, so that a till settling at the same moment
-// cannot overwrite the sum; the day's row is created under the day lock, once.
+// cannot overwrite the sum. Only the day's first sale creates the row: under the day lock,
+// after looking again, so that it is created once; every later sale holds nothing but the
+// row itself until its commit, and tills settling at once wait for each other no longer.
 void Store::addTakingsInTransaction(const QString& dayKey, double amount) {
-    const QSqlDatabase db = connection(m_connectionName);
-    if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty()) {
-        QSqlQuery query = preparedQuery(db, lock);
-        query.bindValue(0, dayKey);
-        run(query, QStringLiteral("锁定当日销售额"));
-    }
-    QSqlQuery add = preparedQuery(db, QStringLiteral("UPDATE 业绩 SET 销售额 = coalesce(销售额, 0) + ? WHERE rowid = "
-                                                     "(SELECT rowid FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1)"));
-    add.bindValue(0, amount);
-    add.bindValue(1, dayKey);
-    run(add, QStringLiteral("记录当日销售额"));
-    if (add.numRowsAffected() > 0)
+    if (addToFirstTakings(dayKey, amount))
         return;
-    QSqlQuery insert = preparedQuery(db, QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)"));
+    if (std::optional<QSqlQuery>& lock = m_statements->dayLock) {
+        lock->bindValue(0, dayKey);
+        run(*lock, QStringLiteral("锁定当日销售额"));
+        lock->finish();
+        if (addToFirstTakings(dayKey, amount))
+            return;
+    }
+    QSqlQuery& insert = m_statements->insertTakings;
     insert.bindValue(0, dayKey);
     insert.bindValue(1, amount);
     run(insert, QStringLiteral("记录当日销售额"));
+}
+
+bool Store::addToFirstTakings(const QString& dayKey, double amount) {
+    QSqlQuery& add = m_statements->addToTakings;
+    add.bindValue(0, amount);
+    add.bindValue(1, dayKey);
+    run(add, QStringLiteral("记录当日销售额"));
+    return add.numRowsAffected() > 0;
 }
 
 double Store::takingsSumLike(const QString& pattern) {

@@ -125,6 +125,7 @@ public:
 private:
     void openJournal(Access access);
     void addTakingsInTransaction(const QString& dayKey, double amount);
+    bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
 
     struct Statements;

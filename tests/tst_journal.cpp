@@ -101,6 +101,12 @@ void JournalTest::journalAgreesWithReceiptAndTakings_data() {
         << QStringList{QStringLiteral("7")} << QStringList{QStringLiteral("-5"), QString(), QStringLiteral("3")} << 0.0;
     QTest::newRow("a line whose article was deleted while pending")
         << QStringList{QStringLiteral("7"), QStringLiteral("12")} << QStringList{QStringLiteral("10")} << 12.0;
+    // The lines are written by statements of several rows each: 45 lines cross two of them.
+    QStringList many;
+    for (int i = 1; i <= 45; ++i)
+        many << QString::number(1000 + i);
+    many << QStringLiteral("1021") << QStringLiteral("7");
+    QTest::newRow("45 lines, the 21st counted up") << many << QStringList{QStringLiteral("2000")} << 0.0;
 }
 
 void JournalTest::journalAgreesWithReceiptAndTakings() {
@@ -111,6 +117,8 @@ void JournalTest::journalAgreesWithReceiptAndTakings() {
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     shop.addArticle(12, QStringLiteral("面包"), 4);
     shop.addArticle(115, QStringLiteral("盐"), 1.15);
+    for (int i = 1; i <= 45; ++i)
+        shop.addArticle(1000 + i, QStringLiteral("商品%1").arg(i), i + 0.25);
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     for (const QString& scan : scans)
