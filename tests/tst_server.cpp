@@ -18,15 +18,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QUuid>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -53,6 +56,7 @@ public:
 
     QString location() const { return m_location; }
     QString folder() const { return m_dir.path(); }
+    QString database() const { return m_database; }
 
     QList<QVariantList> rows(const QString& sql, const QVariantList& values = {}) {
         const QList<QVariantList> out = queryRows(connect(), sql, values);
@@ -127,6 +131,7 @@ private slots:
     void scanPathSeesTheFirstArticleAndOnlyTheOperatorsLines();
     void takingsAreCreatedOnceThenAddedTo_data() { engines(); }
     void takingsAreCreatedOnceThenAddedTo();
+    void theDaysRowIsCreatedOnceWhenTwoTillsCreateItAtOnce();
     void salesAreNumberedSettledAndDropped_data() { engines(); }
     void salesAreNumberedSettledAndDropped();
     void valuesNeverChangeAStatement_data() { engines(); }
@@ -219,6 +224,53 @@ void ServerTest::takingsAreCreatedOnceThenAddedTo() {
     QCOMPARE(store.firstTakingsOf(QStringLiteral("20260105")), std::optional<double>(19.75));
     QCOMPARE(store.takingsSumLike(QStringLiteral("202601%")), 20.75);
     QCOMPARE(store.takingsSumAll(), 120.75);
+}
+
+// Another till is creating the day's row and has not committed yet: this till's settlement
+// finds no row, waits for the other's creation, then adds to that row instead of making a
+// second one.
+void ServerTest::theDaysRowIsCreatedOnceWhenTwoTillsCreateItAtOnce() {
+    EngineShop shop(Engine::Postgres);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("other-till"));
+        other.setHostName(server->socketFolder());
+        other.setUserName(QStringLiteral("postgres"));
+        other.setDatabaseName(shop.database());
+        QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+        QVERIFY(other.transaction());
+        std::thread till;
+        QString failed;
+        // A failed check returns early: the other till gives up, and this one ends its wait.
+        const auto finish = qScopeGuard([&] {
+            if (other.isOpen())
+                other.rollback();
+            if (till.joinable())
+                till.join();
+        });
+        {
+            QSqlQuery query(other);
+            QVERIFY(query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('业绩' || '20260105'))")));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES ('20260105', 5)")));
+            till = std::thread([&] {
+                try {
+                    Store store;
+                    store.open(shop.location());
+                    store.addTakings(QStringLiteral("20260105"), 2);
+                } catch (const Failure& failure) {
+                    failed = failure.message();
+                }
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(
+                shop.value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")).toInt() == 1, 10000);
+        }
+        QVERIFY(other.commit());
+        till.join();
+        QCOMPARE(failed, QString());
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-till"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
+             QList<QVariantList>({{QStringLiteral("20260105"), 7.0}}));
 }
 
 void ServerTest::salesAreNumberedSettledAndDropped() {
