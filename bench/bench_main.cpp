@@ -67,7 +67,7 @@ void registerCases(const Options& options) {
     registerGoodsExport(sizes.back());
     registerGoodsMemory(sizes.front(), sizes.back());
     registerEscPos(50);
-    registerServer(options.smallOnly ? 1000 : 100000, 50, 8, options.smallOnly ? 5 : 100);
+    registerServer(options.smallOnly ? 1000 : 100000, 50, 8, options.smallOnly ? 5 : 100, sizes.back());
     registerBackup(sizes.back());
     for (int lines : {1, 50})
         registerScanDuringBackup(sizes.back(), lines);

@@ -2,18 +2,26 @@
 // run. The scan is the store's work of one Enter (the article, the operator's pending line
 // counted up, the pending lines read back with their articles) on each engine; settling is
 // eight tills at once, each on its own thread and connection, beside one till alone, each
-// till settling its sales one after another. Without a server the cases are skipped.
+// till settling its sales one after another. The scan during a dump is the same scan, one
+// every 300 ms, while the day's pg_dump of a shop of 1,000,000 articles runs beside it, as
+// the till's background work runs it. Without a server the cases are skipped.
 #include "cases.h"
 #include "pairedtiming.h"
 
+#include "backup/threadpriority.h"
 #include "core/failure.h"
+#include "store/serverdump.h"
 #include "store/store.h"
 #include "support/scratchserver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -151,9 +159,83 @@ void settle(benchmark::State& state, int tills, int sales) {
     timing.report(state);
 }
 
+// Articles 1 … articles in the server's own statement (a million one by one through the
+// store would take minutes), and the operator's pending lines as fill() makes them.
+void fillOnServer(const QString& database, const QString& uri, qint64 articles, int lines) {
+    if (!server()->psql(database,
+                        QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) SELECT n, '商品' || n, 1 + n % 100 "
+                                       "FROM generate_series(1, %1) n; ANALYZE")
+                            .arg(articles)))
+        throw Failure(QStringLiteral("cannot fill the shop on the server"));
+    Store store;
+    store.open(uri);
+    for (int line = 0; line < lines; ++line)
+        store.insertPendingLine(double(1 + line * (articles / lines)), cashier);
+}
+
+double meanOf(const std::vector<double>& values) {
+    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+}
+
+// One scan every 300 ms while one verified dump is made from start to end (pg_dump, the
+// archive's check with pg_restore --list, its flush and rename), then as many scans without it.
+void scanDuringDump(benchmark::State& state, qint64 articles, int lines) {
+    if (skipWithoutServer(state))
+        return;
+    const QString database = QStringLiteral("bench_%1").arg(++databases);
+    const QString uri = server()->createDatabase(database);
+    Store::createEmpty(uri);
+    fillOnServer(database, uri, articles, lines);
+    Store store;
+    store.open(uri);
+    QTemporaryDir folder;
+    const QString dump = QDir(folder.path()).filePath(QStringLiteral("bench.dump"));
+    const double number = double(1 + (lines / 2) * (articles / lines));
+    auto scan = [&] {
+        const double seconds = PairedTiming::seconds([&] { scanOnce(store, number); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return seconds;
+    };
+    PairedTiming timing;
+    double slowestDuring = 0;
+    double slowestWithout = 0;
+    for (auto _ : state) {
+        std::atomic_bool done{false};
+        QString error;
+        std::thread dumping([&] {
+            // As the till's background work: pg_dump inherits the thread's priorities.
+            yieldToTheTill();
+            try {
+                writeVerifiedDump(parseServerUri(uri), dump);
+            } catch (const Failure& failure) {
+                error = failure.message();
+            }
+            done = true;
+        });
+        std::vector<double> during;
+        while (!done.load())
+            during.push_back(scan());
+        dumping.join();
+        QFile::remove(dump);
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.toUtf8().constData());
+            break;
+        }
+        std::vector<double> without;
+        while (without.size() < during.size())
+            without.push_back(scan());
+        slowestDuring = std::max(slowestDuring, *std::max_element(during.begin(), during.end()));
+        slowestWithout = std::max(slowestWithout, *std::max_element(without.begin(), without.end()));
+        timing.add(state, meanOf(during), meanOf(without));
+    }
+    timing.report(state);
+    state.counters["slowest_during_ms"] = 1000 * slowestDuring;
+    state.counters["slowest_without_ms"] = 1000 * slowestWithout;
+}
+
 } // namespace
 
-void registerServer(qint64 articles, int lines, int tills, int sales) {
+void registerServer(qint64 articles, int lines, int tills, int sales, qint64 dumpArticles) {
     benchmark::RegisterBenchmark(
         QStringLiteral("server_scan/articles:%1/lines:%2").arg(articles).arg(lines).toUtf8().constData(), scan,
         articles, lines)
@@ -162,6 +244,12 @@ void registerServer(qint64 articles, int lines, int tills, int sales) {
     benchmark::RegisterBenchmark(
         QStringLiteral("server_settle/tills:%1/sales:%2").arg(tills).arg(sales).toUtf8().constData(), settle, tills,
         sales)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        QStringLiteral("server_scan_during_dump/articles:%1/lines:%2").arg(dumpArticles).arg(lines).toUtf8().constData(),
+        scanDuringDump, dumpArticles, lines)
+        ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
 }

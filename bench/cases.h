@@ -14,6 +14,6 @@ void registerGoodsImport(qint64 rows);
 void registerGoodsExport(qint64 rows);
 void registerGoodsMemory(qint64 smallRows, qint64 largeRows);
 void registerEscPos(int lines);
-void registerServer(qint64 articles, int lines, int tills, int sales);
+void registerServer(qint64 articles, int lines, int tills, int sales, qint64 dumpArticles);
 void registerBackup(qint64 articles);
 void registerScanDuringBackup(qint64 articles, int lines);
