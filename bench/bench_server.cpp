@@ -13,9 +13,12 @@
 #include "store/serverdump.h"
 #include "store/store.h"
 #include "support/scratchserver.h"
+#include "support/textfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -233,6 +236,93 @@ void scanDuringDump(benchmark::State& state, qint64 articles, int lines) {
     state.counters["slowest_without_ms"] = 1000 * slowestWithout;
 }
 
+// Till processes of their own program folders, each its own operator on one server
+// database, started and ready to settle.
+class Tills {
+public:
+    Tills(const QString& uri, int tills, int sales) {
+        for (int till = 0; till < tills; ++till) {
+            m_folders.push_back(std::make_unique<QTemporaryDir>());
+            const QString folder = m_folders.back()->path();
+            // Every documented key given, so that the till writes nothing back.
+            writeFile(folder + QStringLiteral("/Config.ini"),
+                      gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + uri +
+                          QStringLiteral("\r\n商店名称=小店\r\n附言=谢谢\r\n操作员=till-%1\r\n").arg(till + 1)));
+            auto process = std::make_unique<QProcess>();
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/corvane-bench-settlingtill"),
+                           {folder, QString::number(sales)});
+            m_processes.push_back(std::move(process));
+        }
+        for (auto& process : m_processes)
+            expectLine(*process, "ready\n");
+    }
+    ~Tills() {
+        for (auto& process : m_processes) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+
+    // All tills at once, until the last has settled its sales.
+    void settle() {
+        // Written out to every till before waiting for any: QProcess sends only when waited on.
+        for (auto& process : m_processes) {
+            process->write("go\n");
+            if (!process->waitForBytesWritten(10000))
+                throw Failure(QStringLiteral("a till does not take its signal"));
+        }
+        for (auto& process : m_processes)
+            expectLine(*process, "done\n");
+    }
+
+private:
+    static void expectLine(QProcess& process, const char* line) {
+        while (!process.canReadLine())
+            if (!process.waitForReadyRead(120000))
+                throw Failure(QStringLiteral("a till ended or did not answer"));
+        if (process.readLine() != line)
+            throw Failure(QStringLiteral("a till said something else"));
+    }
+
+    std::vector<std::unique_ptr<QTemporaryDir>> m_folders;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+// Eight till processes settling through their windows at once, beside one; each turn starts
+// its tills untimed and times from the signal to the last till's last sale.
+void tillsAtOnce(benchmark::State& state, int tills, int sales) {
+    if (skipWithoutServer(state))
+        return;
+    const QString uri = serverShop();
+    fill(uri, 1, 0);
+    PairedTiming timing;
+    int turn = 0;
+    try {
+        for (auto _ : state) {
+            double caseSeconds = 0;
+            double floorSeconds = 0;
+            const auto run = [&](int count, double& seconds) {
+                Tills started(uri, count, sales);
+                seconds = PairedTiming::seconds([&] { started.settle(); });
+            };
+            if (turn++ % 2 == 0) {
+                run(tills, caseSeconds);
+                run(1, floorSeconds);
+            } else {
+                run(1, floorSeconds);
+                run(tills, caseSeconds);
+            }
+            timing.add(state, caseSeconds, floorSeconds);
+        }
+    } catch (const Failure& failure) {
+        state.SkipWithError(failure.message().toUtf8().constData());
+        return;
+    }
+    state.counters["limit"] = 2;
+    timing.report(state);
+}
+
 } // namespace
 
 void registerServer(qint64 articles, int lines, int tills, int sales, qint64 dumpArticles) {
@@ -243,6 +333,11 @@ void registerServer(qint64 articles, int lines, int tills, int sales, qint64 dum
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(
         QStringLiteral("server_settle/tills:%1/sales:%2").arg(tills).arg(sales).toUtf8().constData(), settle, tills,
+        sales)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        QStringLiteral("server_tills/tills:%1/sales:%2").arg(tills).arg(sales).toUtf8().constData(), tillsAtOnce, tills,
         sales)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -23,7 +23,7 @@ const char* targetOf(const std::string& name) {
         return "<= 1.10";
     if (name.rfind("server_scan/", 0) == 0)
         return "<= 3";
-    if (name.rfind("server_settle/", 0) == 0)
+    if (name.rfind("server_settle/", 0) == 0 || name.rfind("server_tills/", 0) == 0)
         return "<= 2";
     if (name.rfind("scan_during_backup/", 0) == 0 || name.rfind("server_scan_during_dump/", 0) == 0)
         return "<= 1.5";
