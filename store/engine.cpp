@@ -18,6 +18,7 @@ const Dialect sqlite{
     .saleNumberLock = {},
     .dayLock = {},
     .catalogueLock = {},
+    .insertsIntoTwoTablesAtOnce = false,
     .countJournalTables =
         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('销售单', '销售明细')"),
 };
@@ -33,6 +34,7 @@ const Dialect postgres{
     // A lock on the day alone: tills settling on other days, and every reader, go on.
     .dayLock = QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('业绩' || ?))"),
     .catalogueLock = QStringLiteral("LOCK TABLE 商品 IN EXCLUSIVE MODE"),
+    .insertsIntoTwoTablesAtOnce = true,
     .countJournalTables =
         QStringLiteral("SELECT count(*) FROM information_schema.tables "
                        "WHERE table_schema = current_schema() AND table_name IN ('销售单', '销售明细')"),

@@ -31,6 +31,9 @@ struct Dialect {
     // Run first in an import's transaction: no till adds an article between the import's
     // lookup and its commit; empty where the write transaction already excludes other writers.
     QString catalogueLock;
+    // True where one statement may insert into two tables (a data-modifying WITH): a sale and
+    // its first lines then go to the server in one round trip while the numbering is locked.
+    bool insertsIntoTwoTablesAtOnce;
     // Counts the journal's two tables present in the database.
     QString countJournalTables;
 };

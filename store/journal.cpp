@@ -95,16 +95,27 @@ SaleLine lineFrom(const QSqlQuery& query) {
             numberIn(query.value(3), QStringLiteral("数量")), numberIn(query.value(4), QStringLiteral("单价"))};
 }
 
-// On a server every statement is a round trip made while the sale's numbering is locked.
-void insertLines(JournalStatements& statements, int number, const QList<SaleLine>& lines) {
-    for (qsizetype first = 0; first < lines.size(); first += JournalStatements::linesPerStatement) {
+// A line's values after its sale's number: 行号, 商品编号, 商品名, 数量, 单价.
+QVariantList lineValues(const QList<SaleLine>& lines, qsizetype index) {
+    const SaleLine& line = lines.at(index);
+    return {int(index + 1), line.goodsNumber, line.name, line.quantity, line.price};
+}
+
+void bindAll(QSqlQuery& query, int& position, const QVariantList& values) {
+    for (const QVariant& value : values)
+        query.bindValue(position++, value);
+}
+
+// The lines from the index first on. On a server every statement is a round trip made while
+// the sale's numbering is locked.
+void insertLines(JournalStatements& statements, int number, const QList<SaleLine>& lines, qsizetype first) {
+    for (; first < lines.size(); first += JournalStatements::linesPerStatement) {
         const int count = int(std::min<qsizetype>(JournalStatements::linesPerStatement, lines.size() - first));
         QSqlQuery& insert = statements.insertLines(count);
+        int position = 0;
         for (int i = 0; i < count; ++i) {
-            const SaleLine& line = lines.at(first + i);
-            const QVariantList values{number, int(first + i + 1), line.goodsNumber, line.name, line.quantity, line.price};
-            for (int column = 0; column < int(values.size()); ++column)
-                insert.bindValue(i * int(values.size()) + column, values.at(column));
+            insert.bindValue(position++, number);
+            bindAll(insert, position, lineValues(lines, first + i));
         }
         run(insert, QStringLiteral("记录销售明细"));
     }
@@ -130,12 +141,30 @@ const QStringList& journalSchema() {
 
 } // namespace sql
 
+namespace {
+
+const auto numberedSaleSql =
+    QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
+    QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
+                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL) RETURNING 单号");
+
+// The line values of a VALUES list outside an INSERT's own come with their types spelled out.
+const auto typedLineRow =
+    QStringLiteral("(CAST(? AS INTEGER), CAST(? AS DOUBLE PRECISION), CAST(? AS TEXT), CAST(? AS DOUBLE PRECISION), "
+                   "CAST(? AS DOUBLE PRECISION))");
+
+QString saleWithLinesSql(int count) {
+    return QStringLiteral("WITH sale AS (") + numberedSaleSql +
+           QStringLiteral("), lines AS (INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) "
+                          "SELECT sale.单号, v.行号, v.商品编号, v.商品名, v.数量, v.单价 FROM sale, (VALUES ") +
+           QStringList(count, typedLineRow).join(QStringLiteral(", ")) +
+           QStringLiteral(") AS v (行号, 商品编号, 商品名, 数量, 单价)) SELECT 单号 FROM sale");
+}
+
+} // namespace
+
 JournalStatements::JournalStatements(const QSqlDatabase& db)
-    : db(db),
-      insertNumberedSale(sql::prepared(
-          db, QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
-                  QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
-                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL) RETURNING 单号"))),
+    : db(db), insertNumberedSale(sql::prepared(db, numberedSaleSql)),
       settlingFacts(
           sql::prepared(db, QStringLiteral("SELECT 日期, 合计, 操作员 FROM 销售单 WHERE 单号 = ? AND 状态 = ?"))),
       mark(sql::prepared(
@@ -148,6 +177,13 @@ QSqlQuery& JournalStatements::insertLines(int count) {
         statement = sql::prepared(db, QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES ") +
                                           rows.join(QStringLiteral(", ")));
     }
+    return *statement;
+}
+
+QSqlQuery& JournalStatements::insertSaleWithLines(int count) {
+    std::optional<QSqlQuery>& statement = insertSaleWithLinesOf.at(size_t(count - 1));
+    if (!statement)
+        statement = sql::prepared(db, saleWithLinesSql(count));
     return *statement;
 }
 
@@ -177,26 +213,23 @@ int Store::beginSale(const SaleRecord& sale) {
     sql::Transaction transaction(db, QStringLiteral("记录销售单"));
     if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
         sql::runText(db, lock);
-    QSqlQuery& insert = m_journalStatements->insertNumberedSale;
-    const QVariantList values{sale.time.toString(timeFormat),
-                              sale.dayKey,
-                              sale.operatorName,
-                              sale.goodsTotal,
-                              sale.cash,
-                              sale.cheque,
-                              sale.card,
-                              sale.change,
-                              sale.shopName,
-                              sale.note,
-                              stateText(SaleState::BeingPrinted)};
-    for (qsizetype i = 0; i < values.size(); ++i)
-        insert.bindValue(int(i), values.at(i));
+    const qsizetype withSale = sql::dialectOf(db).insertsIntoTwoTablesAtOnce
+                                   ? std::min<qsizetype>(JournalStatements::linesPerStatement, sale.lines.size())
+                                   : 0;
+    QSqlQuery& insert = withSale > 0 ? m_journalStatements->insertSaleWithLines(int(withSale))
+                                     : m_journalStatements->insertNumberedSale;
+    int position = 0;
+    bindAll(insert, position,
+            {sale.time.toString(timeFormat), sale.dayKey, sale.operatorName, sale.goodsTotal, sale.cash, sale.cheque,
+             sale.card, sale.change, sale.shopName, sale.note, stateText(SaleState::BeingPrinted)});
+    for (qsizetype i = 0; i < withSale; ++i)
+        bindAll(insert, position, lineValues(sale.lines, i));
     run(insert, QStringLiteral("记录销售单"));
     if (!insert.next())
         throw Failure(QStringLiteral("数据库错误: 记录销售单\n没有取得销售单号"));
     const int number = insert.value(0).toInt();
     insert.finish();
-    insertLines(*m_journalStatements, number, sale.lines);
+    insertLines(*m_journalStatements, number, sale.lines, withSale);
     transaction.commit();
     return number;
 }

@@ -16,10 +16,15 @@ struct JournalStatements {
     // The statement that inserts this many lines (1 … linesPerStatement), prepared when first asked for.
     QSqlQuery& insertLines(int count);
 
+    // The statement that takes the next number and inserts the sale under it with its first
+    // count lines (1 … linesPerStatement), returning the number; where the engine allows it.
+    QSqlQuery& insertSaleWithLines(int count);
+
     QSqlDatabase db;
     // Takes the next number and inserts the sale under it in one statement, returning the number.
     QSqlQuery insertNumberedSale;
     QSqlQuery settlingFacts;
     QSqlQuery mark;
     std::array<std::optional<QSqlQuery>, linesPerStatement> insertLinesOf;
+    std::array<std::optional<QSqlQuery>, linesPerStatement> insertSaleWithLinesOf;
 };
