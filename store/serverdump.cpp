@@ -183,7 +183,7 @@ void writeVerifiedDump(const ServerAddress& address, const QString& finalPath, c
         const QString check = checkDump(partial, stop);
         if (check != QStringLiteral("ok"))
             throw Failure(QStringLiteral("备份检查未通过: ") + address.uri + QStringLiteral("\n") + check);
-        flushFileToDisk(partial);
+        flushFileToDiskInSteps(partial, stop);
         renameInto(partial, finalPath);
     } catch (...) {
         QFile::remove(partial);

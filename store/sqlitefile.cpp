@@ -187,6 +187,25 @@ void flushFileToDiskAndForget(const QString& path) {
         throw Failure(QStringLiteral("无法写入磁盘: ") + path);
 }
 
+void flushFileToDiskInSteps(const QString& path, const std::atomic_bool* stop) {
+    constexpr off_t step = 1 << 20;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw Failure(QStringLiteral("无法写入磁盘: ") + path);
+    struct stat status {};
+    bool synced = ::fstat(fd, &status) == 0;
+    for (off_t offset = 0; synced && offset < status.st_size && !stopRequested(stop); offset += step)
+        synced = ::sync_file_range(fd, offset, step,
+                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0;
+    // The fsync that follows finds the data written and has only the file's metadata left.
+    synced = synced && ::fsync(fd) == 0;
+    if (synced)
+        (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+    if (!synced)
+        throw Failure(QStringLiteral("无法写入磁盘: ") + path);
+}
+
 void flushFolderToDisk(const QString& path) {
     flush(path, O_RDONLY | O_DIRECTORY, QStringLiteral("无法写入磁盘: "));
 }

@@ -34,3 +34,7 @@ void waitForTheNextCommit(const QString& databasePath, std::chrono::milliseconds
 // fsync of a file the till will not read, then its pages let go from the page cache. Throws
 // Failure.
 void flushFileToDiskAndForget(const QString& path);
+// The same for a large file written by another program, a mebibyte at a time, so that
+// commits to the same disk meanwhile wait for one step at most rather than the whole file.
+// After a stop request the rest is flushed at once.
+void flushFileToDiskInSteps(const QString& path, const std::atomic_bool* stop = nullptr);
