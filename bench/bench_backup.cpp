@@ -5,9 +5,9 @@
 #include "benchshop.h"
 #include "cases.h"
 #include "pairedtiming.h"
+#include "scansbesidework.h"
 #include "shopdata.h"
 
-#include "backup/threadpriority.h"
 #include "core/datekeys.h"
 #include "store/backup.h"
 #include "store/sqlitefile.h"
@@ -19,9 +19,6 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <algorithm>
-#include <atomic>
-#include <numeric>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -63,10 +60,6 @@ void backup(benchmark::State& state, qint64 articles) {
     timing.report(state);
 }
 
-double meanOf(const std::vector<double>& values) {
-    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
-}
-
 // One scan every scanPause while one verified copy is made from start to end (snapshot,
 // check, flush, rename), then as many scans without it. A scan restarts the snapshot, which
 // completes in the pause after it.
@@ -85,42 +78,11 @@ void scanDuringBackup(benchmark::State& state, qint64 articles, int lines) {
         std::this_thread::sleep_for(scanPause);
         return seconds;
     };
-    PairedTiming timing;
-    double slowestDuring = 0;
-    double slowestWithout = 0;
-    for (auto _ : state) {
-        std::atomic_bool done{false};
-        QString error;
-        std::thread backup([&] {
-            yieldToTheTill();
-            try {
-                writeVerifiedCopy(shop.folder.databasePath(), copy, nullptr, BesideTheTill::Yes);
-            } catch (const Failure& failure) {
-                error = failure.message();
-            }
-            done = true;
-        });
-        std::vector<double> during;
-        while (!done.load())
-            during.push_back(scan());
-        backup.join();
-        QFile::remove(copy);
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.toUtf8().constData());
-            break;
-        }
-        std::vector<double> without;
-        while (without.size() < during.size())
-            without.push_back(scan());
-        slowestDuring = std::max(slowestDuring, *std::max_element(during.begin(), during.end()));
-        slowestWithout = std::max(slowestWithout, *std::max_element(without.begin(), without.end()));
-        timing.add(state, meanOf(during), meanOf(without));
-    }
+    timeScansBesideWork(
+        state, scan, [&] { writeVerifiedCopy(shop.folder.databasePath(), copy, nullptr, BesideTheTill::Yes); },
+        [&] { QFile::remove(copy); });
     if (!shop.dialogs.shown.isEmpty())
         state.SkipWithError("a message box appeared");
-    timing.report(state);
-    state.counters["slowest_during_ms"] = 1000 * slowestDuring;
-    state.counters["slowest_without_ms"] = 1000 * slowestWithout;
 }
 
 } // namespace

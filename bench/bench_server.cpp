@@ -7,8 +7,8 @@
 // the till's background work runs it. Without a server the cases are skipped.
 #include "cases.h"
 #include "pairedtiming.h"
+#include "scansbesidework.h"
 
-#include "backup/threadpriority.h"
 #include "core/failure.h"
 #include "store/serverdump.h"
 #include "store/store.h"
@@ -22,9 +22,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
-#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -176,10 +174,6 @@ void fillOnServer(const QString& database, const QString& uri, qint64 articles, 
         store.insertPendingLine(double(1 + line * (articles / lines)), cashier);
 }
 
-double meanOf(const std::vector<double>& values) {
-    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
-}
-
 // One scan every 300 ms while one verified dump is made from start to end (pg_dump, the
 // archive's check with pg_restore --list, its flush and rename), then as many scans without it.
 void scanDuringDump(benchmark::State& state, qint64 articles, int lines) {
@@ -199,41 +193,8 @@ void scanDuringDump(benchmark::State& state, qint64 articles, int lines) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return seconds;
     };
-    PairedTiming timing;
-    double slowestDuring = 0;
-    double slowestWithout = 0;
-    for (auto _ : state) {
-        std::atomic_bool done{false};
-        QString error;
-        std::thread dumping([&] {
-            // As the till's background work: pg_dump inherits the thread's priorities.
-            yieldToTheTill();
-            try {
-                writeVerifiedDump(parseServerUri(uri), dump);
-            } catch (const Failure& failure) {
-                error = failure.message();
-            }
-            done = true;
-        });
-        std::vector<double> during;
-        while (!done.load())
-            during.push_back(scan());
-        dumping.join();
-        QFile::remove(dump);
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.toUtf8().constData());
-            break;
-        }
-        std::vector<double> without;
-        while (without.size() < during.size())
-            without.push_back(scan());
-        slowestDuring = std::max(slowestDuring, *std::max_element(during.begin(), during.end()));
-        slowestWithout = std::max(slowestWithout, *std::max_element(without.begin(), without.end()));
-        timing.add(state, meanOf(during), meanOf(without));
-    }
-    timing.report(state);
-    state.counters["slowest_during_ms"] = 1000 * slowestDuring;
-    state.counters["slowest_without_ms"] = 1000 * slowestWithout;
+    timeScansBesideWork(
+        state, scan, [&] { writeVerifiedDump(parseServerUri(uri), dump); }, [&] { QFile::remove(dump); });
 }
 
 // Till processes of their own program folders, each its own operator on one server
