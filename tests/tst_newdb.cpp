@@ -14,11 +14,17 @@ QString buildPath(const QString& name) {
     return qEnvironmentVariable("CORVANE_BUILD_DIR") + u'/' + name;
 }
 
-int runNewDb(const QStringList& arguments) {
+int runNewDb(const QStringList& arguments, const QString& workingFolder = QString(), QByteArray* out = nullptr,
+             QByteArray* errors = nullptr) {
     QProcess tool;
+    tool.setWorkingDirectory(workingFolder);
     tool.start(buildPath(QStringLiteral("corvane-newdb")), arguments);
     if (!tool.waitForFinished(30000))
         return -1;
+    if (out != nullptr)
+        *out = tool.readAllStandardOutput();
+    if (errors != nullptr)
+        *errors = tool.readAllStandardError();
     return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }
 
@@ -39,6 +45,8 @@ private slots:
     void neverTouchesAnExistingFile_data();
     void neverTouchesAnExistingFile();
     void aFailedCreationLeavesNoFile();
+    void helpAndWrongCommandLinesMakeNothing_data();
+    void helpAndWrongCommandLinesMakeNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -88,6 +96,30 @@ void NewDbTest::aFailedCreationLeavesNoFile() {
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("半成品.mdb-journal")));
     QCOMPARE(runNewDb({QStringLiteral("--if-missing"), path}), 1);
     QVERIFY(!QFile::exists(path));
+}
+
+void NewDbTest::helpAndWrongCommandLinesMakeNothing_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0;
+    QTest::newRow("-h with a path") << QStringList{QStringLiteral("-h"), QStringLiteral("新店.mdb")} << 0;
+    QTest::newRow("no path") << QStringList{} << 2;
+    QTest::newRow("only --if-missing") << QStringList{QStringLiteral("--if-missing")} << 2;
+    QTest::newRow("an unknown option") << QStringList{QStringLiteral("--force")} << 2;
+    QTest::newRow("two paths") << QStringList{QStringLiteral("a.mdb"), QStringLiteral("b.mdb")} << 2;
+}
+
+// Help goes to standard output, a wrong command line gets it on standard error; neither
+// makes a database, under an option's name or any other.
+void NewDbTest::helpAndWrongCommandLinesMakeNothing() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QTemporaryDir folder;
+    QByteArray out;
+    QByteArray errors;
+    QCOMPARE(runNewDb(arguments, folder.path(), &out, &errors), status);
+    QCOMPARE(QString::fromUtf8(status == 0 ? out : errors).section(u' ', 0, 0), QStringLiteral("用法:"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(NewDbTest)
