@@ -434,8 +434,8 @@ void Store::addTakings(const QString& dayKey, double amount) {
 
 // One statement adds to the day's first row, so that a till settling at the same moment
 // cannot overwrite the sum. Only the day's first sale creates the row: under the day lock,
-// after looking again, so that it is created once; every later sale holds nothing but the
-// row itself until its commit, and tills settling at once wait for each other no longer.
+// after looking again, so that it is created once. Every later sale locks nothing but the
+// row itself, from its update to its commit.
 void Store::addTakingsInTransaction(const QString& dayKey, double amount) {
     if (addToFirstTakings(dayKey, amount))
         return;
