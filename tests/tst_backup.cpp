@@ -21,6 +21,11 @@
 
 namespace {
 
+// The background run yields to everything else (lowest CPU priority, idle disk class, and so
+// do the programs it starts): on a loaded machine it may take far longer than a test's usual
+// five seconds. The wait ends as soon as it has run.
+constexpr int backgroundRunTimeout = 60000;
+
 QStringList namesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
@@ -106,7 +111,7 @@ void BackupTest::oneCopyADayAtStartAndAtTheFirstSettlementOfANewDay() {
     {
         Program program(shop.platform, shop.folder());
         QVERIFY(program.start());
-        QTRY_COMPARE(program.backups().endedRuns(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
     }
     QCOMPARE(namesIn(folder), QStringList{copyName(monday)});
     QCOMPARE(checkDatabaseFile(QDir(folder).filePath(copyName(monday)), CheckDepth::Full), QStringLiteral("ok"));
@@ -117,12 +122,12 @@ void BackupTest::oneCopyADayAtStartAndAtTheFirstSettlementOfANewDay() {
     shop.clock.time = QDateTime(monday, QTime(18, 0));
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    QTRY_COMPARE(program.backups().endedRuns(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
     QCOMPARE(namesIn(folder), QStringList{copyName(monday)});
     QCOMPARE(inodeOf(QDir(folder).filePath(copyName(monday))), firstWritten);
     shop.clock.time = QDateTime(monday.addDays(1), QTime(7, 30));
     scanAndSettle(program.main(), QStringLiteral("7"), QStringLiteral("2.5"));
-    QTRY_COMPARE(program.backups().endedRuns(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 2, backgroundRunTimeout);
     QCOMPARE(namesIn(folder), (QStringList{copyName(monday), copyName(monday.addDays(1))}));
 
     Store tuesday;

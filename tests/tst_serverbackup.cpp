@@ -27,6 +27,11 @@
 
 namespace {
 
+// The background run yields to everything else (lowest CPU priority, idle disk class, and so
+// do the programs it starts): on a loaded machine it may take far longer than a test's usual
+// five seconds. The wait ends as soon as it has run.
+constexpr int backgroundRunTimeout = 60000;
+
 std::unique_ptr<ScratchServer> server;
 QString serverUnavailable;
 int databases = 0;
@@ -219,7 +224,7 @@ void ServerBackupTest::theFirstStartOfADayDumpsTheDatabaseAndTheSecondDoesNot() 
     {
         Program program(seams.platform, shop.folder());
         QVERIFY(program.start());
-        QTRY_COMPARE(program.backups().endedRuns(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
     }
     QCOMPARE(namesIn(shop.backupFolder()), QStringList{shop.dumpName(monday)});
     QCOMPARE(checkDump(dump), QStringLiteral("ok"));
@@ -229,7 +234,7 @@ void ServerBackupTest::theFirstStartOfADayDumpsTheDatabaseAndTheSecondDoesNot() 
     {
         Program program(seams.platform, shop.folder());
         QVERIFY(program.start());
-        QTRY_COMPARE(program.backups().endedRuns(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
     }
     QCOMPARE(namesIn(shop.backupFolder()), QStringList{shop.dumpName(monday)});
     QCOMPARE(inodeOf(dump), firstWritten);
@@ -268,7 +273,7 @@ void ServerBackupTest::aDumpThatCannotBeWrittenIsToldAndTheTillGoesOn() {
     RecordingPlatform seams;
     Program program(seams.platform, shop.folder());
     QVERIFY(program.start());
-    QTRY_COMPARE(program.backups().endedRuns(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
     QTRY_COMPARE(seams.dialogs.messageTexts().size(), 1);
     const QString message = seams.dialogs.messageTexts().first();
     QVERIFY2(message.startsWith(QStringLiteral("今天的数据库备份没有完成")) && message.contains(shop.backupFolder()),
