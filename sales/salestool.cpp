@@ -5,7 +5,7 @@
 #include "core/money.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/lineprinter.h"
+#include "printing/lineprinter.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
 #include "settings/configkeys.h"

@@ -1,8 +1,8 @@
 #include "store/store.h"
 
+#include "backup/backup.h"
 #include "core/failure.h"
 #include "store/addedtables.h"
-#include "store/backup.h"
 #include "store/engine.h"
 #include "store/journalstatements.h"
 #include "store/serveraddress.h"

@@ -3,7 +3,7 @@
 #include "core/datekeys.h"
 #include "core/failure.h"
 #include "platform/clock.h"
-#include "platform/lineprinter.h"
+#include "printing/lineprinter.h"
 #include "store/store.h"
 #include "terminal/receipt.h"
 
