@@ -1,12 +1,18 @@
 #pragma once
 
+#include "settings/configkeys.h"
+#include "terminal/countermenu.h"
+
 #include <QMainWindow>
+
+#include <optional>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class Store;
 struct Platform;
 
@@ -20,8 +26,9 @@ public:
     ~Main() override;
 
     // Start-up: print font, list, database path, connection, the operator's pending lines
-    // removed, the empty list shown. A failure is reported and false returned.
-    bool startUp();
+    // removed (with the extensions on: held, marked 中断), the empty list shown. A failure
+    // is reported and false returned.
+    bool startUp(const ExtensionSettings& extensions);
 
     // Rebuilds the list and the total from the pending lines of the operator.
     void ReList();
@@ -61,12 +68,24 @@ private:
     void Settle();
     void Cancel();
 
+    // The 收银 menu of the extensions (counter.cpp).
+    void createCounterMenu();
+    void runCounterCommand(CounterCommand command);
+    void setSelectedQuantity();
+    void removeSelectedLine();
+    void holdSale();
+    void recallSale();
+    void holdLeftPendingSale();
+    QTreeWidgetItem* selectedRow() const;
+    void selectLine(qint64 line, int orRow);
+
     void about();
 
     Store& conn;
     const QString Manager;
     const QString m_folder;
     Platform& m_platform;
+    ExtensionSettings m_extensions;
 
     QTreeWidget* bg = nullptr;
     QLabel* Label1 = nullptr;
