@@ -43,6 +43,9 @@ std::optional<int> Store::holdPendingSale(const QString& operatorName, const QDa
                                           const QString& remark) {
     const QSqlDatabase db = connectionNamed(m_connectionName);
     sql::Transaction transaction(db, QStringLiteral("挂单"));
+    // Asked first: a server's numbering does not take back a number once taken.
+    if (pendingLineCount(operatorName) == 0)
+        return std::nullopt;
     QSqlQuery held = sql::prepared(
         db, QStringLiteral("INSERT INTO 挂单 (时间, 操作员, 合计, 说明) VALUES (?, ?, ?, ?) RETURNING 挂单号"));
     held.bindValue(0, time.toString(timeFormat));
@@ -60,9 +63,6 @@ std::optional<int> Store::holdPendingSale(const QString& operatorName, const QDa
     lines.bindValue(0, number);
     lines.bindValue(1, operatorName);
     run(lines, QStringLiteral("挂单"));
-    // Nothing pending: the transaction is undone, so no empty held sale is left.
-    if (lines.numRowsAffected() <= 0)
-        return std::nullopt;
     deletePendingLines(operatorName);
     transaction.commit();
     return number;

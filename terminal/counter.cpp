@@ -201,8 +201,11 @@ void Main::recallSale() {
 // The lines a run left behind are a customer's sale that was not paid: held, so that the
 // cashier can recall it, with the total they come to now.
 void Main::holdLeftPendingSale() {
+    const QList<PendingLine> lines = conn.pendingLines(Manager);
+    if (lines.isEmpty())
+        return;
     double total = 0;
-    for (const PendingLine& line : conn.pendingLines(Manager))
+    for (const PendingLine& line : lines)
         total += pendingRow(line).subtotal();
     // Kept as the list would have shown it.
     conn.holdPendingSale(Manager, toTheSecond(m_platform.clock.now()), leadingNumber(moneyText(total)),
