@@ -243,6 +243,10 @@ std::optional<double> labelKilograms(const ScaleLabel& label) {
     return double(*label.grams) / 1000;
 }
 
+QString weightText(double kilograms) {
+    return QString::number(kilograms, 'f', 3) + QStringLiteral("kg");
+}
+
 double labelAmount(const ScaleLabel& label, double pricePerKilogram) {
     if (label.cents)
         return double(*label.cents) / 100;

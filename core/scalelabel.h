@@ -85,6 +85,9 @@ private:
 // The label's weight in kilograms, none on a label that has none.
 std::optional<double> labelKilograms(const ScaleLabel& label);
 
+// A weight as the till shows it: "1.235kg".
+QString weightText(double kilograms);
+
 // The line's amount: the label's own when it carries one, else its weight times the
 // article's price per kilogram, rounded to the cent as money is.
 double labelAmount(const ScaleLabel& label, double pricePerKilogram);
