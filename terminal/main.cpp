@@ -128,7 +128,7 @@ void Main::runStartUp() {
     setUpReportList(bg, listKeys);
     fitColumnsToList();
     conn.open(readConfig(ConfigKey::DatabasePath, m_folder));
-    settleLeftSales(conn, m_platform.printer, Manager);
+    settleLeftSales(conn, m_platform.printer, m_platform.dialogs, Manager);
     if (m_extensions.on && conn.heldSalesOn())
         holdLeftPendingSale();
     else
