@@ -1,7 +1,7 @@
 #include "app/program.h"
-#include "app/translations.h"
+#include "app/realplatform.h"
 #include "core/toolkitmessages.h"
-#include "platform/realplatform.h"
+#include "platform/translations.h"
 #include "settings/programfolder.h"
 
 #include <QApplication>
