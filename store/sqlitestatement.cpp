@@ -32,6 +32,12 @@ bool SqliteStatement::step() {
     return false;
 }
 
+void SqliteStatement::bindText(int position, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    if (sqlite3_bind_text(m_statement, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail();
+}
+
 void SqliteStatement::reset() {
     sqlite3_reset(m_statement);
 }
@@ -50,6 +56,10 @@ double SqliteStatement::number(int column, const QString& name) const {
     default:
         return sqlite3_column_double(m_statement, column);
     }
+}
+
+qint64 SqliteStatement::integer(int column) const {
+    return sqlite3_column_int64(m_statement, column);
 }
 
 QString SqliteStatement::text(int column) const {

@@ -27,6 +27,20 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     sqlite3_stmt* get() const { return m_statement; }
+    // One run of the statement, reset when it ends however it ends, so that no read
+    // transaction stays open behind it.
+    class Run {
+    public:
+        explicit Run(SqliteStatement& statement) : m_statement(statement) {}
+        ~Run() { m_statement.reset(); }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+    private:
+        SqliteStatement& m_statement;
+    };
+    // Binds a text to the parameter at this position (from 1).
+    void bindText(int position, const QString& text);
     // True for a row, false at the end; throws Failure for an error.
     bool step();
     void reset();
@@ -34,6 +48,7 @@ public:
     // A column as a number, as numberIn reads it, and as a text.
     double number(int column, const QString& name) const;
     QString text(int column) const;
+    qint64 integer(int column) const;
 
 private:
     sqlite3* m_db;

@@ -20,6 +20,8 @@ struct Article {
 
 // One pending line of 临时 with the article it names, when the article still exists.
 struct PendingLine {
+    // The line's row identity: the same line keeps it from one reading to the next.
+    qint64 line = 0;
     double number = 0;
     double quantity = 0;
     std::optional<Article> article;
@@ -54,7 +56,8 @@ public:
     // for a server that cannot be reached.
     static bool exists(const QString& path);
 
-    // The pending sale: the lines of 临时 of one operator, in the table's order.
+    // The pending sale: the lines of 临时 of one operator, in the table's order (that of
+    // their row identities).
     QList<PendingLine> pendingLines(const QString& operatorName);
     int pendingLineCount(const QString& operatorName);
     void deletePendingLines(const QString& operatorName);
