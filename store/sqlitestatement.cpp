@@ -38,6 +38,14 @@ void SqliteStatement::bindText(int position, const QString& text) {
         fail();
 }
 
+void SqliteStatement::bind(int position, const QVariant& value) {
+    if (value.typeId() == QMetaType::QString) {
+        bindText(position, value.toString());
+    } else if (sqlite3_bind_int64(m_statement, position, value.toLongLong()) != SQLITE_OK) {
+        fail();
+    }
+}
+
 void SqliteStatement::reset() {
     sqlite3_reset(m_statement);
 }
@@ -65,6 +73,18 @@ qint64 SqliteStatement::integer(int column) const {
 QString SqliteStatement::text(int column) const {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
                              sqlite3_column_bytes(m_statement, column));
+}
+
+double QtRows::number(int column, const QString& name) const {
+    return numberIn(m_query.value(column), name);
+}
+
+QString QtRows::text(int column) const {
+    return m_query.value(column).toString();
+}
+
+qint64 QtRows::integer(int column) const {
+    return m_query.value(column).toLongLong();
 }
 
 } // namespace sql

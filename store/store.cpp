@@ -320,35 +320,35 @@ void Store::createEmpty(const QString& path) {
     }
 }
 
-QList<PendingLine> Store::pendingLines(const QString& operatorName) {
+namespace {
+
+template <typename Rows> QList<PendingLine> readPendingLines(Rows& rows) {
     QList<PendingLine> lines;
+    while (rows.step()) {
+        PendingLine line;
+        line.line = rows.integer(0);
+        line.number = rows.number(1, QStringLiteral("商品编号"));
+        line.quantity = rows.number(2, QStringLiteral("数量"));
+        if (rows.integer(5) != 0)
+            line.article = Article{line.number, rows.text(3), rows.number(4, QStringLiteral("单价"))};
+        lines.append(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace
+
+QList<PendingLine> Store::pendingLines(const QString& operatorName) {
     if (sql::SqliteStatement* const onFile = m_statements->pendingLinesOnFile.get()) {
         const sql::SqliteStatement::Run reading(*onFile);
         onFile->bindText(1, operatorName);
-        while (onFile->step()) {
-            PendingLine line;
-            line.line = onFile->integer(0);
-            line.number = onFile->number(1, QStringLiteral("商品编号"));
-            line.quantity = onFile->number(2, QStringLiteral("数量"));
-            if (onFile->integer(5) != 0)
-                line.article = Article{line.number, onFile->text(3), onFile->number(4, QStringLiteral("单价"))};
-            lines.append(std::move(line));
-        }
-        return lines;
+        return readPendingLines(*onFile);
     }
     QSqlQuery& query = m_statements->pendingLines;
     query.bindValue(0, operatorName);
     run(query, QStringLiteral("读取待结算商品"));
-    while (query.next()) {
-        PendingLine line;
-        line.line = query.value(0).toLongLong();
-        line.number = numberIn(query.value(1), QStringLiteral("商品编号"));
-        line.quantity = numberIn(query.value(2), QStringLiteral("数量"));
-        if (query.value(5).toBool())
-            line.article =
-                Article{line.number, query.value(3).toString(), numberIn(query.value(4), QStringLiteral("单价"))};
-        lines.append(line);
-    }
+    sql::QtRows rows(query);
+    QList<PendingLine> lines = readPendingLines(rows);
     query.finish();
     return lines;
 }

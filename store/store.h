@@ -120,7 +120,7 @@ public:
     std::optional<SaleRecord> sale(int number);
     std::optional<int> lastSettledSaleNumber();
     // The sales of the days from one key to another, both included, in number order,
-    // each with its lines.
+    // each with its lines and its time as stored (timeText; time is left unset).
     QList<SaleRecord> salesOfDays(const QString& fromDayKey, const QString& toDayKey);
     // The earliest day in the journal; none while it holds no sale.
     std::optional<QString> firstJournalDay();
