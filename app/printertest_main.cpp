@@ -1,8 +1,8 @@
 // corvane-printer-test [程序文件夹]: prints a test slip on the printer Config.ini names.
 #include "core/failure.h"
-#include "platform/calibrationslip.h"
-#include "platform/shopprinter.h"
-#include "settings/printersettings.h"
+#include "printing/calibrationslip.h"
+#include "printing/printersettings.h"
+#include "printing/shopprinter.h"
 #include "settings/programfolder.h"
 
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "backup/backupscheduler.h"
+#include "backup/tilllock.h"
 #include "catalogue/cataloguecommands.h"
 #include "store/store.h"
-#include "store/tilllock.h"
 #include "terminal/main.h"
 
 #include <memory>
@@ -40,7 +40,7 @@ private:
     const QString m_folder;
     // The till's operator, 操作员 of Config.ini ("Default" when it gives none).
     const QString m_operatorName;
-    // Outlives the connections to the database: see store/tilllock.cpp.
+    // Outlives the connections to the database: see backup/tilllock.cpp.
     std::optional<TillLock> m_tillLock;
     // Declared before the windows, which work on it until they are gone.
     Store m_store;

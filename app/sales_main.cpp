@@ -1,7 +1,7 @@
 // corvane-sales: the sales journal of the shop from the command line; see salesToolHelp().
 #include "app/translations.h"
 #include "platform/qtplatform.h"
-#include "platform/shopprinter.h"
+#include "printing/shopprinter.h"
 #include "sales/salestool.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "backup/backupcommand.h"
 
+#include "backup/backup.h"
+#include "backup/serverdump.h"
+#include "backup/sqlitefile.h"
 #include "core/failure.h"
 #include "settings/configkeys.h"
-#include "store/backup.h"
 #include "store/serveraddress.h"
-#include "store/serverdump.h"
-#include "store/sqlitefile.h"
 
 #include <QDir>
 #include <QFileInfo>

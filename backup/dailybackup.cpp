@@ -1,8 +1,8 @@
 #include "backup/dailybackup.h"
 
-#include "store/backup.h"
-#include "store/serverdump.h"
-#include "store/sqlitefile.h"
+#include "backup/backup.h"
+#include "backup/serverdump.h"
+#include "backup/sqlitefile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,9 +8,9 @@
 #include "scansbesidework.h"
 #include "shopdata.h"
 
+#include "backup/backup.h"
+#include "backup/sqlitefile.h"
 #include "core/datekeys.h"
-#include "store/backup.h"
-#include "store/sqlitefile.h"
 #include "store/store.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 #include "cases.h"
 #include "pairedtiming.h"
 
-#include "platform/escpos.h"
-#include "platform/printedheader.h"
-#include "platform/printertransport.h"
-#include "platform/qtprinter.h"
+#include "printing/escpos.h"
+#include "printing/printedheader.h"
+#include "printing/printertransport.h"
+#include "printing/qtprinter.h"
 #include "support/pdftext.h"
 
 #include <QFile>

@@ -9,8 +9,8 @@
 #include "pairedtiming.h"
 #include "scansbesidework.h"
 
+#include "backup/serverdump.h"
 #include "core/failure.h"
-#include "store/serverdump.h"
 #include "store/store.h"
 #include "support/scratchserver.h"
 #include "support/textfiles.h"

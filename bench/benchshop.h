@@ -3,7 +3,7 @@
 #include "bareshop.h"
 
 #include "app/program.h"
-#include "platform/qtprinter.h"
+#include "printing/qtprinter.h"
 #include "store/store.h"
 #include "support/recordingplatform.h"
 

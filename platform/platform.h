@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/launcher.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/lineprinter.h"
+#include "platform/launcher.h"
 #include "platform/programexit.h"
+#include "printing/lineprinter.h"
 
 // The seams to the platform, handed to every window: the real ones in the program,
 // recording fakes in tests.

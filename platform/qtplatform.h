@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/launcher.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/launcher.h"
 #include "platform/programexit.h"
 
 // The seams on the real toolkit.

@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 #include "platform/qtplatform.h"
-#include "platform/shopprinter.h"
+#include "printing/shopprinter.h"
 
 // The seams on the real toolkit and the printer Config.ini names, as the program runs.
 struct RealPlatform {

@@ -5,12 +5,12 @@
 #include "core/money.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/lineprinter.h"
+#include "printing/lineprinter.h"
+#include "printing/receipt.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
 #include "settings/configkeys.h"
 #include "store/store.h"
-#include "terminal/receipt.h"
 
 #include <QDate>
 #include <QSaveFile>
@@ -97,7 +97,7 @@ void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, Q
         throw Refusal{QStringLiteral("销售单 ") + QString::number(*number) +
                       QStringLiteral(" 没有结算, 没有小票可以重印")};
     printer.setFontFace(printerFace);
-    printReceiptOf(printer, *sale, QStringLiteral("Corvane 重印 销售单 ") + QString::number(*number), copyMark);
+    PrintReceipt(printer, *sale, QStringLiteral("Corvane 重印 销售单 ") + QString::number(*number), copyMark);
     out << QStringLiteral("已重印销售单 ") << *number << QStringLiteral(" (")
         << sale->time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << QStringLiteral(")") << Qt::endl;
 }

@@ -13,7 +13,7 @@ constexpr std::array<ConfigEntry, std::size_t(ConfigKey::Count)> configKeys{{
      WhenEmpty::WriteDefault},
     {ConfigKey::ShopName, systemSection, u"商店名称", u"", DefaultIs::Text, WhenEmpty::WriteDefault},
     {ConfigKey::FooterNote, systemSection, u"附言", u"", DefaultIs::Text, WhenEmpty::WriteDefault},
-    // The receipt printer (settings/printersettings.h): empty is the system's default printer.
+    // The receipt printer (printing/printersettings.h): empty is the system's default printer.
     {ConfigKey::Printer, systemSection, u"打印机", u"", DefaultIs::Text, WhenEmpty::LeaveFile},
     {ConfigKey::PrinterEncoding, systemSection, u"打印机编码", u"GB18030", DefaultIs::Text, WhenEmpty::LeaveFile},
     {ConfigKey::PaperWidth, systemSection, u"纸宽", u"80", DefaultIs::Text, WhenEmpty::LeaveFile},

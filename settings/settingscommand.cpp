@@ -1,7 +1,7 @@
 #include "settings/settingscommand.h"
 
 #include "core/failure.h"
-#include "core/launcher.h"
+#include "platform/launcher.h"
 #include "settings/readini.h"
 
 #include <QFile>

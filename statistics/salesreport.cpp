@@ -1,8 +1,8 @@
 #include "statistics/salesreport.h"
 
 #include "platform/clock.h"
-#include "platform/lineprinter.h"
-#include "platform/printedheader.h"
+#include "printing/lineprinter.h"
+#include "printing/printedheader.h"
 #include "statistics/periodtotals.h"
 
 void printSalesReport(Store& conn, LinePrinter& printer, const Clock& clock, const QString& operatorName) {

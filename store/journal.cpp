@@ -1,5 +1,5 @@
 // The sales journal: 销售单 holds one row per sale, 销售明细 its lines as printed.
-#include "store/backup.h"
+#include "backup/backup.h"
 #include "store/engine.h"
 #include "store/journalschema.h"
 #include "store/journalstatements.h"

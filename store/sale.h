@@ -14,6 +14,24 @@ struct SaleLine {
     bool operator==(const SaleLine&) const = default;
 };
 
+// The amounts tendered in cash, cheque and card, as the tender boxes read them; a zero or
+// negative amount is no tender.
+struct Tender {
+    double cash = 0;
+    double cheque = 0;
+    double card = 0;
+
+    // The tendered total: the amounts above zero, summed in the order cash, cheque, card.
+    double total() const {
+        double sum = 0;
+        for (double amount : {cash, cheque, card}) {
+            if (amount > 0)
+                sum += amount;
+        }
+        return sum;
+    }
+};
+
 // A sale of the journal is written as being printed before its receipt goes to the printer,
 // and becomes settled together with its takings, or dropped when its receipt never got there.
 enum class SaleState { BeingPrinted, Settled, Dropped };

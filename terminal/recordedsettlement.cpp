@@ -1,11 +1,9 @@
 #include "terminal/recordedsettlement.h"
 
-#include "core/datekeys.h"
 #include "core/failure.h"
-#include "platform/clock.h"
-#include "platform/lineprinter.h"
+#include "printing/lineprinter.h"
+#include "printing/receipt.h"
 #include "store/store.h"
-#include "terminal/receipt.h"
 
 namespace {
 
@@ -21,20 +19,17 @@ QString journalOffMessage() {
     return QStringLiteral("数据库中不能建立销售记录(销售单、销售明细), 本次运行不记录每笔销售。");
 }
 
-double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
-                         const QString& operatorName, double cash, double cheque, double card, double tendered) {
+void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale) {
     if (!conn.journalOn()) {
-        const double goodsTotal =
-            PrintReceipt(conn, printer, clock, folder, operatorName, cash, cheque, card, tendered);
-        conn.addTakings(dayKey(clock.now().date()), goodsTotal);
-        conn.deletePendingLines(operatorName);
-        return goodsTotal;
+        PrintReceipt(printer, sale);
+        conn.addTakings(sale.dayKey, sale.goodsTotal);
+        conn.deletePendingLines(sale.operatorName);
+        return;
     }
-    SaleRecord sale = receiptSale(conn, clock, folder, operatorName, cash, cheque, card, tendered);
     sale.number = conn.beginSale(sale);
     QString reference;
     try {
-        reference = printReceiptOf(printer, sale, receiptJobName(sale));
+        reference = PrintReceipt(printer, sale, receiptJobName(sale));
     } catch (const Failure& failure) {
         // The printer's failure is the one to report; a sale that cannot be dropped now is
         // still being printed and is dropped at the next start-up.
@@ -45,7 +40,6 @@ double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, 
         throw;
     }
     conn.settleSale(sale.number, reference, QString());
-    return sale.goodsTotal;
 }
 
 void settleLeftSales(Store& conn, LinePrinter& printer, const QString& operatorName) {

@@ -2,18 +2,17 @@
 
 #include <QString>
 
-class Clock;
 class LinePrinter;
 class Store;
 struct SaleRecord;
 
-// Settles the operator's pending sale: its receipt printed and the goods total added to the
-// day's takings, the pending lines deleted; returns the goods total. With the journal on, the
-// sale is written as being printed before its receipt is sent, and once the printer has the
-// job, takings, settled sale and deleted lines are one transaction; a receipt that fails
-// leaves the sale dropped and the pending lines in place. Throws Failure.
-double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
-                         const QString& operatorName, double cash, double cheque, double card, double tendered);
+// Settles the operator's pending sale, read as receiptSale reads it: its receipt printed and
+// the goods total added to the takings of the receipt's day, the operator's pending lines
+// deleted. With the journal on, the sale is written as being printed before its receipt is
+// sent, and once the printer has the job, takings, settled sale and deleted lines are one
+// transaction; a receipt that fails leaves the sale dropped and the pending lines in place.
+// Throws Failure.
+void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale);
 
 // At start-up, for each sale of the operator left being printed by a run that ended early
 // (another till's may be printing now): settled when its receipt reached the printer,

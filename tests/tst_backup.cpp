@@ -1,8 +1,8 @@
 // The till's daily copies, their rotation, and what it tells the shop when the database is
 // damaged or a copy cannot be made.
 #include "app/program.h"
-#include "store/backup.h"
-#include "store/sqlitefile.h"
+#include "backup/backup.h"
+#include "backup/sqlitefile.h"
 #include "support/smallfilesystem.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"

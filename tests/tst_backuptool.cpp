@@ -1,6 +1,6 @@
 // corvane-backup, the companion tool, as the shop runs it.
-#include "store/backup.h"
-#include "store/sqlitefile.h"
+#include "backup/backup.h"
+#include "backup/sqlitefile.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 

@@ -2,7 +2,7 @@
 // device, a listener on 127.0.0.1 as the network printer, a raw CUPS queue. What arrives is
 // read back with a small ESC/POS reader.
 #include "app/program.h"
-#include "platform/shopprinter.h"
+#include "printing/shopprinter.h"
 #include "support/command.h"
 #include "support/cupsqueue.h"
 #include "support/escposreader.h"

@@ -1,8 +1,8 @@
 // The till's receipt through a real print system: a CUPS queue whose device is a loopback
 // port this test listens on, so that the job's bytes come back here and are read as PDF.
 #include "app/program.h"
-#include "platform/cupsjob.h"
-#include "platform/qtprinter.h"
+#include "printing/cupsjob.h"
+#include "printing/qtprinter.h"
 #include "support/command.h"
 #include "support/cupsqueue.h"
 #include "support/pdftext.h"

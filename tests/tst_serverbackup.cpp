@@ -2,9 +2,9 @@
 // start of a day, put back by pg_restore, and listed and made by corvane-backup. One
 // throwaway cluster serves the whole executable.
 #include "app/program.h"
-#include "store/backupfiles.h"
+#include "backup/backupfiles.h"
+#include "backup/serverdump.h"
 #include "store/serveraddress.h"
-#include "store/serverdump.h"
 #include "store/store.h"
 #include "support/command.h"
 #include "support/recordingplatform.h"

@@ -1,6 +1,6 @@
 #include "app/program.h"
 #include "core/failure.h"
-#include "platform/qtprinter.h"
+#include "printing/qtprinter.h"
 #include "statistics/salesreport.h"
 #include "support/pdftext.h"
 #include "support/testshop.h"

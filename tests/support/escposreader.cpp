@@ -1,6 +1,6 @@
 #include "support/escposreader.h"
 
-#include "platform/lineprinter.h"
+#include "printing/lineprinter.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
 #include "support/pdftext.h"
 
-#include "platform/lineprinter.h"
+#include "printing/lineprinter.h"
 
 #include <QMarginsF>
 #include <QPageSize>

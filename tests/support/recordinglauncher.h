@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/launcher.h"
+#include "platform/launcher.h"
 #include "platform/programexit.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "platform/printlayout.h"
+#include "printing/printlayout.h"
 
 #include <algorithm>
 

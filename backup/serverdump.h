@@ -13,7 +13,7 @@
 // of a file are. The till never puts one back: every till of the shop works on that database.
 
 // The path the dumps are named after, <dbname>.dump in the program folder, so that the
-// folder, names, rotation and partial names of the file copies (store/backupfiles.h) serve
+// folder, names, rotation and partial names of the file copies (backup/backupfiles.h) serve
 // the dumps unchanged.
 QString dumpNamingPath(const QString& programFolder, const ServerAddress& address);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/printlayout.h"
+#include "printing/printlayout.h"
 
 #include <QFont>
 

@@ -1,8 +1,8 @@
-#include "store/serverdump.h"
+#include "backup/serverdump.h"
 
+#include "backup/backupfiles.h"
+#include "backup/sqlitefile.h"
 #include "core/failure.h"
-#include "store/backupfiles.h"
-#include "store/sqlitefile.h"
 
 #include <QDir>
 #include <QFile>

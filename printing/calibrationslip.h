@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/printersettings.h"
+#include "printing/printersettings.h"
 
 class LinePrinter;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/lineprinter.h"
+#include "printing/lineprinter.h"
 
 // The printer Config.ini names (the key 打印机 and its companions): the system's default
 // printer through CUPS as PDF when none is named, as always; otherwise an ESC/POS receipt

@@ -1,7 +1,7 @@
-#include "platform/escpos.h"
+#include "printing/escpos.h"
 
-#include "platform/escposraster.h"
-#include "platform/printlayout.h"
+#include "printing/escposraster.h"
+#include "printing/printlayout.h"
 
 #include <QStringEncoder>
 

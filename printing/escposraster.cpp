@@ -1,6 +1,6 @@
-#include "platform/escposraster.h"
+#include "printing/escposraster.h"
 
-#include "platform/pagepainter.h"
+#include "printing/pagepainter.h"
 
 #include <QPainter>
 

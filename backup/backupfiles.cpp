@@ -1,4 +1,4 @@
-#include "store/backupfiles.h"
+#include "backup/backupfiles.h"
 
 #include "core/datekeys.h"
 

@@ -1,4 +1,4 @@
-#include "platform/pagepainter.h"
+#include "printing/pagepainter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

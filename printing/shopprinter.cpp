@@ -1,10 +1,10 @@
-#include "platform/shopprinter.h"
+#include "printing/shopprinter.h"
 
-#include "platform/cupsjob.h"
-#include "platform/escpos.h"
-#include "platform/printertransport.h"
-#include "platform/qtprinter.h"
-#include "settings/printersettings.h"
+#include "printing/cupsjob.h"
+#include "printing/escpos.h"
+#include "printing/printersettings.h"
+#include "printing/printertransport.h"
+#include "printing/qtprinter.h"
 
 QString ShopPrinter::deliver(const PrintedDocument& document) {
     const PrinterSettings settings = readPrinterSettings(m_folder);

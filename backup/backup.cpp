@@ -1,8 +1,8 @@
-#include "store/backup.h"
+#include "backup/backup.h"
 
-#include "store/sqlitefile.h"
+#include "backup/sqlitefile.h"
+#include "backup/tilllock.h"
 #include "store/store.h"
-#include "store/tilllock.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "platform/printertransport.h"
+#include "printing/printertransport.h"
 
 #include "core/failure.h"
-#include "platform/escpos.h"
-#include "platform/printerfailure.h"
+#include "printing/escpos.h"
+#include "printing/printerfailure.h"
 
 #include <QFile>
 #include <QTcpSocket>

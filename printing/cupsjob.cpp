@@ -1,7 +1,7 @@
-#include "platform/cupsjob.h"
+#include "printing/cupsjob.h"
 
 #include "core/failure.h"
-#include "platform/printerfailure.h"
+#include "printing/printerfailure.h"
 
 #include <cups/cups.h>
 

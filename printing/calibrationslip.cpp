@@ -1,8 +1,8 @@
-#include "platform/calibrationslip.h"
+#include "printing/calibrationslip.h"
 
-#include "platform/lineprinter.h"
-#include "platform/printedheader.h"
-#include "platform/printlayout.h"
+#include "printing/lineprinter.h"
+#include "printing/printedheader.h"
+#include "printing/printlayout.h"
 
 namespace {
 

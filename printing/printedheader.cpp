@@ -1,7 +1,7 @@
-#include "platform/printedheader.h"
+#include "printing/printedheader.h"
 
 #include "core/datekeys.h"
-#include "platform/lineprinter.h"
+#include "printing/lineprinter.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "platform/printerfailure.h"
+#include "printing/printerfailure.h"
 
 QString printerFailure(const QString& reason, const QString& printer) {
     return QStringLiteral("打印失败: ") + reason + (printer.isEmpty() ? QString() : QStringLiteral(" ") + printer);

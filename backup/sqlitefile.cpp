@@ -1,4 +1,4 @@
-#include "store/sqlitefile.h"
+#include "backup/sqlitefile.h"
 
 #include "core/failure.h"
 

@@ -1,4 +1,4 @@
-#include "platform/lineprinter.h"
+#include "printing/lineprinter.h"
 
 void LinePrinter::PrintLine(const QString& text) {
     printText(text);

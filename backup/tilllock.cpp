@@ -1,4 +1,4 @@
-#include "store/tilllock.h"
+#include "backup/tilllock.h"
 
 #include "core/failure.h"
 

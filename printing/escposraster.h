@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/lineprinter.h"
+#include "printing/lineprinter.h"
 
 #include <QByteArray>
 #include <QImage>

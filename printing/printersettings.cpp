@@ -1,4 +1,4 @@
-#include "settings/printersettings.h"
+#include "printing/printersettings.h"
 
 #include "core/failure.h"
 #include "settings/configkeys.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "backup/backupfiles.h"
 #include "core/failure.h"
-#include "store/backupfiles.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,9 +1,9 @@
-#include "platform/qtprinter.h"
+#include "printing/qtprinter.h"
 
 #include "core/failure.h"
-#include "platform/cupsjob.h"
-#include "platform/pagepainter.h"
-#include "platform/printerfailure.h"
+#include "printing/cupsjob.h"
+#include "printing/pagepainter.h"
+#include "printing/printerfailure.h"
 
 #include <QBuffer>
 #include <QFile>

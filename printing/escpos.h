@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/lineprinter.h"
-#include "settings/printersettings.h"
+#include "printing/lineprinter.h"
+#include "printing/printersettings.h"
 
 #include <QByteArray>
 
