@@ -1,6 +1,6 @@
 #include "app/program.h"
-#include "app/translations.h"
-#include "platform/realplatform.h"
+#include "app/realplatform.h"
+#include "platform/translations.h"
 #include "settings/programfolder.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // corvane-sales: the sales journal of the shop from the command line; see salesToolHelp().
-#include "app/translations.h"
 #include "platform/qtplatform.h"
+#include "platform/translations.h"
 #include "printing/shopprinter.h"
 #include "sales/salestool.h"
 

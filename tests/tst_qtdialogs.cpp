@@ -1,6 +1,6 @@
 // The real message and input boxes: what the cashier sees, answered through the toolkit.
-#include "app/translations.h"
 #include "platform/qtplatform.h"
+#include "platform/translations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
