@@ -1,4 +1,5 @@
-// corvane-goods import|export FILE [options]: the catalogue in and out as CSV (see --help).
+// corvane-goods import|export FILE [options]: the catalogue in and out as CSV; scale-test CODE…:
+// what the till makes of a label scale's codes (see --help).
 #include "goodsfile/goodscommand.h"
 
 #include <QCoreApplication>

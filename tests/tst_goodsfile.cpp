@@ -4,6 +4,7 @@
 #include "goodsfile/goodsimport.h"
 #include "store/store.h"
 #include "support/textfiles.h"
+#include "support/toolrun.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -64,35 +65,10 @@ private:
     QString m_connection;
 };
 
-struct ToolRun {
-    int status = -1;
-    QStringList out;
-    QString err;
-};
-
-QStringList linesOf(const QByteArray& bytes) {
-    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // The tool's command line run in this process, with its output captured.
 ToolRun runTool(const QStringList& arguments, const QString& programFolder) {
-    char* outBuffer = nullptr;
-    char* errBuffer = nullptr;
-    size_t outSize = 0, errSize = 0;
-    std::FILE* out = open_memstream(&outBuffer, &outSize);
-    std::FILE* err = open_memstream(&errBuffer, &errSize);
-    ToolRun run;
-    run.status = runGoodsCommand(arguments, programFolder, out, err);
-    std::fclose(out);
-    std::fclose(err);
-    run.out = linesOf(QByteArray(outBuffer, qsizetype(outSize)));
-    run.err = QString::fromUtf8(errBuffer, qsizetype(errSize));
-    std::free(outBuffer);
-    std::free(errBuffer);
-    return run;
+    return runToolInProcess(
+        [&](std::FILE* out, std::FILE* err) { return runGoodsCommand(arguments, programFolder, out, err); });
 }
 
 QByteArray encoded(const QString& text, const char* encoding) {
