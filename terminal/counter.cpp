@@ -11,6 +11,7 @@
 #include "store/store.h"
 #include "terminal/choicewindow.h"
 #include "terminal/main.h"
+#include "terminal/pendinglist.h"
 #include "terminal/pendingsale.h"
 
 #include <QAction>
@@ -90,12 +91,8 @@ QTreeWidgetItem* Main::selectedRow() const {
 // After ReList, the line that was worked on is selected again, or, when it is gone, the row
 // that took its place, so that the cashier goes on with the keyboard where they were.
 void Main::selectLine(qint64 line, int orRow) {
-    const int numberColumn = keyedColumn(bg, QStringLiteral("商品编号"));
-    QTreeWidgetItem* found = nullptr;
-    for (int row = 0; row < bg->topLevelItemCount() && !found; ++row) {
-        if (bg->topLevelItem(row)->data(numberColumn, pendingLineRole).toLongLong() == line)
-            found = bg->topLevelItem(row);
-    }
+    const int row = m_pendingList->rowOf(line);
+    QTreeWidgetItem* found = row >= 0 ? bg->topLevelItem(row) : nullptr;
     if (!found && bg->topLevelItemCount() > 0)
         found = bg->topLevelItem(std::min(orRow, bg->topLevelItemCount() - 1));
     if (found) {
@@ -110,8 +107,8 @@ void Main::setSelectedQuantity() {
         m_platform.dialogs.beep();
         return;
     }
-    const qint64 line = row->data(keyedColumn(bg, QStringLiteral("商品编号")), pendingLineRole).toLongLong();
     const int index = bg->indexOfTopLevelItem(row);
+    const qint64 line = m_pendingList->lineAt(index);
     const QString name = row->text(keyedColumn(bg, QStringLiteral("商品名称")));
     const QString answer =
         m_platform.dialogs.askText(name + QStringLiteral(" 的数量 (0 删除此行):"), QStringLiteral("数量"),
@@ -138,8 +135,8 @@ void Main::removeSelectedLine() {
         m_platform.dialogs.beep();
         return;
     }
-    const qint64 line = row->data(keyedColumn(bg, QStringLiteral("商品编号")), pendingLineRole).toLongLong();
     const int index = bg->indexOfTopLevelItem(row);
+    const qint64 line = m_pendingList->lineAt(index);
     const QString name = row->text(keyedColumn(bg, QStringLiteral("商品名称")));
     if (!m_platform.dialogs.askYesNo(QStringLiteral("删除 ") + name + QStringLiteral("?"), QStringLiteral("询问")))
         return;

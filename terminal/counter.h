@@ -1,11 +1,6 @@
 #pragma once
 
-#include <Qt>
-
 #include <QString>
-
-// The row of the pending line a row of the list shows, kept under this role of its first cell.
-constexpr int pendingLineRole = Qt::UserRole;
 
 // What the till says once at start-up when the extensions are on and the database cannot
 // take the held sales.

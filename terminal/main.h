@@ -5,7 +5,7 @@
 
 #include <QMainWindow>
 
-#include <optional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class PendingList;
 class Store;
 struct Platform;
 
@@ -30,7 +31,8 @@ public:
     // is reported and false returned.
     bool startUp(const ExtensionSettings& extensions);
 
-    // Rebuilds the list and the total from the pending lines of the operator.
+    // Shows the pending lines of the operator, read from the database, in the list and their
+    // total: rows of lines already shown are updated in place.
     void ReList();
 
     // No sale is under way: the list of the pending sale is empty.
@@ -88,6 +90,7 @@ private:
     ExtensionSettings m_extensions;
 
     QTreeWidget* bg = nullptr;
+    std::unique_ptr<PendingList> m_pendingList;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
