@@ -4,6 +4,7 @@
 #include "store/engine.h"
 #include "store/heldsalesschema.h"
 #include "store/journalschema.h"
+#include "store/returnsschema.h"
 #include "store/sqlsupport.h"
 
 #include <QSet>
@@ -43,7 +44,17 @@ bool anyTableOf(const TableSet& set, const QSet<QString>& names) {
 } // namespace
 
 const TableSet& tableSet(AddedTables set) {
-    return set == AddedTables::Journal ? journalTables() : heldSalesTables();
+    switch (set) {
+    case AddedTables::Journal:
+        break;
+    case AddedTables::HeldSales:
+        return heldSalesTables();
+    case AddedTables::Returns:
+        return returnsTables();
+    case AddedTables::Count:
+        break;
+    }
+    return journalTables();
 }
 
 std::vector<SetState> openAddedTables(const QSqlDatabase& db, bool writable, const std::function<void()>& keepCopy) {

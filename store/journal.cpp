@@ -2,6 +2,7 @@
 #include "store/engine.h"
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
+#include "store/recordstate.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
@@ -13,32 +14,15 @@
 
 namespace {
 
+using sql::markBeingPrinted;
 using sql::numberIn;
 using sql::run;
+using sql::stateFrom;
+using sql::stateText;
 
 const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const auto saleColumns =
     QStringLiteral("单号, 时间, 日期, 操作员, 合计, 现金, 支票, 刷卡, 找零, 店名, 附言, 状态, 打印作业, 说明");
-
-QString stateText(SaleState state) {
-    switch (state) {
-    case SaleState::BeingPrinted:
-        return QStringLiteral("打印中");
-    case SaleState::Settled:
-        return QStringLiteral("已结算");
-    case SaleState::Dropped:
-        return QStringLiteral("已作废");
-    }
-    return {};
-}
-
-SaleState stateFrom(const QString& text) {
-    if (text == stateText(SaleState::Settled))
-        return SaleState::Settled;
-    if (text == stateText(SaleState::Dropped))
-        return SaleState::Dropped;
-    return SaleState::BeingPrinted;
-}
 
 template <typename Rows> SaleRecord saleFrom(const Rows& row) {
     SaleRecord sale;
@@ -208,17 +192,6 @@ int Store::beginSale(const SaleRecord& sale) {
 
 namespace {
 
-// Marks a sale that is still being printed; false when it is not (any more).
-bool markSale(QSqlQuery& mark, int number, SaleState state, const QString& jobReference, const QString& remark) {
-    mark.bindValue(0, stateText(state));
-    mark.bindValue(1, jobReference.isEmpty() ? QVariant() : QVariant(jobReference));
-    mark.bindValue(2, remark.isEmpty() ? QVariant() : QVariant(remark));
-    mark.bindValue(3, number);
-    mark.bindValue(4, stateText(SaleState::BeingPrinted));
-    run(mark, QStringLiteral("修改销售单状态"));
-    return mark.numRowsAffected() == 1;
-}
-
 [[noreturn]] void notBeingPrinted(int number) {
     throw Failure(QStringLiteral("数据库错误: 销售单 ") + QString::number(number) + QStringLiteral(" 不在打印中"));
 }
@@ -238,7 +211,8 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
     const double goodsTotal = numberIn(facts.value(1), QStringLiteral("合计"));
     const QString operatorName = facts.value(2).toString();
     facts.finish();
-    if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
+    if (!markBeingPrinted(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark,
+                          QStringLiteral("修改销售单状态")))
         notBeingPrinted(number);
     deletePendingLines(operatorName);
     // Last before the commit: from here every other till settling on this day waits.
@@ -248,7 +222,8 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
 
 void Store::dropSale(int number, const QString& remark) {
     sql::Transaction transaction(QSqlDatabase::database(m_connectionName, false), QStringLiteral("作废销售单"));
-    if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
+    if (!markBeingPrinted(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark,
+                          QStringLiteral("修改销售单状态")))
         notBeingPrinted(number);
     transaction.commit();
 }

@@ -316,6 +316,8 @@ void Store::openAddedTables(Access access) {
     });
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
+    // A return is against a sale of the journal, and settles under its rule.
+    m_returns = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Returns))) : TablesState::Off;
     m_journalStatements = journalOn() ? std::make_unique<JournalStatements>(db) : nullptr;
 }
 

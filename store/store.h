@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/sale.h"
+#include "store/salereturn.h"
 
 #include <QDateTime>
 #include <QList>
@@ -166,8 +167,33 @@ public:
     // two tills recalling one at once, one gets it.
     bool recallHeldSale(int number, const QString& operatorName);
 
+    // Returns 退货单 and 退货明细 (returns.cpp), numbered from 1 without gaps, seen by every till.
+    // They stand only beside the journal.
+    bool returnsOn() const { return m_returns != TablesState::Off; }
+    // A sale of the journal with its lines and what its returns have taken of it; none when
+    // there is no such sale.
+    std::optional<SaleReturns> saleReturns(int saleNumber);
+    // Writes the return as being printed under the next return number, with its lines, in one
+    // transaction, and returns the number: only while its sale is settled and what its returns
+    // have taken is still what seen says (a return on another till meanwhile changes that);
+    // otherwise none, and nothing is written. The record's number, state and remark are not
+    // read; its job reference is what is known of the job before it is sent.
+    std::optional<int> beginReturn(const ReturnRecord& record, const ReturnsSoFar& seen);
+    // One transaction: the return settled with its job reference and remark, and its refund
+    // taken off the takings of its own day.
+    void settleReturn(int number, const QString& jobReference, const QString& remark);
+    void dropReturn(int number, const QString& remark);
+    // The operator's returns still being printed: another till's may be printing right now.
+    QList<ReturnRecord> returnsBeingPrinted(const QString& operatorName);
+    std::optional<ReturnRecord> returnRecord(int number);
+    std::optional<int> lastSettledReturnNumber();
+    // The returns of the days from one key to another, both included, in number order.
+    QList<ReturnRecord> returnsOfDays(const QString& fromDayKey, const QString& toDayKey);
+
 private:
     void openAddedTables(Access access);
+    ReturnsSoFar returnsSoFar(const SaleRecord& sale);
+    QList<ReturnRecord> returnsWhere(const QString& condition, const QVariantList& values);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
@@ -185,5 +211,6 @@ private:
     std::unique_ptr<struct JournalStatements> m_journalStatements;
     JournalState m_journal = JournalState::Off;
     TablesState m_heldSales = TablesState::Off;
+    TablesState m_returns = TablesState::Off;
     std::unique_ptr<ImportStatements> m_import;
 };
