@@ -8,19 +8,14 @@
 
 namespace {
 
-const auto columnHeader = QStringLiteral("名称       数量  单价        小计");
 constexpr int quantityColumn = 10;
 constexpr int priceColumn = 15;
 constexpr int subtotalColumn = 24;
 constexpr int noteWrap = 15;
 
 void printItemLines(LinePrinter& printer, const QList<SaleLine>& lines) {
-    for (const SaleLine& line : lines) {
-        printer.PrintOpen(line.name);
-        printer.PrintAtColumn(quantityColumn, goodsNumberText(line.quantity), LinePrinter::Ending::Open);
-        printer.PrintAtColumn(priceColumn, moneyText(line.price), LinePrinter::Ending::Open);
-        printer.PrintAtColumn(subtotalColumn, moneyText(line.subtotal()), LinePrinter::Ending::End);
-    }
+    for (const SaleLine& line : lines)
+        printItemLine(printer, line.name, goodsNumberText(line.quantity), line.price, line.subtotal());
 }
 
 void printTender(LinePrinter& printer, const QString& label, double amount) {
@@ -50,7 +45,7 @@ QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString
         printer.PrintLine(copyMark + QStringLiteral("欢迎光临") + sale.shopName);
         printDateTimeOperator(printer, sale.time, sale.operatorName);
         printer.PrintLine(ruler());
-        printer.PrintLine(columnHeader);
+        printer.PrintLine(receiptColumnHeader());
         printItemLines(printer, sale.lines);
         printer.PrintLine(ruler());
         printer.PrintLine(QStringLiteral("合计: ") + moneyText(sale.goodsTotal) + QStringLiteral("元"));
@@ -67,4 +62,15 @@ QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString
         printer.discardDocument();
         throw;
     }
+}
+
+QString receiptColumnHeader() {
+    return QStringLiteral("名称       数量  单价        小计");
+}
+
+void printItemLine(LinePrinter& printer, const QString& name, const QString& quantity, double price, double amount) {
+    printer.PrintOpen(name);
+    printer.PrintAtColumn(quantityColumn, quantity, LinePrinter::Ending::Open);
+    printer.PrintAtColumn(priceColumn, moneyText(price), LinePrinter::Ending::Open);
+    printer.PrintAtColumn(subtotalColumn, moneyText(amount), LinePrinter::Ending::End);
 }

@@ -13,3 +13,8 @@ class LinePrinter;
 // never sent.
 QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString& jobName = {},
                      const QString& copyMark = {});
+
+// The receipt's column header and one item line at its columns (quantity at 10, unit price at
+// 15, amount at 24), which the refund receipt shares.
+QString receiptColumnHeader();
+void printItemLine(LinePrinter& printer, const QString& name, const QString& quantity, double price, double amount);

@@ -27,6 +27,8 @@ constexpr std::array<ConfigEntry, std::size_t(ConfigKey::Count)> configKeys{{
     {ConfigKey::ScaleNumberPrefix, systemSection, u"电子秤编号前缀", u"", DefaultIs::Text, WhenEmpty::LeaveFile},
     // The shop extensions: 1 switches them on.
     {ConfigKey::Extensions, systemSection, u"扩展功能", u"0", DefaultIs::Text, WhenEmpty::LeaveFile},
+    // Returns: the days after a sale's day within which it may be returned; empty, no limit.
+    {ConfigKey::ReturnPeriod, systemSection, u"退货期限", u"", DefaultIs::Text, WhenEmpty::LeaveFile},
 }};
 
 constexpr bool inEnumOrder() {
@@ -76,5 +78,16 @@ ExtensionSettings readExtensionSettings(const QString& folder) {
     if (on != QStringLiteral("0") && on != QStringLiteral("1"))
         refuseConfigValue(ConfigKey::Extensions, on, QStringLiteral("0, 1"));
     settings.on = on == QStringLiteral("1");
+    if (!settings.on)
+        return settings;
+    const QString days = readConfig(ConfigKey::ReturnPeriod, folder).trimmed();
+    if (!days.isEmpty()) {
+        bool digits = days.size() <= 5;
+        for (QChar c : days)
+            digits = digits && c >= u'0' && c <= u'9';
+        if (!digits)
+            refuseConfigValue(ConfigKey::ReturnPeriod, days, QStringLiteral("天数, 例如 7; 不填为不限"));
+        settings.returnDays = days.toInt();
+    }
     return settings;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The settings of Config.ini. To add one: an enumerator before Count and its row in the table
 // of configkeys.cpp, in the same order.
 enum class ConfigKey {
@@ -17,6 +19,7 @@ enum class ConfigKey {
     ScaleLabels,       // 电子秤条码
     ScaleNumberPrefix, // 电子秤编号前缀
     Extensions,        // 扩展功能
+    ReturnPeriod,      // 退货期限
     Count
 };
 
@@ -58,9 +61,12 @@ QString readConfigWithoutWriting(ConfigKey key, const QString& folder);
 // quantities typed with "*", no held sales, the receipt without its number.
 struct ExtensionSettings {
     bool on = false;
+    // 退货期限: a sale may be returned up to this many days after its day (0: on its day
+    // only); none, no limit.
+    std::optional<int> returnDays;
 };
 
 // Reads the extensions' keys of Config.ini in the program folder, never writing anything
-// back; absent or empty keys give their defaults. Throws Failure (refuseConfigValue) for a
-// value a key does not take.
+// back; absent or empty keys give their defaults. With 扩展功能 off the other keys are not
+// read at all. Throws Failure (refuseConfigValue) for a value a key does not take.
 ExtensionSettings readExtensionSettings(const QString& folder);

@@ -80,6 +80,9 @@ void Main::runCounterCommand(CounterCommand command) {
     case CounterCommand::Recall:
         recallSale();
         break;
+    case CounterCommand::Return:
+        returnGoods();
+        break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "store/store.h"
 #include "terminal/counter.h"
 #include "terminal/pendinglist.h"
+#include "terminal/recordedreturn.h"
 #include "terminal/recordedsettlement.h"
 
 #include <QApplication>
@@ -139,6 +140,9 @@ void Main::runStartUp() {
     if (m_extensions.on) {
         if (!conn.heldSalesOn())
             m_platform.dialogs.showMessage(heldSalesOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+        // Without the journal there is no sale to return from, which its own message says.
+        if (conn.journalOn() && !conn.returnsOn())
+            m_platform.dialogs.showMessage(returnsOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
         createCounterMenu();
     }
     ReList();

@@ -78,6 +78,8 @@ private:
     void holdSale();
     void recallSale();
     void holdLeftPendingSale();
+    // Returns against a receipt (returngoods.cpp).
+    void returnGoods();
     QTreeWidgetItem* selectedRow() const;
     void selectLine(qint64 line, int orRow);
 

@@ -6,6 +6,9 @@
 #include "printing/lineprinter.h"
 #include "printing/receipt.h"
 #include "store/store.h"
+#include "terminal/recordedreturn.h"
+
+#include <functional>
 
 namespace {
 
@@ -55,28 +58,59 @@ QString leftSaleQuestion(const SaleRecord& sale) {
              moneyText(sale.goodsTotal), printer);
 }
 
+namespace {
+
+// A record of the journal that a run left being printed, and what deciding it does.
+struct LeftRecord {
+    QString jobReference;
+    QString jobName;
+    // Asked when only the paper can tell whether its receipt came out, which also names the printer.
+    std::function<QString()> question;
+    std::function<void(const QString& jobReference, const QString& remark)> settle;
+    std::function<void(const QString& remark)> drop;
+};
+
+void decide(const LeftRecord& record, LinePrinter& printer, Dialogs& dialogs) {
+    switch (printer.jobFate(record.jobReference, record.jobName)) {
+    case JobFate::Reached:
+        record.settle(record.jobReference, QStringLiteral("程序中断后结算: 小票已送到打印机"));
+        break;
+    case JobFate::Lost:
+        record.drop(QStringLiteral("程序中断后作废: 小票没有送到打印机"));
+        break;
+    case JobFate::Unknown:
+        // Its receipt may well have come out: dropping it would leave money in no book.
+        // It stays being printed, and a later start-up, with the print system back, decides.
+        break;
+    case JobFate::NoRecord:
+        if (dialogs.askYesNo(record.question(), QStringLiteral("询问")))
+            record.settle(record.jobReference, QStringLiteral("程序中断后结算: 收银员确认小票已打印出来"));
+        else
+            record.drop(QStringLiteral("程序中断后作废: 收银员确认小票没有打印出来"));
+        break;
+    }
+}
+
+} // namespace
+
 void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const QString& operatorName) {
     if (!conn.journalOn())
         return;
     for (const SaleRecord& sale : conn.salesBeingPrinted(operatorName)) {
-        switch (printer.jobFate(sale.jobReference, receiptJobName(sale))) {
-        case JobFate::Reached:
-            conn.settleSale(sale.number, sale.jobReference, QStringLiteral("程序中断后结算: 小票已送到打印机"));
-            break;
-        case JobFate::Lost:
-            conn.dropSale(sale.number, QStringLiteral("程序中断后作废: 小票没有送到打印机"));
-            break;
-        case JobFate::Unknown:
-            // Its receipt may well have come out: dropping it would leave money in no book.
-            // It stays being printed, and a later start-up, with the print system back, decides.
-            break;
-        case JobFate::NoRecord:
-            if (dialogs.askYesNo(leftSaleQuestion(sale), QStringLiteral("询问")))
-                conn.settleSale(sale.number, sale.jobReference,
-                                QStringLiteral("程序中断后结算: 收银员确认小票已打印出来"));
-            else
-                conn.dropSale(sale.number, QStringLiteral("程序中断后作废: 收银员确认小票没有打印出来"));
-            break;
-        }
+        decide(
+            {sale.jobReference, receiptJobName(sale), [&] { return leftSaleQuestion(sale); },
+             [&](const QString& reference, const QString& remark) { conn.settleSale(sale.number, reference, remark); },
+             [&](const QString& remark) { conn.dropSale(sale.number, remark); }},
+            printer, dialogs);
+    }
+    if (!conn.returnsOn())
+        return;
+    for (const ReturnRecord& record : conn.returnsBeingPrinted(operatorName)) {
+        decide({record.jobReference, refundJobName(record), [&] { return leftReturnQuestion(record); },
+                [&](const QString& reference, const QString& remark) {
+                    conn.settleReturn(record.number, reference, remark);
+                },
+                [&](const QString& remark) { conn.dropReturn(record.number, remark); }},
+               printer, dialogs);
     }
 }
