@@ -1,5 +1,4 @@
 // The sales journal: 销售单 holds one row per sale, 销售明细 its lines as printed.
-#include "backup/backup.h"
 #include "store/engine.h"
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
@@ -60,15 +59,6 @@ void addJournal(const QSqlDatabase& db) {
     for (const QString& statement : sql::journalSchema())
         sql::runText(db, sql::forEngine(statement, sql::dialectOf(db)));
     transaction.commit();
-}
-
-// Before the database's schema is changed for the first time, a verified copy of the file
-// is kept in the backup folder; this is the one place where that happens. A copy that fails
-// leaves the schema as it is. A server's database is backed up with the server's own tools
-// (pg_dump), and its schema change is one transaction that a failure undoes whole.
-void keepCopyBeforeSchemaChange(const QString& path) {
-    if (!isServerUri(path))
-        backupBeforeSchemaChange(path, QDate::currentDate());
 }
 
 SaleRecord saleFrom(const QSqlQuery& query) {
@@ -143,10 +133,9 @@ const QStringList& journalSchema() {
 
 namespace {
 
-const auto numberedSaleSql =
-    QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
-    QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
-                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL) RETURNING 单号");
+const auto numberedSaleSql = QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
+                             QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
+                                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL) RETURNING 单号");
 
 // The line values of a VALUES list outside an INSERT's own come with their types spelled out.
 const auto typedLineRow =
@@ -174,8 +163,9 @@ QSqlQuery& JournalStatements::insertLines(int count) {
     std::optional<QSqlQuery>& statement = insertLinesOf.at(size_t(count - 1));
     if (!statement) {
         QStringList rows(count, QStringLiteral("(?, ?, ?, ?, ?, ?)"));
-        statement = sql::prepared(db, QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES ") +
-                                          rows.join(QStringLiteral(", ")));
+        statement = sql::prepared(
+            db, QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES ") +
+                    rows.join(QStringLiteral(", ")));
     }
     return *statement;
 }
@@ -199,7 +189,10 @@ void Store::openJournal(Access access) {
     if (access == Access::ReadOnly || journalTablesPresent(db) != 0)
         return;
     try {
-        keepCopyBeforeSchemaChange(m_path);
+        // The one place where the shape changes: the file's copy first, and one that fails
+        // leaves the shape as it is.
+        if (m_beforeSchemaChange && !isServerUri(m_path))
+            m_beforeSchemaChange(m_path);
         addJournal(db);
         m_journal = JournalState::Added;
         m_journalStatements = std::make_unique<JournalStatements>(db);

@@ -127,8 +127,7 @@ struct Store::Statements {
           insertPendingLine(preparedQuery(db, insertPendingLineSql)),
           countUpPendingLine(preparedQuery(db, countUpPendingLineSql)),
           deletePendingLines(preparedQuery(db, deletePendingLinesSql)),
-          addToTakings(preparedQuery(db, addToTakingsSql)),
-          insertTakings(preparedQuery(db, insertTakingsSql)) {
+          addToTakings(preparedQuery(db, addToTakingsSql)), insertTakings(preparedQuery(db, insertTakingsSql)) {
         if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty())
             dayLock = preparedQuery(db, lock);
     }
@@ -145,7 +144,9 @@ struct Store::Statements {
     std::optional<QSqlQuery> dayLock;
 };
 
-Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+Store::Store(BeforeSchemaChange beforeSchemaChange)
+    : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_beforeSchemaChange(std::move(beforeSchemaChange)) {}
 
 Store::~Store() {
     if (m_import) {
