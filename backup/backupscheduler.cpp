@@ -1,8 +1,7 @@
 #include "backup/backupscheduler.h"
 
 #include "backup/threadpriority.h"
-
-#include <QDebug>
+#include "core/toolkitmessages.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ void BackupScheduler::report(const QString& message, QDate& reportedOn, const QD
     if (reportedOn == day)
         return;
     reportedOn = day;
-    qWarning().noquote() << message;
+    qCWarning(corvaneLog).noquote() << message;
     m_waiting.append(message);
     showWhenIdle();
 }

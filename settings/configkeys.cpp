@@ -21,6 +21,9 @@ constexpr std::array<ConfigEntry, std::size_t(ConfigKey::Count)> configKeys{{
     {ConfigKey::CashDrawer, systemSection, u"钱箱", u"0", DefaultIs::Text, WhenEmpty::LeaveFile},
     // The till's operator: tills sharing a database on a server each need one of their own.
     {ConfigKey::Operator, systemSection, u"操作员", u"Default", DefaultIs::Text, WhenEmpty::LeaveFile},
+    // The label scale's barcodes (settings/scalesettings.h): empty, no weighed goods.
+    {ConfigKey::ScaleLabels, systemSection, u"电子秤条码", u"", DefaultIs::Text, WhenEmpty::LeaveFile},
+    {ConfigKey::ScaleNumberPrefix, systemSection, u"电子秤编号前缀", u"", DefaultIs::Text, WhenEmpty::LeaveFile},
 }};
 
 constexpr bool inEnumOrder() {

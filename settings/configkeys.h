@@ -5,15 +5,17 @@
 // The settings of Config.ini. To add one: an enumerator before Count and its row in the table
 // of configkeys.cpp, in the same order.
 enum class ConfigKey {
-    DatabasePath,    // 数据库路径
-    ShopName,        // 商店名称
-    FooterNote,      // 附言
-    Printer,         // 打印机
-    PrinterEncoding, // 打印机编码
-    PaperWidth,      // 纸宽
-    Cutter,          // 切纸
-    CashDrawer,      // 钱箱
-    Operator,        // 操作员
+    DatabasePath,      // 数据库路径
+    ShopName,          // 商店名称
+    FooterNote,        // 附言
+    Printer,           // 打印机
+    PrinterEncoding,   // 打印机编码
+    PaperWidth,        // 纸宽
+    Cutter,            // 切纸
+    CashDrawer,        // 钱箱
+    Operator,          // 操作员
+    ScaleLabels,       // 电子秤条码
+    ScaleNumberPrefix, // 电子秤编号前缀
     Count
 };
 

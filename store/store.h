@@ -20,6 +20,8 @@ struct Article {
 
 // One pending line of 临时 with the article it names, when the article still exists.
 struct PendingLine {
+    // The line's row identity: the same line keeps it from one reading to the next.
+    qint64 line = 0;
     double number = 0;
     double quantity = 0;
     std::optional<Article> article;
@@ -62,7 +64,8 @@ public:
     // for a server that cannot be reached.
     static bool exists(const QString& path);
 
-    // The pending sale: the lines of 临时 of one operator, in the table's order.
+    // The pending sale: the lines of 临时 of one operator, in the table's order (that of
+    // their row identities).
     QList<PendingLine> pendingLines(const QString& operatorName);
     int pendingLineCount(const QString& operatorName);
     void deletePendingLines(const QString& operatorName);
@@ -113,7 +116,8 @@ public:
     JournalState journalState() const { return m_journal; }
     bool journalOn() const { return m_journal != JournalState::Off; }
     // Writes the sale as being printed under the next sale number, with its lines, in one
-    // transaction, and returns the number. The sale's number, state and remark are not read.
+    // transaction, and returns the number. The sale's job reference is what is known of its
+    // job before it is sent; its number, state and remark are not read.
     int beginSale(const SaleRecord& sale);
     // One transaction: the sale's goods total added to the takings of its day, the sale
     // settled with its job reference and remark, its operator's pending lines deleted.
@@ -125,7 +129,7 @@ public:
     std::optional<SaleRecord> sale(int number);
     std::optional<int> lastSettledSaleNumber();
     // The sales of the days from one key to another, both included, in number order,
-    // each with its lines.
+    // each with its lines and its time as stored (timeText; time is left unset).
     QList<SaleRecord> salesOfDays(const QString& fromDayKey, const QString& toDayKey);
     // The earliest day in the journal; none while it holds no sale.
     std::optional<QString> firstJournalDay();
