@@ -4,6 +4,7 @@
 #include "backup/backup.h"
 #include "backup/sqlitefile.h"
 #include "goodsfile/goodsimport.h"
+#include "support/queryrows.h"
 #include "support/smallfilesystem.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -75,18 +77,15 @@ void makeShopWithoutJournal(const QString& path) {
     QSqlDatabase::removeDatabase(QStringLiteral("old-shop"));
 }
 
-int tableCount(const QString& path) {
-    int count = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count-tables"));
-        db.setDatabaseName(path);
-        QSqlQuery query(db);
-        if (db.open() && query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) &&
-            query.next())
-            count = query.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("count-tables"));
-    return count;
+// The tables of a shop from before the journal.
+const QStringList oldTables{QStringLiteral("业绩"), QStringLiteral("临时"), QStringLiteral("商品")};
+
+// The tables a new shop database has.
+QStringList tablesOfANewShop() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("新.mdb"));
+    Store::createEmpty(path);
+    return tablesOfFile(path);
 }
 
 } // namespace
@@ -244,7 +243,7 @@ void BackupTest::fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn() {
 
 void BackupTest::aVerifiedCopyIsMadeBeforeTheShapeChanges_data() {
     QTest::addColumn<bool>("folderWritable");
-    QTest::newRow("the copy is made, then the journal tables are added") << true;
+    QTest::newRow("the copy is made, then the tables of a new shop are added") << true;
     QTest::newRow("a copy that cannot be made leaves the shape as it was") << false;
 }
 
@@ -262,12 +261,12 @@ void BackupTest::aVerifiedCopyIsMadeBeforeTheShapeChanges() {
         QCOMPARE(store.journalState(), folderWritable ? JournalState::Added : JournalState::Off);
     }
     shop.reconnect();
-    QCOMPARE(tableCount(shop.databasePath()), folderWritable ? 5 : 3);
+    QCOMPARE(tablesOfFile(shop.databasePath()), folderWritable ? tablesOfANewShop() : oldTables);
     if (folderWritable) {
         const QString copy = dailyCopyPath(shop.databasePath(), QDate::currentDate());
         QCOMPARE(namesIn(folder), QStringList{QFileInfo(copy).fileName()});
         QCOMPARE(checkDatabaseFile(copy, CheckDepth::Full), QStringLiteral("ok"));
-        QCOMPARE(tableCount(copy), 3);
+        QCOMPARE(tablesOfFile(copy), oldTables);
     }
 }
 
@@ -296,9 +295,9 @@ void BackupTest::theProgramsThatWriteCopyTheFileBeforeTheShapeChanges() {
         writeFile(file, QStringLiteral("商品编号,商品名,单价\r\n8,面包,4.00\r\n").toUtf8());
         QCOMPARE(importGoods(shop.databasePath(), file, {}).outcome, ImportReport::Outcome::Imported);
     }
-    QCOMPARE(tableCount(shop.databasePath()), 5);
+    QCOMPARE(tablesOfFile(shop.databasePath()), tablesOfANewShop());
     QCOMPARE(namesIn(folder), QStringList{copyName(day)});
-    QCOMPARE(tableCount(QDir(folder).filePath(copyName(day))), 3);
+    QCOMPARE(tablesOfFile(QDir(folder).filePath(copyName(day))), oldTables);
 }
 
 QTEST_MAIN(BackupTest)
