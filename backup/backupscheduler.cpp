@@ -53,9 +53,12 @@ void BackupScheduler::request(const QDate& day, bool startUp) {
 
 void BackupScheduler::takeOutcome(const BackupOutcome& outcome) {
     ++m_endedRuns;
-    if (!outcome.damage.isEmpty())
-        report(damageMessage(outcome), m_damageReportedOn, outcome.day);
-    else if (!outcome.backupError.isEmpty())
+    if (!outcome.damage.isEmpty()) {
+        // Without its log the engine's words have no other place to go.
+        if (outcome.damageLog.isEmpty() && m_damageReportedOn != outcome.day)
+            qCWarning(corvaneLog).noquote() << outcome.damage;
+        report(damageMessage(outcome, m_databasePath), m_damageReportedOn, outcome.day);
+    } else if (!outcome.backupError.isEmpty())
         report(backupFailureMessage(outcome), m_failureReportedOn, outcome.day);
 }
 
