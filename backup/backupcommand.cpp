@@ -4,7 +4,7 @@
 #include "backup/serverdump.h"
 #include "backup/sqlitefile.h"
 #include "core/failure.h"
-#include "settings/configkeys.h"
+#include "settings/tooldatabase.h"
 #include "store/serveraddress.h"
 
 #include <QDir>
@@ -40,15 +40,13 @@ struct Command {
 std::optional<Command> parse(QStringList arguments, const QString& programFolder) {
     Command command;
     command.programFolder = programFolder;
-    const qsizetype db = arguments.indexOf(QStringLiteral("--db"));
-    if (db >= 0) {
-        if (db + 1 >= arguments.size())
-            return std::nullopt;
-        command.databasePath = arguments.at(db + 1);
-        arguments.remove(db, 2);
-    } else {
-        command.databasePath = readConfigWithoutWriting(ConfigKey::DatabasePath, programFolder);
+    std::optional<QString> database;
+    try {
+        database = takeDatabaseOption(arguments);
+    } catch (const Failure&) {
+        return std::nullopt;
     }
+    command.databasePath = toolDatabase(database, programFolder);
     if (arguments.isEmpty())
         return std::nullopt;
     command.name = arguments.takeFirst();
