@@ -8,7 +8,7 @@
 #include "catalogue/search.h"
 #include "store/store.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -17,7 +17,7 @@ int loadSearchWindow(Store& conn, const QString& keys) {
     Search window(conn);
     window.Keys = keys;
     window.load();
-    return window.findChild<QTreeWidget*>(QStringLiteral("bg"))->topLevelItemCount();
+    return window.findChild<QTreeView*>(QStringLiteral("bg"))->model()->rowCount();
 }
 
 void search(benchmark::State& state, qint64 articles) {

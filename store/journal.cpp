@@ -63,15 +63,6 @@ void addJournal(const QSqlDatabase& db) {
     transaction.commit();
 }
 
-// Before the database's schema is changed for the first time, a verified copy of the file
-// is kept in the backup folder; this is the one place where that happens. A copy that fails
-// leaves the schema as it is. A server's database is backed up with the server's own tools
-// (pg_dump), and its schema change is one transaction that a failure undoes whole.
-void keepCopyBeforeSchemaChange(const QString& path) {
-    if (!isServerUri(path))
-        backupBeforeSchemaChange(path, QDate::currentDate());
-}
-
 template <typename Rows> SaleRecord saleFrom(const Rows& row) {
     SaleRecord sale;
     sale.number = int(row.integer(0));
@@ -143,6 +134,15 @@ void insertLines(JournalStatements& statements, int number, const QList<SaleLine
 } // namespace
 
 namespace sql {
+
+// Before the database's schema is changed for the first time, a verified copy of the file
+// is kept in the backup folder; this is the one place where that happens. A copy that fails
+// leaves the schema as it is. A server's database is backed up with the server's own tools
+// (pg_dump), and its schema change is one transaction that a failure undoes whole.
+void keepCopyBeforeSchemaChange(const QString& path) {
+    if (!isServerUri(path))
+        backupBeforeSchemaChange(path, QDate::currentDate());
+}
 
 const QStringList& journalSchema() {
     static const QStringList statements{
@@ -218,7 +218,7 @@ void Store::openJournal(Access access) {
     if (access == Access::ReadOnly || journalTablesPresent(db) != 0)
         return;
     try {
-        keepCopyBeforeSchemaChange(m_path);
+        sql::keepCopyBeforeSchemaChange(m_path);
         addJournal(db);
         m_journal = JournalState::Added;
         m_journalStatements = std::make_unique<JournalStatements>(db);

@@ -8,4 +8,7 @@ namespace sql {
 // columns read %2, filled in by sql::forEngine.
 const QStringList& journalSchema();
 
+// Before the database's shape is changed: the verified copy of the file (journal.cpp).
+void keepCopyBeforeSchemaChange(const QString& path);
+
 } // namespace sql

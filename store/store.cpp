@@ -111,6 +111,15 @@ void createSchema(QSqlDatabase& db, const QString& path) {
         db.rollback();
         fail(what, error);
     }
+    // The index of the names in a transaction of its own: a server that refuses the trigram
+    // extension keeps a shop that searches without it.
+    try {
+        sql::Transaction transaction(db, what);
+        for (const QString& statement : sql::dialectOf(db).nameIndexSchema)
+            sql::runText(db, statement);
+        transaction.commit();
+    } catch (const Failure&) {
+    }
 }
 
 } // namespace
@@ -283,6 +292,7 @@ void Store::open(const QString& path, Access access) {
         isServerUri(path) ? openServer(m_connectionName, path, access) : openFile(m_connectionName, path, access);
     m_path = path;
     openJournal(access);
+    openNameIndex(access);
     m_statements = std::make_unique<Statements>(db);
 }
 
@@ -431,19 +441,6 @@ void Store::deleteArticles(double goodsNumber) {
         preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
     query.bindValue(0, goodsNumber);
     run(query, QStringLiteral("删除商品"));
-}
-
-QList<Article> Store::articlesNamedLike(const QString& pattern) {
-    QSqlQuery query =
-        preparedQuery(connection(m_connectionName),
-                      QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
-                      Walk::ForwardOnly);
-    query.bindValue(0, pattern);
-    run(query, QStringLiteral("查找商品名称"));
-    QList<Article> articles;
-    while (query.next())
-        articles.append(articleFrom(query));
-    return articles;
 }
 
 void Store::addTakings(const QString& dayKey, double amount) {

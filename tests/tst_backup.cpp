@@ -74,13 +74,16 @@ void makeShopWithoutJournal(const QString& path) {
     QSqlDatabase::removeDatabase(QStringLiteral("old-shop"));
 }
 
+// The shop's own tables, beside those of the index of the goods names.
 int tableCount(const QString& path) {
     int count = -1;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count-tables"));
         db.setDatabaseName(path);
         QSqlQuery query(db);
-        if (db.open() && query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) &&
+        if (db.open() &&
+            query.exec(QStringLiteral(
+                "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '商品名%'")) &&
             query.next())
             count = query.value(0).toInt();
     }

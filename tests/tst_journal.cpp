@@ -339,7 +339,11 @@ void JournalTest::oldDatabaseGetsTheJournalAndLosesNothing() {
         QCOMPARE(store.firstJournalDay(), std::nullopt);
     }
     QCOMPARE(dumpOfOldTables(shop), before);
-    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toInt(), 5);
+    // The shop's five tables, beside those of the index of the goods names.
+    QCOMPARE(shop.value(QStringLiteral(
+                            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '商品名%'"))
+                 .toInt(),
+             5);
     Store again;
     again.open(shop.databasePath());
     QCOMPARE(again.journalState(), JournalState::Present);
