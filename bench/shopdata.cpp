@@ -105,6 +105,10 @@ QString searchKeywords() {
     return QStringLiteral("香辣 牛肉面");
 }
 
+QString fewHitsKeywords() {
+    return QStringLiteral("四川香辣牛肉面 500毫升");
+}
+
 QString cachedShopDatabase(const QString& cacheFolder, qint64 articles) {
     QDir().mkpath(cacheFolder);
     const QString path = QDir(cacheFolder).filePath(QStringLiteral("shop-v%1-%2.db").arg(dataVersion).arg(articles));
