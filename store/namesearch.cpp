@@ -7,7 +7,6 @@
 #include "store/store.h"
 
 #include <QElapsedTimer>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -15,15 +14,13 @@
 
 namespace {
 
-using sql::numberIn;
+using sql::connection;
+using sql::prepared;
 using sql::run;
-
-QSqlDatabase connection(const QString& name) {
-    return QSqlDatabase::database(name, false);
-}
+using sql::Walk;
 
 int countOf(const QSqlDatabase& db, const QString& text) {
-    QSqlQuery query = sql::prepared(db, text);
+    QSqlQuery query = prepared(db, text);
     run(query, QStringLiteral("查找商品名称索引"));
     query.next();
     return query.value(0).toInt();
@@ -103,9 +100,7 @@ void Store::openNameIndex(Access access) {
     if (m_nameIndex || access == Access::ReadOnly)
         return;
     try {
-        // Opening has just copied the file for the journal's tables.
-        if (m_journal != JournalState::Added)
-            sql::keepCopyBeforeSchemaChange(m_path);
+        keepCopyBeforeSchemaChange();
         addNameIndex(db, present > 0);
         m_nameIndex = true;
     } catch (const Failure& failure) {
@@ -152,10 +147,8 @@ QList<Store::RowId> Store::articleRowsNamedLike(const QString& pattern) {
             rows.append(query.integer(0));
         return rows;
     }
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT rowid FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid")))
-        sql::fail(QStringLiteral("查找商品名称"), query.lastError());
+    QSqlQuery query =
+        prepared(db, QStringLiteral("SELECT rowid FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"), Walk::ForwardOnly);
     query.bindValue(0, pattern);
     run(query, QStringLiteral("查找商品名称"));
     while (query.next())
@@ -166,12 +159,11 @@ QList<Store::RowId> Store::articleRowsNamedLike(const QString& pattern) {
 QList<std::pair<Store::RowId, Article>> Store::articlesOfRows(const QList<RowId>& rows) {
     if (rows.size() > articlesPerPage)
         throw Failure(QStringLiteral("数据库错误: 读取商品\n一次读取的商品太多"));
-    QSqlQuery query(connection(m_connectionName));
-    query.setForwardOnly(true);
     const QString places = QStringList(articlesPerPage, QStringLiteral("?")).join(u',');
-    if (!query.prepare(QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid IN (") + places +
-                       QStringLiteral(") ORDER BY rowid")))
-        sql::fail(QStringLiteral("读取商品"), query.lastError());
+    QSqlQuery query = prepared(connection(m_connectionName),
+                               QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid IN (") +
+                                   places + QStringLiteral(") ORDER BY rowid"),
+                               Walk::ForwardOnly);
     for (int i = 0; i < articlesPerPage; ++i)
         query.bindValue(i, i < rows.size() ? QVariant(rows.at(i)) : QVariant(QMetaType(QMetaType::LongLong)));
     run(query, QStringLiteral("读取商品"));

@@ -1,8 +1,8 @@
 #include "store/store.h"
 
 #include "core/failure.h"
+#include "store/addedtables.h"
 #include "store/engine.h"
-#include "store/journalschema.h"
 #include "store/journalstatements.h"
 #include "store/serveraddress.h"
 #include "store/sqlitestatement.h"
@@ -20,10 +20,13 @@
 
 namespace {
 
+using sql::connection;
 using sql::fail;
 using sql::numberIn;
+using sql::prepared;
 using sql::run;
 using sql::runText;
+using sql::Walk;
 
 const auto pendingLinesSql =
     QStringLiteral("SELECT t.rowid, t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
@@ -34,8 +37,8 @@ const auto findArticleSql =
     QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1");
 const auto findPendingLineSql =
     QStringLiteral("SELECT rowid FROM 临时 WHERE 商品编号 = ? AND 操作员 = ? ORDER BY rowid LIMIT 1");
-const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, 1)");
-const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + 1 WHERE rowid = ?");
+const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, ?)");
+const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + ? WHERE rowid = ?");
 const auto deletePendingLinesSql = QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?");
 const auto addToTakingsSql = QStringLiteral("UPDATE 业绩 SET 销售额 = coalesce(销售额, 0) + ? WHERE rowid = "
                                             "(SELECT rowid FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1)");
@@ -72,22 +75,6 @@ Article articleFrom(const QSqlQuery& query) {
             numberIn(query.value(2), QStringLiteral("单价"))};
 }
 
-QSqlDatabase connection(const QString& name) {
-    return QSqlDatabase::database(name, false);
-}
-
-enum class Walk { Any, ForwardOnly };
-
-// A failed prepare reports the engine's reason ("no such table: 商品"); run unchecked, the
-// statement would only fail later with a parameter count mismatch.
-QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql, Walk walk = Walk::Any) {
-    QSqlQuery query(db);
-    query.setForwardOnly(walk == Walk::ForwardOnly);
-    if (!query.prepare(sql))
-        fail(sql, query.lastError());
-    return query;
-}
-
 // The tables and indexes in one transaction: when one fails, none is left.
 void createSchema(QSqlDatabase& db, const QString& path) {
     const QString what = QStringLiteral("无法创建数据库: ") + path;
@@ -96,7 +83,8 @@ void createSchema(QSqlDatabase& db, const QString& path) {
     QStringList statements;
     for (const char* statement : schema)
         statements << QString::fromUtf8(statement);
-    statements << sql::journalSchema();
+    for (int set = 0; set < int(sql::AddedTables::Count); ++set)
+        statements << sql::tableSet(sql::AddedTables(set)).schema;
     for (const QString& statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(sql::forEngine(statement, sql::dialectOf(db)))) {
@@ -130,15 +118,15 @@ void createSchema(QSqlDatabase& db, const QString& path) {
 // the day's takings.
 struct Store::Statements {
     explicit Statements(const QSqlDatabase& db)
-        : pendingLines(preparedQuery(db, pendingLinesSql, Walk::ForwardOnly)),
-          findArticle(preparedQuery(db, findArticleSql, Walk::ForwardOnly)),
-          findPendingLine(preparedQuery(db, findPendingLineSql, Walk::ForwardOnly)),
-          insertPendingLine(preparedQuery(db, insertPendingLineSql)),
-          countUpPendingLine(preparedQuery(db, countUpPendingLineSql)),
-          deletePendingLines(preparedQuery(db, deletePendingLinesSql)),
-          addToTakings(preparedQuery(db, addToTakingsSql)), insertTakings(preparedQuery(db, insertTakingsSql)) {
+        : pendingLines(prepared(db, pendingLinesSql, Walk::ForwardOnly)),
+          findArticle(prepared(db, findArticleSql, Walk::ForwardOnly)),
+          findPendingLine(prepared(db, findPendingLineSql, Walk::ForwardOnly)),
+          insertPendingLine(prepared(db, insertPendingLineSql)),
+          countUpPendingLine(prepared(db, countUpPendingLineSql)),
+          deletePendingLines(prepared(db, deletePendingLinesSql)), addToTakings(prepared(db, addToTakingsSql)),
+          insertTakings(prepared(db, insertTakingsSql)) {
         if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty())
-            dayLock = preparedQuery(db, lock);
+            dayLock = prepared(db, lock);
         if (sql::engineOf(db) == sql::Engine::Sqlite)
             pendingLinesOnFile = std::make_unique<sql::SqliteStatement>(
                 sql::sqliteHandle(db), pendingLinesSql.toUtf8().constData(), QStringLiteral("读取待结算商品"));
@@ -159,7 +147,9 @@ struct Store::Statements {
     std::unique_ptr<sql::SqliteStatement> pendingLinesOnFile;
 };
 
-Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+Store::Store(BeforeSchemaChange beforeSchemaChange)
+    : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_beforeSchemaChange(std::move(beforeSchemaChange)) {}
 
 Store::~Store() {
     if (m_import) {
@@ -172,7 +162,7 @@ Store::~Store() {
     m_statements.reset();
     m_journalStatements.reset();
     if (QSqlDatabase::contains(m_connectionName)) {
-        QSqlDatabase::database(m_connectionName, false).close();
+        connection(m_connectionName).close();
         QSqlDatabase::removeDatabase(m_connectionName);
     }
 }
@@ -274,7 +264,7 @@ template <typename Work> void withConnection(const QString& path, Work work) {
         }
         QSqlDatabase::removeDatabase(name);
     } catch (const Failure&) {
-        QSqlDatabase::database(name, false).close();
+        connection(name).close();
         QSqlDatabase::removeDatabase(name);
         throw;
     }
@@ -291,9 +281,46 @@ void Store::open(const QString& path, Access access) {
     QSqlDatabase db =
         isServerUri(path) ? openServer(m_connectionName, path, access) : openFile(m_connectionName, path, access);
     m_path = path;
-    openJournal(access);
+    m_copyKept = false;
+    openAddedTables(access);
     openNameIndex(access);
     m_statements = std::make_unique<Statements>(db);
+}
+
+namespace {
+
+TablesState tablesState(sql::SetState state) {
+    switch (state) {
+    case sql::SetState::Present:
+        return TablesState::Present;
+    case sql::SetState::Added:
+        return TablesState::Added;
+    case sql::SetState::Off:
+        break;
+    }
+    return TablesState::Off;
+}
+
+} // namespace
+
+// The one place where the shape changes: the file's copy first, and one that fails leaves the
+// shape as it is.
+void Store::openAddedTables(Access access) {
+    const QSqlDatabase db = connection(m_connectionName);
+    const std::vector<sql::SetState> states =
+        sql::openAddedTables(db, access == Access::ReadWrite, [this] { keepCopyBeforeSchemaChange(); });
+    m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
+    m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
+    m_journalStatements = journalOn() ? std::make_unique<JournalStatements>(db) : nullptr;
+}
+
+// Once for all the changes of one opening, the tables and the index of the names alike.
+void Store::keepCopyBeforeSchemaChange() {
+    if (m_copyKept)
+        return;
+    if (m_beforeSchemaChange && !isServerUri(m_path))
+        m_beforeSchemaChange(m_path);
+    m_copyKept = true;
 }
 
 bool Store::isOpen() const {
@@ -365,7 +392,7 @@ QList<PendingLine> Store::pendingLines(const QString& operatorName) {
 
 int Store::pendingLineCount(const QString& operatorName) {
     QSqlQuery query =
-        preparedQuery(connection(m_connectionName), QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
+        prepared(connection(m_connectionName), QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
     query.bindValue(0, operatorName);
     run(query, QStringLiteral("统计待结算商品"));
     if (!query.next())
@@ -391,17 +418,33 @@ std::optional<Store::RowId> Store::findPendingLine(double goodsNumber, const QSt
     return line;
 }
 
-void Store::insertPendingLine(double goodsNumber, const QString& operatorName) {
+void Store::insertPendingLine(double goodsNumber, const QString& operatorName, int quantity) {
     QSqlQuery& query = m_statements->insertPendingLine;
     query.bindValue(0, goodsNumber);
     query.bindValue(1, operatorName);
+    query.bindValue(2, quantity);
     run(query, QStringLiteral("加入待结算商品"));
 }
 
-void Store::countUpPendingLine(RowId line) {
+void Store::countUpPendingLine(RowId line, int by) {
     QSqlQuery& query = m_statements->countUpPendingLine;
-    query.bindValue(0, line);
+    query.bindValue(0, by);
+    query.bindValue(1, line);
     run(query, QStringLiteral("增加商品数量"));
+}
+
+void Store::setPendingQuantity(RowId line, int quantity) {
+    QSqlQuery query =
+        prepared(connection(m_connectionName), QStringLiteral("UPDATE 临时 SET 数量 = ? WHERE rowid = ?"));
+    query.bindValue(0, quantity);
+    query.bindValue(1, line);
+    run(query, QStringLiteral("修改商品数量"));
+}
+
+void Store::deletePendingLine(RowId line) {
+    QSqlQuery query = prepared(connection(m_connectionName), QStringLiteral("DELETE FROM 临时 WHERE rowid = ?"));
+    query.bindValue(0, line);
+    run(query, QStringLiteral("删除待结算商品"));
 }
 
 std::optional<Article> Store::findArticle(double goodsNumber) {
@@ -416,8 +459,8 @@ std::optional<Article> Store::findArticle(double goodsNumber) {
 }
 
 void Store::insertArticle(const Article& article) {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
+    QSqlQuery query = prepared(connection(m_connectionName),
+                               QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
     query.bindValue(0, article.number);
     query.bindValue(1, article.name);
     query.bindValue(2, article.price);
@@ -425,10 +468,10 @@ void Store::insertArticle(const Article& article) {
 }
 
 bool Store::updateArticle(double goodsNumber, const QString& name, double price) {
-    QSqlQuery query = preparedQuery(
-        connection(m_connectionName),
-        QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
-                       "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"));
+    QSqlQuery query =
+        prepared(connection(m_connectionName),
+                 QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
+                                "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"));
     query.bindValue(0, name);
     query.bindValue(1, price);
     query.bindValue(2, goodsNumber);
@@ -437,8 +480,7 @@ bool Store::updateArticle(double goodsNumber, const QString& name, double price)
 }
 
 void Store::deleteArticles(double goodsNumber) {
-    QSqlQuery query =
-        preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
+    QSqlQuery query = prepared(connection(m_connectionName), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
     query.bindValue(0, goodsNumber);
     run(query, QStringLiteral("删除商品"));
 }
@@ -479,8 +521,8 @@ bool Store::addToFirstTakings(const QString& dayKey, double amount) {
 
 double Store::takingsSumLike(const QString& pattern) {
     QSqlQuery query =
-        preparedQuery(connection(m_connectionName),
-                      QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"), Walk::ForwardOnly);
+        prepared(connection(m_connectionName),
+                 QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"), Walk::ForwardOnly);
     query.bindValue(0, pattern);
     run(query, QStringLiteral("统计销售额"));
     double sum = 0;
@@ -490,8 +532,8 @@ double Store::takingsSumLike(const QString& pattern) {
 }
 
 std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
+    QSqlQuery query = prepared(connection(m_connectionName),
+                               QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
     query.bindValue(0, dayKey);
     run(query, QStringLiteral("读取当日销售额"));
     if (!query.next())
@@ -500,8 +542,8 @@ std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
 }
 
 double Store::takingsSumAll() {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
+    QSqlQuery query = prepared(connection(m_connectionName), QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"),
+                               Walk::ForwardOnly);
     run(query, QStringLiteral("统计销售额"));
     double sum = 0;
     while (query.next())
