@@ -1,8 +1,8 @@
 #include "store/store.h"
 
 #include "core/failure.h"
+#include "store/addedtables.h"
 #include "store/engine.h"
-#include "store/journalschema.h"
 #include "store/journalstatements.h"
 #include "store/serveraddress.h"
 #include "store/sqlitestatement.h"
@@ -26,7 +26,7 @@ using sql::run;
 using sql::runText;
 
 const auto pendingLinesSql =
-    QStringLiteral("SELECT t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
+    QStringLiteral("SELECT t.rowid, t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
                    "FROM 临时 t LEFT JOIN 商品 g "
                    "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = t.商品编号 ORDER BY rowid LIMIT 1) "
                    "WHERE t.操作员 = ? ORDER BY t.rowid");
@@ -34,8 +34,8 @@ const auto findArticleSql =
     QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1");
 const auto findPendingLineSql =
     QStringLiteral("SELECT rowid FROM 临时 WHERE 商品编号 = ? AND 操作员 = ? ORDER BY rowid LIMIT 1");
-const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, 1)");
-const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + 1 WHERE rowid = ?");
+const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, ?)");
+const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + ? WHERE rowid = ?");
 const auto deletePendingLinesSql = QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?");
 const auto addToTakingsSql = QStringLiteral("UPDATE 业绩 SET 销售额 = coalesce(销售额, 0) + ? WHERE rowid = "
                                             "(SELECT rowid FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1)");
@@ -96,7 +96,8 @@ void createSchema(QSqlDatabase& db, const QString& path) {
     QStringList statements;
     for (const char* statement : schema)
         statements << QString::fromUtf8(statement);
-    statements << sql::journalSchema();
+    for (int set = 0; set < int(sql::AddedTables::Count); ++set)
+        statements << sql::tableSet(sql::AddedTables(set)).schema;
     for (const QString& statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(sql::forEngine(statement, sql::dialectOf(db)))) {
@@ -127,10 +128,12 @@ struct Store::Statements {
           insertPendingLine(preparedQuery(db, insertPendingLineSql)),
           countUpPendingLine(preparedQuery(db, countUpPendingLineSql)),
           deletePendingLines(preparedQuery(db, deletePendingLinesSql)),
-          addToTakings(preparedQuery(db, addToTakingsSql)),
-          insertTakings(preparedQuery(db, insertTakingsSql)) {
+          addToTakings(preparedQuery(db, addToTakingsSql)), insertTakings(preparedQuery(db, insertTakingsSql)) {
         if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty())
             dayLock = preparedQuery(db, lock);
+        if (sql::engineOf(db) == sql::Engine::Sqlite)
+            pendingLinesOnFile = std::make_unique<sql::SqliteStatement>(
+                sql::sqliteHandle(db), pendingLinesSql.toUtf8().constData(), QStringLiteral("读取待结算商品"));
     }
 
     QSqlQuery pendingLines;
@@ -143,9 +146,14 @@ struct Store::Statements {
     QSqlQuery insertTakings;
     // Only where the engine needs a lock of its own to create the day's row once.
     std::optional<QSqlQuery> dayLock;
+    // The list is read back after every scan: on the file through SQLite's own statement,
+    // where Qt's work per value would cost as much as the query.
+    std::unique_ptr<sql::SqliteStatement> pendingLinesOnFile;
 };
 
-Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+Store::Store(BeforeSchemaChange beforeSchemaChange)
+    : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_beforeSchemaChange(std::move(beforeSchemaChange)) {}
 
 Store::~Store() {
     if (m_import) {
@@ -277,8 +285,37 @@ void Store::open(const QString& path, Access access) {
     QSqlDatabase db =
         isServerUri(path) ? openServer(m_connectionName, path, access) : openFile(m_connectionName, path, access);
     m_path = path;
-    openJournal(access);
+    openAddedTables(access);
     m_statements = std::make_unique<Statements>(db);
+}
+
+namespace {
+
+TablesState tablesState(sql::SetState state) {
+    switch (state) {
+    case sql::SetState::Present:
+        return TablesState::Present;
+    case sql::SetState::Added:
+        return TablesState::Added;
+    case sql::SetState::Off:
+        break;
+    }
+    return TablesState::Off;
+}
+
+} // namespace
+
+// The one place where the shape changes: the file's copy first, and one that fails leaves the
+// shape as it is.
+void Store::openAddedTables(Access access) {
+    const QSqlDatabase db = connection(m_connectionName);
+    const std::vector<sql::SetState> states = sql::openAddedTables(db, access == Access::ReadWrite, [this] {
+        if (m_beforeSchemaChange && !isServerUri(m_path))
+            m_beforeSchemaChange(m_path);
+    });
+    m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
+    m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
+    m_journalStatements = journalOn() ? std::make_unique<JournalStatements>(db) : nullptr;
 }
 
 bool Store::isOpen() const {
@@ -315,20 +352,35 @@ void Store::createEmpty(const QString& path) {
     }
 }
 
+namespace {
+
+template <typename Rows> QList<PendingLine> readPendingLines(Rows& rows) {
+    QList<PendingLine> lines;
+    while (rows.step()) {
+        PendingLine line;
+        line.line = rows.integer(0);
+        line.number = rows.number(1, QStringLiteral("商品编号"));
+        line.quantity = rows.number(2, QStringLiteral("数量"));
+        if (rows.integer(5) != 0)
+            line.article = Article{line.number, rows.text(3), rows.number(4, QStringLiteral("单价"))};
+        lines.append(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace
+
 QList<PendingLine> Store::pendingLines(const QString& operatorName) {
+    if (sql::SqliteStatement* const onFile = m_statements->pendingLinesOnFile.get()) {
+        const sql::SqliteStatement::Run reading(*onFile);
+        onFile->bindText(1, operatorName);
+        return readPendingLines(*onFile);
+    }
     QSqlQuery& query = m_statements->pendingLines;
     query.bindValue(0, operatorName);
     run(query, QStringLiteral("读取待结算商品"));
-    QList<PendingLine> lines;
-    while (query.next()) {
-        PendingLine line;
-        line.number = numberIn(query.value(0), QStringLiteral("商品编号"));
-        line.quantity = numberIn(query.value(1), QStringLiteral("数量"));
-        if (query.value(4).toBool())
-            line.article =
-                Article{line.number, query.value(2).toString(), numberIn(query.value(3), QStringLiteral("单价"))};
-        lines.append(line);
-    }
+    sql::QtRows rows(query);
+    QList<PendingLine> lines = readPendingLines(rows);
     query.finish();
     return lines;
 }
@@ -361,17 +413,33 @@ std::optional<Store::RowId> Store::findPendingLine(double goodsNumber, const QSt
     return line;
 }
 
-void Store::insertPendingLine(double goodsNumber, const QString& operatorName) {
+void Store::insertPendingLine(double goodsNumber, const QString& operatorName, int quantity) {
     QSqlQuery& query = m_statements->insertPendingLine;
     query.bindValue(0, goodsNumber);
     query.bindValue(1, operatorName);
+    query.bindValue(2, quantity);
     run(query, QStringLiteral("加入待结算商品"));
 }
 
-void Store::countUpPendingLine(RowId line) {
+void Store::countUpPendingLine(RowId line, int by) {
     QSqlQuery& query = m_statements->countUpPendingLine;
-    query.bindValue(0, line);
+    query.bindValue(0, by);
+    query.bindValue(1, line);
     run(query, QStringLiteral("增加商品数量"));
+}
+
+void Store::setPendingQuantity(RowId line, int quantity) {
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName), QStringLiteral("UPDATE 临时 SET 数量 = ? WHERE rowid = ?"));
+    query.bindValue(0, quantity);
+    query.bindValue(1, line);
+    run(query, QStringLiteral("修改商品数量"));
+}
+
+void Store::deletePendingLine(RowId line) {
+    QSqlQuery query = preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 临时 WHERE rowid = ?"));
+    query.bindValue(0, line);
+    run(query, QStringLiteral("删除待结算商品"));
 }
 
 std::optional<Article> Store::findArticle(double goodsNumber) {

@@ -1,7 +1,6 @@
 #include "terminal/main.h"
 
 #include "core/money.h"
-#include "core/numbers.h"
 #include "platform/failurerule.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
@@ -9,7 +8,8 @@
 #include "settings/configkeys.h"
 #include "settings/settingscommand.h"
 #include "store/store.h"
-#include "terminal/pendingsale.h"
+#include "terminal/counter.h"
+#include "terminal/pendinglist.h"
 #include "terminal/recordedsettlement.h"
 
 #include <QApplication>
@@ -117,20 +117,30 @@ void Main::setTabOrder() {
     QWidget::setTabOrder(Command1, Command2);
 }
 
-bool Main::startUp() {
+bool Main::startUp(const ExtensionSettings& extensions) {
+    m_extensions = extensions;
     return runHandler(m_platform, [this] { runStartUp(); });
 }
 
 void Main::runStartUp() {
     m_platform.printer.setFontFace(Label4->font().family());
     setUpReportList(bg, listKeys);
+    m_pendingList = std::make_unique<PendingList>(bg);
     fitColumnsToList();
     conn.open(readConfig(ConfigKey::DatabasePath, m_folder));
     settleLeftSales(conn, m_platform.printer, m_platform.dialogs, Manager);
-    conn.deletePendingLines(Manager);
+    if (m_extensions.on && conn.heldSalesOn())
+        holdLeftPendingSale();
+    else
+        conn.deletePendingLines(Manager);
     // Said once a start-up has got this far: a file that cannot be written fails just above.
     if (!conn.journalOn())
         m_platform.dialogs.showMessage(journalOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+    if (m_extensions.on) {
+        if (!conn.heldSalesOn())
+            m_platform.dialogs.showMessage(heldSalesOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+        createCounterMenu();
+    }
     ReList();
     adjustSize();
     // Sizable from its opening size down as well as up: nothing moves, smaller cuts off.
@@ -151,29 +161,8 @@ void Main::fitColumnsToList() {
 }
 
 void Main::ReList() {
-    bg->clear();
     const QList<PendingLine> lines = conn.pendingLines(Manager);
-    const int numberColumn = keyedColumn(bg, QStringLiteral("商品编号"));
-    const int nameColumn = keyedColumn(bg, QStringLiteral("商品名称"));
-    const int quantityColumn = keyedColumn(bg, QStringLiteral("数量"));
-    const int priceColumn = keyedColumn(bg, QStringLiteral("单价"));
-    const int subtotalColumn = keyedColumn(bg, QStringLiteral("小计"));
-    QList<QTreeWidgetItem*> items;
-    items.reserve(lines.size());
-    double total = 0;
-    for (const PendingLine& line : lines) {
-        const PendingRow row = pendingRow(line);
-        auto* item = new QTreeWidgetItem;
-        item->setText(numberColumn, signedNumberText(row.number));
-        item->setText(quantityColumn, goodsNumberText(row.quantity));
-        item->setText(nameColumn, row.name);
-        item->setText(priceColumn, moneyText(row.price));
-        item->setText(subtotalColumn, moneyText(row.subtotal()));
-        total += row.subtotal();
-        items.append(item);
-    }
-    bg->addTopLevelItems(items);
-    TotMoney->setText(moneyText(total));
+    TotMoney->setText(moneyText(m_pendingList->show(lines)));
 }
 
 bool Main::isBetweenSales() const {
@@ -181,8 +170,9 @@ bool Main::isBetweenSales() const {
 }
 
 void Main::closeEvent(QCloseEvent* event) {
+    // With the extensions on, the customer's sale outlasts the window: the next start-up holds it.
     runHandler(m_platform, [this] {
-        if (conn.isOpen())
+        if (conn.isOpen() && !m_extensions.on)
             conn.deletePendingLines(Manager);
     });
     event->accept();
