@@ -2,7 +2,6 @@
 
 #include "backup/threadpriority.h"
 #include "core/toolkitmessages.h"
-#include "platform/dialogs.h"
 
 namespace {
 
@@ -10,8 +9,8 @@ constexpr int idlePollMilliseconds = 500;
 
 } // namespace
 
-BackupScheduler::BackupScheduler(Dialogs& dialogs, std::function<bool()> isIdle)
-    : m_dialogs(dialogs), m_isIdle(std::move(isIdle)), m_worker(std::make_unique<QObject>()) {
+BackupScheduler::BackupScheduler(Tell tell, std::function<bool()> isIdle)
+    : m_tell(std::move(tell)), m_isIdle(std::move(isIdle)), m_worker(std::make_unique<QObject>()) {
     qRegisterMetaType<BackupRun>();
     qRegisterMetaType<BackupOutcome>();
     m_worker->moveToThread(&m_thread);
@@ -77,7 +76,7 @@ void BackupScheduler::showWhenIdle() {
     while (!m_waiting.isEmpty() && !m_showing && m_isIdle()) {
         m_idlePoll.stop();
         m_showing = true;
-        m_dialogs.showMessage(m_waiting.takeFirst(), QStringLiteral("提示"), Dialogs::Icon::Critical);
+        m_tell(m_waiting.takeFirst());
         m_showing = false;
     }
     if (!m_waiting.isEmpty())

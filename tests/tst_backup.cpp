@@ -4,6 +4,7 @@
 #include "backup/backup.h"
 #include "backup/sqlitefile.h"
 #include "core/datekeys.h"
+#include "goodsfile/goodsimport.h"
 #include "settings/programfolder.h"
 #include "support/queryrows.h"
 #include "support/smallfilesystem.h"
@@ -110,6 +111,8 @@ private slots:
     void fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn();
     void aVerifiedCopyIsMadeBeforeTheShapeChanges_data();
     void aVerifiedCopyIsMadeBeforeTheShapeChanges();
+    void theProgramsThatWriteCopyTheFileBeforeTheShapeChanges_data();
+    void theProgramsThatWriteCopyTheFileBeforeTheShapeChanges();
 };
 
 void BackupTest::oneCopyADayAtStartAndAtTheFirstSettlementOfANewDay() {
@@ -321,7 +324,7 @@ void BackupTest::aVerifiedCopyIsMadeBeforeTheShapeChanges() {
     if (!folderWritable)
         writeFile(folder, "a file where the folder should be");
     {
-        Store store;
+        Store store([](const QString& databaseFile) { backupBeforeSchemaChange(databaseFile, QDate::currentDate()); });
         store.open(shop.databasePath());
         QCOMPARE(store.journalState(), folderWritable ? JournalState::Added : JournalState::Off);
     }
@@ -333,6 +336,36 @@ void BackupTest::aVerifiedCopyIsMadeBeforeTheShapeChanges() {
         QCOMPARE(checkDatabaseFile(copy, CheckDepth::Full), QStringLiteral("ok"));
         QCOMPARE(tablesOfFile(copy), oldTables);
     }
+}
+
+void BackupTest::theProgramsThatWriteCopyTheFileBeforeTheShapeChanges_data() {
+    QTest::addColumn<bool>("byTheTill");
+    QTest::newRow("the till's start-up copies it under the day of the till's clock") << true;
+    QTest::newRow("a goods import that writes copies it under today's date") << false;
+}
+
+void BackupTest::theProgramsThatWriteCopyTheFileBeforeTheShapeChanges() {
+    QFETCH(bool, byTheTill);
+    TestShop shop;
+    QFile::remove(shop.databasePath());
+    makeShopWithoutJournal(shop.databasePath());
+    shop.reconnect();
+    const QString folder = backupFolderOf(shop.databasePath());
+    QDate day = QDate::currentDate();
+    if (byTheTill) {
+        // Its background copy waits for the window's first paint, which this test never lets
+        // happen: the copy in the folder is the one made before the shape changed.
+        Program program(shop.platform, shop.folder());
+        QVERIFY(program.start());
+        day = shop.clock.now().date();
+    } else {
+        const QString file = QDir(shop.folder()).filePath(QStringLiteral("商品.csv"));
+        writeFile(file, QStringLiteral("商品编号,商品名,单价\r\n8,面包,4.00\r\n").toUtf8());
+        QCOMPARE(importGoods(shop.databasePath(), file, {}).outcome, ImportReport::Outcome::Imported);
+    }
+    QCOMPARE(tablesOfFile(shop.databasePath()), tablesOfANewShop());
+    QCOMPARE(namesIn(folder), QStringList{copyName(day)});
+    QCOMPARE(tablesOfFile(QDir(folder).filePath(copyName(day))), oldTables);
 }
 
 QTEST_MAIN(BackupTest)
