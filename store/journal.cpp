@@ -299,8 +299,7 @@ std::optional<QString> Store::firstJournalDay() {
 }
 
 std::optional<int> Store::lastSaleNumber() {
-    QSqlQuery query =
-        sql::prepared(QSqlDatabase::database(m_connectionName, false), QStringLiteral("SELECT max(单号) FROM 销售单"));
+    QSqlQuery query = sql::prepared(sql::connection(m_connectionName), QStringLiteral("SELECT max(单号) FROM 销售单"));
     run(query, QStringLiteral("查找最后一张销售单"));
     if (!query.next() || query.value(0).isNull())
         return std::nullopt;
@@ -308,7 +307,7 @@ std::optional<int> Store::lastSaleNumber() {
 }
 
 QList<int> Store::saleNumbersBeingPrinted() {
-    QSqlQuery query = sql::prepared(QSqlDatabase::database(m_connectionName, false),
+    QSqlQuery query = sql::prepared(sql::connection(m_connectionName),
                                     QStringLiteral("SELECT 单号 FROM 销售单 WHERE 状态 = ? ORDER BY 单号"));
     query.bindValue(0, stateText(SaleState::BeingPrinted));
     run(query, QStringLiteral("查找打印中的销售单"));
@@ -319,10 +318,10 @@ QList<int> Store::saleNumbersBeingPrinted() {
 }
 
 void Store::forEachSaleNumberAfter(int after, NumberOrder order, const std::function<void(int)>& visit) {
-    QSqlQuery query = sql::prepared(QSqlDatabase::database(m_connectionName, false),
+    QSqlQuery query = sql::prepared(sql::connection(m_connectionName),
                                     QStringLiteral("SELECT 单号 FROM 销售单 WHERE 单号 > ? ORDER BY 单号") +
-                                        (order == NumberOrder::Descending ? QStringLiteral(" DESC") : QString()));
-    query.setForwardOnly(true);
+                                        (order == NumberOrder::Descending ? QStringLiteral(" DESC") : QString()),
+                                    sql::Walk::ForwardOnly);
     query.bindValue(0, after);
     run(query, QStringLiteral("读取销售单号"));
     while (query.next())
@@ -333,7 +332,7 @@ void Store::forEachSaleNumberAfter(int after, NumberOrder order, const std::func
 
 std::optional<SaleRecord> Store::saleWithoutLines(int number) {
     QSqlQuery query =
-        sql::prepared(QSqlDatabase::database(m_connectionName, false),
+        sql::prepared(sql::connection(m_connectionName),
                       QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 WHERE 单号 = ?"));
     query.bindValue(0, number);
     run(query, QStringLiteral("读取销售单"));
@@ -347,7 +346,7 @@ std::optional<SaleRecord> Store::saleWithoutLines(int number) {
 }
 
 void Store::carryOverSales(const QList<SaleRecord>& sales) {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QSqlDatabase db = sql::connection(m_connectionName);
     sql::Transaction transaction(db, QStringLiteral("补入销售单"));
     QSqlQuery stateOf = sql::prepared(db, QStringLiteral("SELECT 状态 FROM 销售单 WHERE 单号 = ?"));
     QSqlQuery insert = sql::prepared(db, QStringLiteral("INSERT INTO 销售单 (") + saleColumns +

@@ -547,8 +547,8 @@ double Store::takingsSumAll() {
 }
 
 QMap<QString, double> Store::takingsByDay() {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("SELECT 日期, 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
+    QSqlQuery query = prepared(connection(m_connectionName),
+                               QStringLiteral("SELECT 日期, 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
     run(query, QStringLiteral("读取销售额"));
     QMap<QString, double> days;
     while (query.next())
