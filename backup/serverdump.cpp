@@ -11,8 +11,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int pollMilliseconds = 100;
@@ -69,10 +67,6 @@ QStringList tablesListed(const QByteArray& contents) {
     return tables;
 }
 
-QString quotedConnectionValue(const QString& value) {
-    return u'\'' + QString(value).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
-}
-
 struct Connection {
     QString host;
     QString port;
@@ -121,11 +115,6 @@ QString shellQuoted(const QString& argument) {
     if (safe.match(argument).hasMatch())
         return argument;
     return u'\'' + QString(argument).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
-}
-
-void renameInto(const QString& from, const QString& to) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw Failure(QStringLiteral("无法改名: ") + from + QStringLiteral(" -> ") + to);
 }
 
 } // namespace
@@ -183,6 +172,7 @@ void writeVerifiedDump(const ServerAddress& address, const QString& finalPath, c
         const QString check = checkDump(partial, stop);
         if (check != QStringLiteral("ok"))
             throw Failure(QStringLiteral("备份检查未通过: ") + address.uri + QStringLiteral("\n") + check);
+        shareWithTheGroup(partial);
         flushFileToDiskInSteps(partial, stop);
         renameInto(partial, finalPath);
     } catch (...) {
@@ -196,9 +186,7 @@ QString makeDayDump(const QString& uri, const QString& programFolder, const QDat
                     const std::atomic_bool* stop) {
     const ServerAddress address = parseServerUri(uri);
     const QString naming = dumpNamingPath(programFolder, address);
-    const QString folder = backupFolderOf(naming);
-    if (!QDir().mkpath(folder))
-        throw Failure(QStringLiteral("无法创建备份文件夹: ") + folder);
+    makeBackupFolder(naming);
     removeAbandonedPartials(naming);
     const QString path = dailyCopyPath(naming, today);
     writeVerifiedDump(address, path, stop);

@@ -21,13 +21,8 @@ const auto returnColumns =
     QStringLiteral("退货号, 原单号, 时间, 日期, 操作员, 合计, 现金, 支票, 刷卡, 状态, 打印作业, 说明");
 const auto lineColumns = QStringLiteral("退货号, 行号, 原行号, 商品编号, 商品名, 数量, 单价, 金额");
 
-QSqlDatabase connectionNamed(const QString& name) {
-    return QSqlDatabase::database(name, false);
-}
-
 QSqlQuery boundQuery(const QSqlDatabase& db, const QString& text, const QVariantList& values) {
-    QSqlQuery query = sql::prepared(db, text);
-    query.setForwardOnly(true);
+    QSqlQuery query = sql::prepared(db, text, sql::Walk::ForwardOnly);
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bindValue(int(i), values.at(i));
     return query;
@@ -92,7 +87,7 @@ const TableSet& returnsTables() {
 
 // Every return but a dropped one counts: one being printed may be settled yet.
 ReturnsSoFar Store::returnsSoFar(const SaleRecord& sale) {
-    const QSqlDatabase db = connectionNamed(m_connectionName);
+    const QSqlDatabase db = sql::connection(m_connectionName);
     ReturnsSoFar soFar;
     soFar.returned = QList<double>(sale.lines.size(), 0);
     soFar.beingReturned = QList<double>(sale.lines.size(), 0);
@@ -136,7 +131,7 @@ std::optional<SaleReturns> Store::saleReturns(int saleNumber) {
 }
 
 std::optional<int> Store::beginReturn(const ReturnRecord& record, const ReturnsSoFar& seen) {
-    const QSqlDatabase db = connectionNamed(m_connectionName);
+    const QSqlDatabase db = sql::connection(m_connectionName);
     sql::Transaction transaction(db, QStringLiteral("记录退货单"));
     if (const QString& lock = sql::dialectOf(db).returnLock; !lock.isEmpty())
         sql::runText(db, lock);
@@ -186,7 +181,7 @@ std::optional<int> Store::beginReturn(const ReturnRecord& record, const ReturnsS
 }
 
 void Store::settleReturn(int number, const QString& jobReference, const QString& remark) {
-    const QSqlDatabase db = connectionNamed(m_connectionName);
+    const QSqlDatabase db = sql::connection(m_connectionName);
     sql::Transaction transaction(db, QStringLiteral("结算退货单"));
     QSqlQuery facts = boundQuery(db, QStringLiteral("SELECT 日期, 合计 FROM 退货单 WHERE 退货号 = ? AND 状态 = ?"),
                                  {number, stateText(SaleState::BeingPrinted)});
@@ -208,7 +203,7 @@ void Store::settleReturn(int number, const QString& jobReference, const QString&
 }
 
 void Store::dropReturn(int number, const QString& remark) {
-    const QSqlDatabase db = connectionNamed(m_connectionName);
+    const QSqlDatabase db = sql::connection(m_connectionName);
     sql::Transaction transaction(db, QStringLiteral("作废退货单"));
     QSqlQuery mark = sql::prepared(
         db, QStringLiteral("UPDATE 退货单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 退货号 = ? AND 状态 = ?"));
@@ -220,7 +215,7 @@ void Store::dropReturn(int number, const QString& remark) {
 // The returns that meet a condition on 退货单, with their lines, in number order. The lines are
 // read once the returns have been: a server's connection reads one query at a time.
 QList<ReturnRecord> Store::returnsWhere(const QString& condition, const QVariantList& values) {
-    const QSqlDatabase db = connectionNamed(m_connectionName);
+    const QSqlDatabase db = sql::connection(m_connectionName);
     QSqlQuery returns = boundQuery(db,
                                    QStringLiteral("SELECT ") + returnColumns + QStringLiteral(" FROM 退货单 WHERE ") +
                                        condition + QStringLiteral(" ORDER BY 退货号"),
@@ -261,7 +256,7 @@ std::optional<ReturnRecord> Store::returnRecord(int number) {
 
 std::optional<int> Store::lastSettledReturnNumber() {
     QSqlQuery query =
-        boundQuery(connectionNamed(m_connectionName), QStringLiteral("SELECT max(退货号) FROM 退货单 WHERE 状态 = ?"),
+        boundQuery(sql::connection(m_connectionName), QStringLiteral("SELECT max(退货号) FROM 退货单 WHERE 状态 = ?"),
                    {stateText(SaleState::Settled)});
     run(query, QStringLiteral("查找最后一张退货单"));
     if (!query.next() || query.value(0).isNull())
