@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/sale.h"
+#include "store/salereturn.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,8 @@ struct ArticleSold {
     double amount = 0;
 };
 
-// The end-of-day report of one day, from its settled sales in the journal and its row of 业绩.
+// The end-of-day report of one day, from its settled sales and returns in the journal and its
+// row of 业绩.
 struct DayReport {
     QString dayKey;
     int sales = 0;
@@ -26,24 +28,35 @@ struct DayReport {
     double cheque = 0;
     double card = 0;
     double change = 0;
-    // Largest amount first.
+    // The day's settled returns: their number, the refunds and what went back to each tender.
+    int returns = 0;
+    int droppedReturns = 0;
+    double refunds = 0;
+    double refundCash = 0;
+    double refundCheque = 0;
+    double refundCard = 0;
+    // Sold less returned, largest amount first.
     QList<ArticleSold> articles;
     std::optional<double> takings;
     // The day lies before the journal began: 业绩 alone knows of it.
     bool beforeJournal = false;
 
-    // What the drawer should hold of the day's sales: cash taken minus change given.
-    double drawerCash() const { return cash - change; }
+    // The day's takings as 业绩 should hold them: the goods sold less the refunds.
+    double net() const { return goodsTotal - refunds; }
+    // What the drawer should hold of the day: cash taken, less change given and cash refunded.
+    double drawerCash() const { return cash - change - refundCash; }
     // The day's 业绩 row and the journal agree to the cent.
     bool takingsAgree() const;
 };
 
-DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::optional<double> takings,
-                    bool beforeJournal);
+// The returns are those of the day, whatever day their sales were made on.
+DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns,
+                    std::optional<double> takings, bool beforeJournal);
 
 // The text followed by blanks up to this many character cells (a Chinese character takes
 // two), and one blank at least, for columns of the report and the list.
 QString padToCells(const QString& text, int cells);
 
 // The report as it is shown and printed, one text per line, within the 51 columns of a receipt.
+// A day with returns shows the amounts per tender in three columns: sales, returns and net.
 QStringList dayReportLines(const DayReport& report);

@@ -406,7 +406,7 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder_data() {
     QTest::newRow("扩展功能=0 is the same") << QStringLiteral("扩展功能=0") << documented;
     QTest::newRow("扩展功能=1 adds the 收银 menu after them and moves nothing")
         << QStringLiteral("扩展功能=1")
-        << documented + QStringList{QStringLiteral("收银 数量 删除行 挂单 取单")};
+        << documented + QStringList{QStringLiteral("收银 数量 删除行 挂单 取单 退货")};
 }
 
 void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
