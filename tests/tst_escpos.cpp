@@ -3,6 +3,7 @@
 // read back with a small ESC/POS reader.
 #include "app/program.h"
 #include "printing/shopprinter.h"
+#include "support/barcodes.h"
 #include "support/command.h"
 #include "support/cupsqueue.h"
 #include "support/escposreader.h"
@@ -109,6 +110,8 @@ private slots:
     void unknownSettingStopsStartUp_data();
     void unknownSettingStopsStartUp();
     void printerKeysAreNeverWrittenBack();
+    void theReceiptsNumberReachesThePrinterWithItsBarcode_data();
+    void theReceiptsNumberReachesThePrinterWithItsBarcode();
 };
 
 void EscPosTest::settingsShapeWhatThePrinterReceives_data() {
@@ -179,6 +182,7 @@ void EscPosTest::settingsShapeWhatThePrinterReceives() {
     QTEST(printout.image.width(), "imageWidth");
     QTEST(inkedRowIndexes(printout, rowCount), "textRows");
     QCOMPARE(printout.statusRequests, 0);
+    QCOMPARE(printout.barcodes, QStringList());
 }
 
 void EscPosTest::everyTransportDeliversTheReceipt_data() {
@@ -339,6 +343,56 @@ void EscPosTest::printerKeysAreNeverWrittenBack() {
     Program program(bare.platform, bare.folder());
     QVERIFY(program.start());
     QCOMPARE(fileBytes(bare.iniPath()), withoutPrinter);
+}
+
+void EscPosTest::theReceiptsNumberReachesThePrinterWithItsBarcode_data() {
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<int>("moduleDots");
+    QTest::newRow("in text mode on 80 mm the printer draws it, three dots to a module") << Settings{} << 3;
+    QTest::newRow("in text mode on 58 mm too") << Settings{{QStringLiteral("纸宽"), QStringLiteral("58")}} << 3;
+    QTest::newRow("in UTF-8") << Settings{{QStringLiteral("打印机编码"), QStringLiteral("UTF-8")}} << 3;
+    QTest::newRow("as a bitmap on 80 mm it is drawn into the page")
+        << Settings{{QStringLiteral("打印机编码"), QStringLiteral("位图")}} << 0;
+    QTest::newRow("as a bitmap on 58 mm too") << Settings{{QStringLiteral("打印机编码"), QStringLiteral("位图")},
+                                                          {QStringLiteral("纸宽"), QStringLiteral("58")}}
+                                              << 0;
+}
+
+// With the shop extensions on the receipt says its sale's number under the time and ends with
+// it as a barcode: read back from the commands in text mode, decoded from the bitmap in raster
+// mode as a scanner would.
+void EscPosTest::theReceiptsNumberReachesThePrinterWithItsBarcode() {
+    QFETCH(Settings, settings);
+    QFETCH(int, moduleDots);
+    const bool raster = moduleDots == 0;
+    if (raster && zbarMissing())
+        QSKIP("zbarimg (zbar-tools) is not installed");
+    TestShop shop;
+    const QString device = shop.folder() + QStringLiteral("/device");
+    writeFile(device, QByteArray());
+    writeFile(shop.iniPath(),
+              config(Settings{{QStringLiteral("打印机"), device}, {QStringLiteral("扩展功能"), QStringLiteral("1")}} +
+                     settings));
+    const bool utf8 = settings.contains({QStringLiteral("打印机编码"), QStringLiteral("UTF-8")});
+
+    settleSale(shop, QStringLiteral("10"), QString());
+
+    QVERIFY2(shop.exit.statuses.isEmpty(), qPrintable(shop.dialogs.messageTexts().join(u'\n')));
+    const EscPosPrintout printout = readEscPos(fileBytes(device), utf8);
+    QCOMPARE(printout.unknown, QStringList());
+    QCOMPARE(printout.cuts, 1);
+    if (raster) {
+        QCOMPARE(printout.barcodes, QStringList());
+        QCOMPARE(barcodesInImage(printout.image), QStringList{QStringLiteral("CODE-128:XS1")});
+        return;
+    }
+    QStringList lines = expectedReceipt(settings.contains({QStringLiteral("纸宽"), QStringLiteral("58")}) ? 42 : 64);
+    lines.insert(3, QStringLiteral("单号: 1"));
+    QCOMPARE(printout.lines, lines);
+    QCOMPARE(printout.barcodes, QStringList{QStringLiteral("XS1")});
+    QCOMPARE(printout.barcodeModuleDots, moduleDots);
+    QCOMPARE(printout.barcodeHeight, 80);
+    QVERIFY(printout.barcodeCentred);
 }
 
 QTEST_MAIN(EscPosTest)
