@@ -180,7 +180,7 @@ QSqlQuery& JournalStatements::insertSaleWithLines(int count) {
 }
 
 int Store::beginSale(const SaleRecord& sale) {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QSqlDatabase db = sql::connection(m_connectionName);
     sql::Transaction transaction(db, QStringLiteral("记录销售单"));
     if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
         sql::runText(db, lock);
@@ -226,7 +226,7 @@ bool markSale(QSqlQuery& mark, int number, SaleState state, const QString& jobRe
 } // namespace
 
 void Store::settleSale(int number, const QString& jobReference, const QString& remark) {
-    sql::Transaction transaction(QSqlDatabase::database(m_connectionName, false), QStringLiteral("结算销售单"));
+    sql::Transaction transaction(sql::connection(m_connectionName), QStringLiteral("结算销售单"));
     QSqlQuery& facts = m_journalStatements->settlingFacts;
     facts.bindValue(0, number);
     facts.bindValue(1, stateText(SaleState::BeingPrinted));
@@ -247,7 +247,7 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
 }
 
 void Store::dropSale(int number, const QString& remark) {
-    sql::Transaction transaction(QSqlDatabase::database(m_connectionName, false), QStringLiteral("作废销售单"));
+    sql::Transaction transaction(sql::connection(m_connectionName), QStringLiteral("作废销售单"));
     if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
         notBeingPrinted(number);
     transaction.commit();
@@ -277,8 +277,8 @@ std::optional<SaleRecord> Store::sale(int number) {
 }
 
 std::optional<int> Store::lastSettledSaleNumber() {
-    QSqlQuery query = sql::prepared(QSqlDatabase::database(m_connectionName, false),
-                                    QStringLiteral("SELECT max(单号) FROM 销售单 WHERE 状态 = ?"));
+    QSqlQuery query =
+        sql::prepared(sql::connection(m_connectionName), QStringLiteral("SELECT max(单号) FROM 销售单 WHERE 状态 = ?"));
     query.bindValue(0, stateText(SaleState::Settled));
     run(query, QStringLiteral("查找最后一张销售单"));
     if (!query.next() || query.value(0).isNull())
@@ -291,8 +291,7 @@ QList<SaleRecord> Store::salesOfDays(const QString& fromDayKey, const QString& t
 }
 
 std::optional<QString> Store::firstJournalDay() {
-    QSqlQuery query =
-        sql::prepared(QSqlDatabase::database(m_connectionName, false), QStringLiteral("SELECT min(日期) FROM 销售单"));
+    QSqlQuery query = sql::prepared(sql::connection(m_connectionName), QStringLiteral("SELECT min(日期) FROM 销售单"));
     run(query, QStringLiteral("查找最早的销售单"));
     if (!query.next() || query.value(0).isNull())
         return std::nullopt;
@@ -335,7 +334,7 @@ QSqlQuery onServer(const QSqlDatabase& db, const QString& text, const QVariantLi
 
 // The sales that meet a condition on 销售单, with their lines, in number order.
 QList<SaleRecord> Store::salesWhere(const QString& condition, const QVariantList& values) {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QSqlDatabase db = sql::connection(m_connectionName);
     if (sql::engineOf(db) == sql::Engine::Sqlite) {
         const auto sales = onFile(db, salesSql(condition), QStringLiteral("读取销售单"), values);
         const auto lines = onFile(db, linesSql(condition), QStringLiteral("读取销售明细"), values);

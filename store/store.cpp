@@ -1,6 +1,5 @@
 #include "store/store.h"
 
-#include "backup/backup.h"
 #include "core/failure.h"
 #include "store/addedtables.h"
 #include "store/engine.h"
@@ -21,10 +20,13 @@
 
 namespace {
 
+using sql::connection;
 using sql::fail;
 using sql::numberIn;
+using sql::prepared;
 using sql::run;
 using sql::runText;
+using sql::Walk;
 
 const auto pendingLinesSql =
     QStringLiteral("SELECT t.rowid, t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
@@ -73,22 +75,6 @@ Article articleFrom(const QSqlQuery& query) {
             numberIn(query.value(2), QStringLiteral("单价"))};
 }
 
-QSqlDatabase connection(const QString& name) {
-    return QSqlDatabase::database(name, false);
-}
-
-enum class Walk { Any, ForwardOnly };
-
-// A failed prepare reports the engine's reason ("no such table: 商品"); run unchecked, the
-// statement would only fail later with a parameter count mismatch.
-QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql, Walk walk = Walk::Any) {
-    QSqlQuery query(db);
-    query.setForwardOnly(walk == Walk::ForwardOnly);
-    if (!query.prepare(sql))
-        fail(sql, query.lastError());
-    return query;
-}
-
 // The tables and indexes in one transaction: when one fails, none is left.
 void createSchema(QSqlDatabase& db, const QString& path) {
     const QString what = QStringLiteral("无法创建数据库: ") + path;
@@ -123,15 +109,15 @@ void createSchema(QSqlDatabase& db, const QString& path) {
 // the day's takings.
 struct Store::Statements {
     explicit Statements(const QSqlDatabase& db)
-        : pendingLines(preparedQuery(db, pendingLinesSql, Walk::ForwardOnly)),
-          findArticle(preparedQuery(db, findArticleSql, Walk::ForwardOnly)),
-          findPendingLine(preparedQuery(db, findPendingLineSql, Walk::ForwardOnly)),
-          insertPendingLine(preparedQuery(db, insertPendingLineSql)),
-          countUpPendingLine(preparedQuery(db, countUpPendingLineSql)),
-          deletePendingLines(preparedQuery(db, deletePendingLinesSql)),
-          addToTakings(preparedQuery(db, addToTakingsSql)), insertTakings(preparedQuery(db, insertTakingsSql)) {
+        : pendingLines(prepared(db, pendingLinesSql, Walk::ForwardOnly)),
+          findArticle(prepared(db, findArticleSql, Walk::ForwardOnly)),
+          findPendingLine(prepared(db, findPendingLineSql, Walk::ForwardOnly)),
+          insertPendingLine(prepared(db, insertPendingLineSql)),
+          countUpPendingLine(prepared(db, countUpPendingLineSql)),
+          deletePendingLines(prepared(db, deletePendingLinesSql)), addToTakings(prepared(db, addToTakingsSql)),
+          insertTakings(prepared(db, insertTakingsSql)) {
         if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty())
-            dayLock = preparedQuery(db, lock);
+            dayLock = prepared(db, lock);
         if (sql::engineOf(db) == sql::Engine::Sqlite)
             pendingLinesOnFile = std::make_unique<sql::SqliteStatement>(
                 sql::sqliteHandle(db), pendingLinesSql.toUtf8().constData(), QStringLiteral("读取待结算商品"));
@@ -152,7 +138,9 @@ struct Store::Statements {
     std::unique_ptr<sql::SqliteStatement> pendingLinesOnFile;
 };
 
-Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+Store::Store(BeforeSchemaChange beforeSchemaChange)
+    : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_beforeSchemaChange(std::move(beforeSchemaChange)) {}
 
 Store::~Store() {
     if (m_import) {
@@ -165,7 +153,7 @@ Store::~Store() {
     m_statements.reset();
     m_journalStatements.reset();
     if (QSqlDatabase::contains(m_connectionName)) {
-        QSqlDatabase::database(m_connectionName, false).close();
+        connection(m_connectionName).close();
         QSqlDatabase::removeDatabase(m_connectionName);
     }
 }
@@ -267,7 +255,7 @@ template <typename Work> void withConnection(const QString& path, Work work) {
         }
         QSqlDatabase::removeDatabase(name);
     } catch (const Failure&) {
-        QSqlDatabase::database(name, false).close();
+        connection(name).close();
         QSqlDatabase::removeDatabase(name);
         throw;
     }
@@ -304,15 +292,13 @@ TablesState tablesState(sql::SetState state) {
 
 } // namespace
 
-// Before the database's schema is changed, a verified copy of the file is kept in the backup
-// folder; a copy that fails leaves the schema as it is. A server's database is backed up with
-// the server's own tools (pg_dump), and its schema change is one transaction that a failure
-// undoes whole.
+// The one place where the shape changes: the file's copy first, and one that fails leaves the
+// shape as it is.
 void Store::openAddedTables(Access access) {
     const QSqlDatabase db = connection(m_connectionName);
     const std::vector<sql::SetState> states = sql::openAddedTables(db, access == Access::ReadWrite, [this] {
-        if (!isServerUri(m_path))
-            backupBeforeSchemaChange(m_path, QDate::currentDate());
+        if (m_beforeSchemaChange && !isServerUri(m_path))
+            m_beforeSchemaChange(m_path);
     });
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
@@ -388,7 +374,7 @@ QList<PendingLine> Store::pendingLines(const QString& operatorName) {
 
 int Store::pendingLineCount(const QString& operatorName) {
     QSqlQuery query =
-        preparedQuery(connection(m_connectionName), QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
+        prepared(connection(m_connectionName), QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
     query.bindValue(0, operatorName);
     run(query, QStringLiteral("统计待结算商品"));
     if (!query.next())
@@ -431,14 +417,14 @@ void Store::countUpPendingLine(RowId line, int by) {
 
 void Store::setPendingQuantity(RowId line, int quantity) {
     QSqlQuery query =
-        preparedQuery(connection(m_connectionName), QStringLiteral("UPDATE 临时 SET 数量 = ? WHERE rowid = ?"));
+        prepared(connection(m_connectionName), QStringLiteral("UPDATE 临时 SET 数量 = ? WHERE rowid = ?"));
     query.bindValue(0, quantity);
     query.bindValue(1, line);
     run(query, QStringLiteral("修改商品数量"));
 }
 
 void Store::deletePendingLine(RowId line) {
-    QSqlQuery query = preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 临时 WHERE rowid = ?"));
+    QSqlQuery query = prepared(connection(m_connectionName), QStringLiteral("DELETE FROM 临时 WHERE rowid = ?"));
     query.bindValue(0, line);
     run(query, QStringLiteral("删除待结算商品"));
 }
@@ -455,8 +441,8 @@ std::optional<Article> Store::findArticle(double goodsNumber) {
 }
 
 void Store::insertArticle(const Article& article) {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
+    QSqlQuery query = prepared(connection(m_connectionName),
+                               QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
     query.bindValue(0, article.number);
     query.bindValue(1, article.name);
     query.bindValue(2, article.price);
@@ -464,10 +450,10 @@ void Store::insertArticle(const Article& article) {
 }
 
 bool Store::updateArticle(double goodsNumber, const QString& name, double price) {
-    QSqlQuery query = preparedQuery(
-        connection(m_connectionName),
-        QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
-                       "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"));
+    QSqlQuery query =
+        prepared(connection(m_connectionName),
+                 QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
+                                "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"));
     query.bindValue(0, name);
     query.bindValue(1, price);
     query.bindValue(2, goodsNumber);
@@ -476,17 +462,16 @@ bool Store::updateArticle(double goodsNumber, const QString& name, double price)
 }
 
 void Store::deleteArticles(double goodsNumber) {
-    QSqlQuery query =
-        preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
+    QSqlQuery query = prepared(connection(m_connectionName), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
     query.bindValue(0, goodsNumber);
     run(query, QStringLiteral("删除商品"));
 }
 
 QList<Article> Store::articlesNamedLike(const QString& pattern) {
     QSqlQuery query =
-        preparedQuery(connection(m_connectionName),
-                      QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
-                      Walk::ForwardOnly);
+        prepared(connection(m_connectionName),
+                 QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
+                 Walk::ForwardOnly);
     query.bindValue(0, pattern);
     run(query, QStringLiteral("查找商品名称"));
     QList<Article> articles;
@@ -531,8 +516,8 @@ bool Store::addToFirstTakings(const QString& dayKey, double amount) {
 
 double Store::takingsSumLike(const QString& pattern) {
     QSqlQuery query =
-        preparedQuery(connection(m_connectionName),
-                      QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"), Walk::ForwardOnly);
+        prepared(connection(m_connectionName),
+                 QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"), Walk::ForwardOnly);
     query.bindValue(0, pattern);
     run(query, QStringLiteral("统计销售额"));
     double sum = 0;
@@ -542,8 +527,8 @@ double Store::takingsSumLike(const QString& pattern) {
 }
 
 std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
+    QSqlQuery query = prepared(connection(m_connectionName),
+                               QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
     query.bindValue(0, dayKey);
     run(query, QStringLiteral("读取当日销售额"));
     if (!query.next())
@@ -552,8 +537,8 @@ std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
 }
 
 double Store::takingsSumAll() {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
+    QSqlQuery query = prepared(connection(m_connectionName), QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"),
+                               Walk::ForwardOnly);
     run(query, QStringLiteral("统计销售额"));
     double sum = 0;
     while (query.next())

@@ -57,7 +57,14 @@ class Store {
 public:
     using RowId = qint64;
 
-    Store();
+    // Run before the store changes the shape of a database file (the journal's tables added
+    // to a database from before them) to keep a verified copy of the file; a Failure it throws
+    // leaves the shape as it was. Without one the shape changes without a copy. A server's
+    // database gets no such step: it is copied with the server's own tools, and its change is
+    // one transaction that a failure undoes whole.
+    using BeforeSchemaChange = std::function<void(const QString& databaseFile)>;
+
+    explicit Store(BeforeSchemaChange beforeSchemaChange = {});
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -65,8 +72,8 @@ public:
     // Opens the shop database at path, a file or a PostgreSQL URI. Refuses (Failure) a path that names no file, a
     // folder, or a file without the three tables, and then creates and changes nothing.
     // A shop database without the sales journal or the held sales is given them (their
-    // tables added in one transaction after a verified copy of a file, nothing else
-    // touched); one that cannot be written runs without them.
+    // tables added in one transaction after the copy of a file that beforeSchemaChange keeps,
+    // nothing else touched); one that cannot be written, or whose copy fails, runs without them.
     // ReadOnly opens for reading alone: nothing is added and every write fails.
     enum class Access { ReadWrite, ReadOnly };
     void open(const QString& path, Access access = Access::ReadWrite);
@@ -180,6 +187,7 @@ private:
     void forEachArticleOnServer(const std::function<void(const Article&)>& visit);
 
     QString m_connectionName;
+    BeforeSchemaChange m_beforeSchemaChange;
     QString m_path;
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<struct JournalStatements> m_journalStatements;
