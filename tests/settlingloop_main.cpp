@@ -1,12 +1,14 @@
-// settlingloop FOLDER [JOB | --sales N | --scans K]: a till that settles one-unit sales of
-// article 1 (price 1) on the shop database that Config.ini in FOLDER names (by default the
-// file in FOLDER) without end, and writes "settled" once each settlement has returned. With
-// --sales N it ends with status 0 after N sales, as a till of several sharing a database on a
-// server. With --scans K each sale is K scans of one unit, each followed by "scanned".
-// Its printer writes the name of each job to FOLDER/spool as the job reaches it. With JOB it
-// kills itself right after its JOB-th job has reached the printer, before the till hears of
-// it. The durability test kills it at arbitrary moments too.
+// settlingloop FOLDER [JOB | --sales N | --scans K | --shop-printer]: a till that settles
+// one-unit sales of article 1 (price 1) on the shop database that Config.ini in FOLDER names
+// (by default the file in FOLDER) without end, and writes "settled" once each settlement has
+// returned. With --sales N it ends with status 0 after N sales, as a till of several sharing a
+// database on a server. With --scans K each sale is K scans of one unit, each followed by
+// "scanned". Its printer writes the name of each job to FOLDER/spool as the job reaches it.
+// With JOB it kills itself right after its JOB-th job has reached the printer, before the
+// till hears of it. With --shop-printer the receipts go to the printer Config.ini names, as
+// the shop's till sends them. The durability test kills it at arbitrary moments too.
 #include "app/program.h"
+#include "printing/shopprinter.h"
 #include "support/recordingplatform.h"
 #include "support/windowcontrols.h"
 
@@ -25,8 +27,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const bool counted = argc == 4 && std::strcmp(argv[2], "--sales") == 0;
     const bool scanned = argc == 4 && std::strcmp(argv[2], "--scans") == 0;
+    const bool shopPrinter = argc == 3 && std::strcmp(argv[2], "--shop-printer") == 0;
     if (argc != 2 && argc != 3 && !counted && !scanned) {
-        std::fprintf(stderr, "usage: settlingloop FOLDER [JOB | --sales N | --scans K]\n");
+        std::fprintf(stderr, "usage: settlingloop FOLDER [JOB | --sales N | --scans K | --shop-printer]\n");
         return 2;
     }
     const int sales = counted ? std::atoi(argv[3]) : -1;
@@ -37,13 +40,15 @@ int main(int argc, char* argv[]) {
     RecordingPrinter& printer = seams.printer;
     RecordingExit& exit = seams.exit;
     printer.spoolPath = folder + QStringLiteral("/spool");
-    const int lastJob = argc == 3 ? std::atoi(argv[2]) : 0;
+    const int lastJob = argc == 3 && !shopPrinter ? std::atoi(argv[2]) : 0;
     int jobs = 0;
     printer.delivered = [&] {
         if (++jobs == lastJob)
             std::raise(SIGKILL);
     };
-    Program program(seams.platform, folder);
+    ShopPrinter configured(folder);
+    Platform platform{dialogs, configured, seams.clock, seams.launcher, exit};
+    Program program(shopPrinter ? platform : seams.platform, folder);
     if (!program.start())
         return 1;
     Main& main = program.main();
@@ -59,7 +64,7 @@ int main(int argc, char* argv[]) {
         }
         ui.Text2->setText(QString::number(scans));
         ui.Command1->click();
-        if (!exit.statuses.isEmpty() || printer.documents.size() != 1) {
+        if (!exit.statuses.isEmpty() || (!shopPrinter && printer.documents.size() != 1)) {
             std::fprintf(stderr, "%s\n", qPrintable(dialogs.messageTexts().join(u'\n')));
             return 1;
         }
