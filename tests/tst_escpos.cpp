@@ -461,7 +461,7 @@ void EscPosTest::regularFileIsRefusedAsPrinter() {
     QCOMPARE(shop.exit.statuses, QList<int>({1}));
     QCOMPARE(fileBytes(path), before);
     // Nor does the printer itself write to one, should it become a file after start-up.
-    const PrintedDocument document{QString(), QString(), {{{1, QStringLiteral("欢迎光临")}}}, false};
+    const PrintedDocument document{QString(), QString(), {{{1, QStringLiteral("欢迎光临")}}}, false, QString()};
     QVERIFY_THROWS_EXCEPTION(Failure, sendToDevice(path, escPosJob(document, PrinterSettings()), path));
     QCOMPARE(fileBytes(path), before);
 }
