@@ -509,17 +509,17 @@ void EscPosTest::theReceiptsNumberReachesThePrinterWithItsBarcode() {
     if (raster && zbarMissing())
         QSKIP("zbarimg (zbar-tools) is not installed");
     TestShop shop;
-    const QString device = shop.folder() + QStringLiteral("/device");
-    writeFile(device, QByteArray());
-    writeFile(shop.iniPath(),
-              config(Settings{{QStringLiteral("打印机"), device}, {QStringLiteral("扩展功能"), QStringLiteral("1")}} +
-                     settings));
+    const std::unique_ptr<FakePrinter> fake = fakeFifoPrinter(shop.folder());
+    writeFile(shop.iniPath(), config(Settings{{QStringLiteral("打印机"), fake->address()},
+                                              {QStringLiteral("扩展功能"), QStringLiteral("1")}} +
+                                     settings));
     const bool utf8 = settings.contains({QStringLiteral("打印机编码"), QStringLiteral("UTF-8")});
 
     settleSale(shop, QStringLiteral("10"), QString());
 
     QVERIFY2(shop.exit.statuses.isEmpty(), qPrintable(shop.dialogs.messageTexts().join(u'\n')));
-    const EscPosPrintout printout = readEscPos(fileBytes(device), utf8);
+    QTRY_VERIFY_WITH_TIMEOUT(fake->finished(), 30000);
+    const EscPosPrintout printout = readEscPos(fake->received(), utf8);
     QCOMPARE(printout.unknown, QStringList());
     QCOMPARE(printout.cuts, 1);
     if (raster) {
