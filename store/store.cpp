@@ -545,3 +545,16 @@ double Store::takingsSumAll() {
         sum += numberIn(query.value(0), QStringLiteral("销售额"));
     return sum;
 }
+
+QMap<QString, double> Store::takingsByDay() {
+    QSqlQuery query = prepared(connection(m_connectionName),
+                               QStringLiteral("SELECT 日期, 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
+    run(query, QStringLiteral("读取销售额"));
+    QMap<QString, double> days;
+    while (query.next())
+        days[query.value(0).toString()] += numberIn(query.value(1), QStringLiteral("销售额"));
+    // A damaged page ends the rows early: the sums would be short.
+    if (query.lastError().isValid())
+        fail(QStringLiteral("读取销售额"), query.lastError());
+    return days;
+}

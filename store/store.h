@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariantList>
 
@@ -137,6 +138,8 @@ public:
     // The takings of the first row with this day key.
     std::optional<double> firstTakingsOf(const QString& dayKey);
     double takingsSumAll();
+    // The takings of every row, summed by day key.
+    QMap<QString, double> takingsByDay();
 
     // The sales journal 销售单 and 销售明细 (journal.cpp), numbered from 1 without gaps.
     JournalState journalState() const { return m_journal; }
@@ -159,6 +162,23 @@ public:
     QList<SaleRecord> salesOfDays(const QString& fromDayKey, const QString& toDayKey);
     // The earliest day in the journal; none while it holds no sale.
     std::optional<QString> firstJournalDay();
+
+    // What a restore carries from the file it replaces, which may be damaged, into the copy it
+    // puts in place. On a damaged page a read stops with a Failure.
+    // The highest sale number, whatever the sale's state; none while the journal is empty.
+    std::optional<int> lastSaleNumber();
+    // The numbers of every operator's sales still being printed.
+    QList<int> saleNumbersBeingPrinted();
+    // The sale numbers above `after`, from the lowest up or the highest down, each visited as
+    // it is read, so that those before a damaged page are seen before its Failure.
+    enum class NumberOrder { Ascending, Descending };
+    void forEachSaleNumberAfter(int after, NumberOrder order, const std::function<void(int)>& visit);
+    // A sale's row without its lines.
+    std::optional<SaleRecord> saleWithoutLines(int number);
+    // One transaction: each sale written under its own number with its state and lines, or,
+    // where the journal holds that number as being printed, given its state; the goods total
+    // of each that becomes settled so added to the takings of its day.
+    void carryOverSales(const QList<SaleRecord>& sales);
 
     // Held sales 挂单 and 挂单明细 (heldsales.cpp), seen by every till of the database.
     bool heldSalesOn() const { return m_heldSales != TablesState::Off; }
