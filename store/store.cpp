@@ -99,6 +99,15 @@ void createSchema(QSqlDatabase& db, const QString& path) {
         db.rollback();
         fail(what, error);
     }
+    // The index of the names in a transaction of its own: a server that refuses the trigram
+    // extension keeps a shop that searches without it.
+    try {
+        sql::Transaction transaction(db, what);
+        for (const QString& statement : sql::dialectOf(db).nameIndexSchema)
+            sql::runText(db, statement);
+        transaction.commit();
+    } catch (const Failure&) {
+    }
 }
 
 } // namespace
@@ -272,7 +281,9 @@ void Store::open(const QString& path, Access access) {
     QSqlDatabase db =
         isServerUri(path) ? openServer(m_connectionName, path, access) : openFile(m_connectionName, path, access);
     m_path = path;
+    m_copyKept = false;
     openAddedTables(access);
+    openNameIndex(access);
     m_statements = std::make_unique<Statements>(db);
 }
 
@@ -296,13 +307,20 @@ TablesState tablesState(sql::SetState state) {
 // shape as it is.
 void Store::openAddedTables(Access access) {
     const QSqlDatabase db = connection(m_connectionName);
-    const std::vector<sql::SetState> states = sql::openAddedTables(db, access == Access::ReadWrite, [this] {
-        if (m_beforeSchemaChange && !isServerUri(m_path))
-            m_beforeSchemaChange(m_path);
-    });
+    const std::vector<sql::SetState> states =
+        sql::openAddedTables(db, access == Access::ReadWrite, [this] { keepCopyBeforeSchemaChange(); });
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
     m_journalStatements = journalOn() ? std::make_unique<JournalStatements>(db) : nullptr;
+}
+
+// Once for all the changes of one opening, the tables and the index of the names alike.
+void Store::keepCopyBeforeSchemaChange() {
+    if (m_copyKept)
+        return;
+    if (m_beforeSchemaChange && !isServerUri(m_path))
+        m_beforeSchemaChange(m_path);
+    m_copyKept = true;
 }
 
 bool Store::isOpen() const {
@@ -465,19 +483,6 @@ void Store::deleteArticles(double goodsNumber) {
     QSqlQuery query = prepared(connection(m_connectionName), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
     query.bindValue(0, goodsNumber);
     run(query, QStringLiteral("删除商品"));
-}
-
-QList<Article> Store::articlesNamedLike(const QString& pattern) {
-    QSqlQuery query =
-        prepared(connection(m_connectionName),
-                 QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
-                 Walk::ForwardOnly);
-    query.bindValue(0, pattern);
-    run(query, QStringLiteral("查找商品名称"));
-    QList<Article> articles;
-    while (query.next())
-        articles.append(articleFrom(query));
-    return articles;
 }
 
 void Store::addTakings(const QString& dayKey, double amount) {

@@ -109,8 +109,18 @@ public:
     // False when no article has the number.
     bool updateArticle(double goodsNumber, const QString& name, double price);
     void deleteArticles(double goodsNumber);
-    // Articles whose name matches a LIKE pattern ("%" any run, "_" one character).
+    // Articles whose name matches a LIKE pattern ("%" any run, "_" one character), in table
+    // order; found through the index of the names where the database has one.
     QList<Article> articlesNamedLike(const QString& pattern);
+    // The same search, giving the articles' row identities alone, for a list that reads its
+    // rows as it shows them (articlesOfRows, at most articlesPerPage at a time).
+    QList<RowId> articleRowsNamedLike(const QString& pattern);
+    static constexpr int articlesPerPage = 64;
+    // The articles of these rows, in table order; a row whose article is gone is left out.
+    QList<std::pair<RowId, Article>> articlesOfRows(const QList<RowId>& rows);
+    // The database has the index of the names: made with it, or given it when opened for
+    // writing (a one-time step, after the verified copy). Without it the search reads every name.
+    bool hasNameIndex() const { return m_nameIndex; }
 
     // The goods tool's work on the whole catalogue. Reads go in short statements of a few
     // thousand rows each, so that a till's commit never waits long behind them.
@@ -195,6 +205,9 @@ public:
 
 private:
     void openAddedTables(Access access);
+    void openNameIndex(Access access);
+    void keepCopyBeforeSchemaChange();
+    QString gramsMatch(const QString& pattern);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
@@ -213,5 +226,8 @@ private:
     std::unique_ptr<struct JournalStatements> m_journalStatements;
     JournalState m_journal = JournalState::Off;
     TablesState m_heldSales = TablesState::Off;
+    bool m_nameIndex = false;
+    // The copy before a change of the shape has been kept in this opening.
+    bool m_copyKept = false;
     std::unique_ptr<ImportStatements> m_import;
 };
