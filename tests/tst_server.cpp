@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -749,43 +750,57 @@ void ServerTest::twoTillsRecallingOneHeldSaleAtOnceGetItOnce() {
         QCOMPARE(store.holdPendingSale(QStringLiteral("一号机"), QDateTime(QDate(2026, 1, 5), QTime(9, 5, 3)), 11.5),
                  std::optional<int>(1));
     }
-    QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("blocker"));
-    blocker.setHostName(server->socketFolder());
-    blocker.setUserName(QStringLiteral("postgres"));
-    blocker.setDatabaseName(shop.database());
-    QVERIFY2(blocker.open(), qPrintable(blocker.lastError().text()));
-    QVERIFY(blocker.transaction());
-    QVERIFY(QSqlQuery(blocker).exec(QStringLiteral("LOCK TABLE 临时 IN EXCLUSIVE MODE")));
+    // Each till opens its store first and recalls when told to, so that only the recalls wait.
     const QStringList tills{QStringLiteral("二号机"), QStringLiteral("三号机")};
     bool recalled[2] = {false, false};
     QString failed[2];
+    std::atomic<int> opened = 0;
+    std::atomic<int> toRecall = 0;
     std::vector<std::thread> recalls;
+    QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("blocker"));
     const auto finish = qScopeGuard([&] {
         if (blocker.isOpen())
             blocker.rollback();
+        toRecall = 2;
+        toRecall.notify_all();
         for (std::thread& recall : recalls)
             recall.join();
         blocker.close();
         blocker = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
     });
-    const auto waiting = [&shop] {
-        return shop.value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")).toInt();
-    };
     for (int till = 0; till < 2; ++till) {
         recalls.emplace_back([&, till] {
             try {
                 Store store;
                 store.open(shop.location());
+                ++opened;
+                for (int told = toRecall; told <= till; told = toRecall)
+                    toRecall.wait(told);
                 recalled[till] = store.recallHeldSale(1, tills.at(till));
             } catch (const Failure& failure) {
                 failed[till] = failure.message();
             }
         });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 2, 10000);
+    blocker.setHostName(server->socketFolder());
+    blocker.setUserName(QStringLiteral("postgres"));
+    blocker.setDatabaseName(shop.database());
+    QVERIFY2(blocker.open(), qPrintable(blocker.lastError().text()));
+    QVERIFY(blocker.transaction());
+    QVERIFY(QSqlQuery(blocker).exec(QStringLiteral("LOCK TABLE 临时 IN EXCLUSIVE MODE")));
+    const auto waiting = [&shop] {
+        return shop.value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")).toInt();
+    };
+    for (int till = 0; till < 2; ++till) {
+        ++toRecall;
+        toRecall.notify_all();
         // The first waits for 临时, the second for the first's claim on the held sale.
         QTRY_COMPARE_WITH_TIMEOUT(waiting(), till + 1, 10000);
     }
     QVERIFY(blocker.commit());
+    blocker.close();
     for (std::thread& recall : recalls)
         recall.join();
     recalls.clear();
