@@ -9,6 +9,7 @@
 #include "printing/receipt.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
+#include "settings/configkeys.h"
 #include "settings/tooldatabase.h"
 #include "store/store.h"
 
