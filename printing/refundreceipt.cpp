@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "core/printedtext.h"
+#include "core/salebarcode.h"
 #include "printing/lineprinter.h"
 #include "printing/printedheader.h"
 #include "printing/receipt.h"
@@ -36,6 +37,7 @@ QString PrintRefundReceipt(LinePrinter& printer, const ReturnRecord& record, con
         printer.PrintLine(ruler());
         printer.EndLine();
         printer.PrintLine(ruler());
+        printer.PrintBarcode(returnBarcodeText(record.number));
         return printer.EndDocument();
     } catch (...) {
         printer.discardDocument();

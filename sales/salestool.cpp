@@ -10,6 +10,7 @@
 #include "printing/refundreceipt.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
+#include "settings/configkeys.h"
 #include "settings/tooldatabase.h"
 #include "store/store.h"
 
@@ -133,7 +134,8 @@ void reprintReturn(Store& store, const QStringList& arguments, LinePrinter& prin
         << Qt::endl;
 }
 
-void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, QTextStream& out) {
+void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, ReceiptNumber receiptNumber,
+             QTextStream& out) {
     if (arguments.size() > 1 && arguments.at(1) == QStringLiteral("--return")) {
         reprintReturn(store, arguments, printer, out);
         return;
@@ -148,7 +150,8 @@ void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, Q
         throw Refusal{QStringLiteral("销售单 ") + QString::number(*number) +
                       QStringLiteral(" 没有结算, 没有小票可以重印")};
     printer.setFontFace(printerFace);
-    PrintReceipt(printer, *sale, QStringLiteral("Corvane 重印 销售单 ") + QString::number(*number), copyMark);
+    PrintReceipt(printer, *sale, QStringLiteral("Corvane 重印 销售单 ") + QString::number(*number), copyMark,
+                 receiptNumber);
     out << QStringLiteral("已重印销售单 ") << *number << QStringLiteral(" (")
         << sale->time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << QStringLiteral(")") << Qt::endl;
 }
@@ -276,7 +279,9 @@ int SalesTool::runCommand(QStringList arguments) {
         if (command == QStringLiteral("list")) {
             list(store, dayArgument(arguments, 1, clock), out);
         } else if (command == QStringLiteral("reprint")) {
-            reprint(store, arguments, printer, out);
+            // The copy carries the number as the till's receipts do.
+            reprint(store, arguments, printer,
+                    readExtensionSettings(programFolder).on ? ReceiptNumber::Printed : ReceiptNumber::Left, out);
         } else if (command == QStringLiteral("day")) {
             const QString day = dayArgument(arguments, 1, clock);
             const QStringList lines = dayReportLines(reportOf(store, day));

@@ -2,16 +2,15 @@
 
 #include "core/money.h"
 #include "core/numbers.h"
+#include "core/salebarcode.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
 #include "store/store.h"
 #include "terminal/returnplan.h"
-#include "terminal/salenumbertext.h"
 
 #include <cmath>
 
-#include <QAction>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -71,6 +70,8 @@ ReturnWindow::ReturnWindow(QWidget* parent, Store& store, Platform& platform, st
     m_list->setObjectName(QStringLiteral("list"));
     m_list->setAccessibleName(QStringLiteral("退货商品"));
     setUpReportList(m_list, listKeys);
+    // F2 is the window's 全部, not the list's key to edit a row.
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->header()->setStretchLastSection(false);
     auto* quantityLabel = new QLabel(QStringLiteral("退货数量"), this);
     m_quantity = makeBox(this, "数量", QStringLiteral("退货数量"), QRect(), song);
@@ -83,14 +84,6 @@ ReturnWindow::ReturnWindow(QWidget* parent, Store& store, Platform& platform, st
     m_all = makeButton(this, "全部", QStringLiteral("全部"), QRect(), song);
     m_confirm = makeButton(this, "确定", QStringLiteral("确定"), QRect(), song);
     m_close = makeButton(this, "取消", QStringLiteral("取消"), QRect(), song);
-    // The keys as actions of the window: a window's actions answer their keys wherever its
-    // keyboard focus stands.
-    for (const auto& [button, key] : {std::pair{m_all, Qt::Key_F2}, std::pair{m_confirm, Qt::Key_F12}}) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(key));
-        addAction(action);
-        connect(action, &QAction::triggered, button, &QPushButton::click);
-    }
 
     KeyPressFilter::install(m_number, [this](int code) {
         if (code != 13)
@@ -168,6 +161,16 @@ void ReturnWindow::guarded(const std::function<void()>& step) {
     }
 }
 
+// F2 and F12 reach the window from whichever of its controls has the keyboard, none of which
+// takes them.
+void ReturnWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F2 || event->key() == Qt::Key_F12) {
+        (event->key() == Qt::Key_F2 ? m_all : m_confirm)->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool ReturnWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -183,17 +186,21 @@ bool ReturnWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// A sale's number typed, or the barcode of its receipt scanned.
 void ReturnWindow::findSale() {
-    const std::optional<SaleNumberText> read = readSaleNumberText(m_number->text());
-    if (!read) {
-        refuse(QStringLiteral("单号不对: ") + m_number->text().trimmed());
-        return;
-    }
-    if (read->isReturn) {
+    const QString text = m_number->text().trimmed();
+    if (returnNumberFromBarcode(text)) {
         refuse(QStringLiteral("这是退货单的条码, 请扫描销售小票或输入销售单号!"));
         return;
     }
-    showSale(read->number);
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    const std::optional<int> number =
+        digits.match(text).hasMatch() && text.toInt() > 0 ? std::optional(text.toInt()) : saleNumberFromBarcode(text);
+    if (!number) {
+        refuse(QStringLiteral("单号不对: ") + text);
+        return;
+    }
+    showSale(*number);
 }
 
 void ReturnWindow::showSale(int number) {

@@ -47,6 +47,7 @@ public:
     std::optional<ReturnChoice> choose(std::optional<int> saleNumber = std::nullopt);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -276,6 +276,13 @@ void ReturnsTest::salesThatCannotBeReturned_data() {
                                        << QStringLiteral("没有这张销售单: 5");
     QTest::newRow("letters are no number")
         << QStringLiteral("abc") << QString() << QString() << 0 << QStringLiteral("单号不对: abc");
+    QTest::newRow("the receipt's barcode scanned finds its sale")
+        << QStringLiteral("XS1") << QString() << QString() << 0 << QString();
+    QTest::newRow("a refund receipt's barcode is no sale")
+        << QStringLiteral("TH1") << QString() << QString() << 0
+        << QStringLiteral("这是退货单的条码, 请扫描销售小票或输入销售单号!");
+    QTest::newRow("an article's number is no sale of the journal")
+        << QStringLiteral("6901234567892") << QString() << QString() << 0 << QStringLiteral("单号不对: 6901234567892");
     QTest::newRow("a voided sale") << QStringLiteral("1") << QStringLiteral("UPDATE 销售单 SET 状态 = '已作废'")
                                    << QString() << 0 << QStringLiteral("销售单 1 已作废, 不能退货!");
     QTest::newRow("a sale still being printed")
@@ -398,6 +405,7 @@ void ReturnsTest::theRefundReceiptLineByLine() {
                      QStringLiteral("可乐     2    2.50     5.00"), QStringLiteral("面包     1    4.00     4.00"),
                      ruler, QStringLiteral("退款: 9.00元"), QStringLiteral("刷卡: 9.00元"), ruler, QString(), ruler}));
     QCOMPARE(shop.printer.documents.last().jobName, QStringLiteral("Corvane 退货单 1 2026-01-06 08:04:09"));
+    QCOMPARE(shop.printer.documents.last().barcode, QStringLiteral("TH1"));
     // The refund comes off the takings of the return's day, not the sale's.
     QCOMPARE(takingsOf(shop, QStringLiteral("20260105")), 11.5);
     QCOMPARE(takingsOf(shop, QStringLiteral("20260106")), -9.0);
