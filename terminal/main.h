@@ -16,6 +16,7 @@ class QTreeWidgetItem;
 class PendingList;
 class Store;
 struct Platform;
+struct Tender;
 
 // The terminal window: the cashier's screen for one sale at a time, on the shop's connection
 // conn for the operator Manager, with Config.ini in the program folder. Its controls carry
@@ -67,6 +68,8 @@ private:
 
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
+    bool tenderRefused(const Tender& tender, double goodsTotal);
+    void readyForTheNextScan();
     void Settle();
     void Cancel();
 
