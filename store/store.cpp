@@ -99,6 +99,15 @@ void createSchema(QSqlDatabase& db, const QString& path) {
         db.rollback();
         fail(what, error);
     }
+    // The index of the names in a transaction of its own: a server that refuses the trigram
+    // extension keeps a shop that searches without it.
+    try {
+        sql::Transaction transaction(db, what);
+        for (const QString& statement : sql::dialectOf(db).nameIndexSchema)
+            sql::runText(db, statement);
+        transaction.commit();
+    } catch (const Failure&) {
+    }
 }
 
 } // namespace
@@ -195,11 +204,6 @@ QSqlDatabase openFile(const QString& connectionName, const QString& path, Store:
     return db;
 }
 
-// A value of a libpq connection string, quoted as libpq reads it.
-QString connectionValue(const QString& value) {
-    return u'\'' + QString(value).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
-}
-
 // Qt's driver takes the URI's parts one by one (handed the URI whole as the database name,
 // libpq would look for a database of that name).
 QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress& address) {
@@ -214,7 +218,7 @@ QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress&
     QStringList options;
     bool timeoutGiven = false;
     for (const auto& [key, value] : address.options) {
-        options << key + u'=' + connectionValue(value);
+        options << key + u'=' + quotedConnectionValue(value);
         timeoutGiven = timeoutGiven || key == QStringLiteral("connect_timeout");
     }
     // A server that does not answer stops start-up with a message, not for minutes.
@@ -272,7 +276,9 @@ void Store::open(const QString& path, Access access) {
     QSqlDatabase db =
         isServerUri(path) ? openServer(m_connectionName, path, access) : openFile(m_connectionName, path, access);
     m_path = path;
+    m_copyKept = false;
     openAddedTables(access);
+    openNameIndex(access);
     m_statements = std::make_unique<Statements>(db);
 }
 
@@ -296,13 +302,20 @@ TablesState tablesState(sql::SetState state) {
 // shape as it is.
 void Store::openAddedTables(Access access) {
     const QSqlDatabase db = connection(m_connectionName);
-    const std::vector<sql::SetState> states = sql::openAddedTables(db, access == Access::ReadWrite, [this] {
-        if (m_beforeSchemaChange && !isServerUri(m_path))
-            m_beforeSchemaChange(m_path);
-    });
+    const std::vector<sql::SetState> states =
+        sql::openAddedTables(db, access == Access::ReadWrite, [this] { keepCopyBeforeSchemaChange(); });
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
     m_journalStatements = journalOn() ? std::make_unique<JournalStatements>(db) : nullptr;
+}
+
+// Once for all the changes of one opening, the tables and the index of the names alike.
+void Store::keepCopyBeforeSchemaChange() {
+    if (m_copyKept)
+        return;
+    if (m_beforeSchemaChange && !isServerUri(m_path))
+        m_beforeSchemaChange(m_path);
+    m_copyKept = true;
 }
 
 bool Store::isOpen() const {
@@ -467,19 +480,6 @@ void Store::deleteArticles(double goodsNumber) {
     run(query, QStringLiteral("删除商品"));
 }
 
-QList<Article> Store::articlesNamedLike(const QString& pattern) {
-    QSqlQuery query =
-        prepared(connection(m_connectionName),
-                 QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
-                 Walk::ForwardOnly);
-    query.bindValue(0, pattern);
-    run(query, QStringLiteral("查找商品名称"));
-    QList<Article> articles;
-    while (query.next())
-        articles.append(articleFrom(query));
-    return articles;
-}
-
 void Store::addTakings(const QString& dayKey, double amount) {
     sql::Transaction transaction(connection(m_connectionName), QStringLiteral("记录当日销售额"));
     addTakingsInTransaction(dayKey, amount);
@@ -544,4 +544,17 @@ double Store::takingsSumAll() {
     while (query.next())
         sum += numberIn(query.value(0), QStringLiteral("销售额"));
     return sum;
+}
+
+QMap<QString, double> Store::takingsByDay() {
+    QSqlQuery query = prepared(connection(m_connectionName),
+                               QStringLiteral("SELECT 日期, 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
+    run(query, QStringLiteral("读取销售额"));
+    QMap<QString, double> days;
+    while (query.next())
+        days[query.value(0).toString()] += numberIn(query.value(1), QStringLiteral("销售额"));
+    // A damaged page ends the rows early: the sums would be short.
+    if (query.lastError().isValid())
+        fail(QStringLiteral("读取销售额"), query.lastError());
+    return days;
 }
