@@ -143,10 +143,9 @@ const QStringList& journalSchema() {
 
 namespace {
 
-const auto numberedSaleSql =
-    QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
-    QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
-                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL) RETURNING 单号");
+const auto numberedSaleSql = QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
+                             QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
+                                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) RETURNING 单号");
 
 // The line values of a VALUES list outside an INSERT's own come with their types spelled out.
 const auto typedLineRow =
@@ -174,8 +173,9 @@ QSqlQuery& JournalStatements::insertLines(int count) {
     std::optional<QSqlQuery>& statement = insertLinesOf.at(size_t(count - 1));
     if (!statement) {
         QStringList rows(count, QStringLiteral("(?, ?, ?, ?, ?, ?)"));
-        statement = sql::prepared(db, QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES ") +
-                                          rows.join(QStringLiteral(", ")));
+        statement = sql::prepared(
+            db, QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES ") +
+                    rows.join(QStringLiteral(", ")));
     }
     return *statement;
 }
@@ -221,7 +221,8 @@ int Store::beginSale(const SaleRecord& sale) {
     int position = 0;
     bindAll(insert, position,
             {sale.time.toString(timeFormat), sale.dayKey, sale.operatorName, sale.goodsTotal, sale.cash, sale.cheque,
-             sale.card, sale.change, sale.shopName, sale.note, stateText(SaleState::BeingPrinted)});
+             sale.card, sale.change, sale.shopName, sale.note, stateText(SaleState::BeingPrinted),
+             sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference)});
     for (qsizetype i = 0; i < withSale; ++i)
         bindAll(insert, position, lineValues(sale.lines, i));
     run(insert, QStringLiteral("记录销售单"));

@@ -126,7 +126,7 @@ void Main::runStartUp() {
     setUpReportList(bg, listKeys);
     fitColumnsToList();
     conn.open(readConfig(ConfigKey::DatabasePath, m_folder));
-    settleLeftSales(conn, m_platform.printer, Manager);
+    settleLeftSales(conn, m_platform.printer, m_platform.dialogs, Manager);
     conn.deletePendingLines(Manager);
     // Said once a start-up has got this far: a file that cannot be written fails just above.
     if (!conn.journalOn())
