@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "core/printedtext.h"
+#include "core/scalelabel.h"
 
 #include <QDate>
 
@@ -23,11 +24,13 @@ QList<ArticleSold> articlesOf(const QList<SaleRecord>& sales) {
     QList<ArticleSold> articles;
     for (const SaleRecord& sale : sales) {
         for (const SaleLine& line : sale.lines) {
+            const bool byWeight = line.weighing && line.weighing->kilograms;
             auto same = std::find_if(articles.begin(), articles.end(), [&](const ArticleSold& article) {
-                return article.goodsNumber == line.goodsNumber && article.name == line.name;
+                return article.goodsNumber == line.goodsNumber && article.name == line.name &&
+                       article.byWeight == byWeight;
             });
             if (same == articles.end())
-                same = articles.insert(articles.end(), {line.goodsNumber, line.name, 0, 0});
+                same = articles.insert(articles.end(), {line.goodsNumber, line.name, byWeight, 0, 0});
             same->quantity += line.quantity;
             same->amount += line.subtotal();
         }
@@ -99,7 +102,9 @@ QStringList dayReportLines(const DayReport& report) {
         lines << QStringLiteral("作废单数: ") + QString::number(report.dropped);
     lines << ruler() << QStringLiteral("商品                    数量        金额");
     for (const ArticleSold& article : report.articles)
-        lines << padToCells(padToCells(article.name, 24) + goodsNumberText(article.quantity), 36) +
+        lines << padToCells(padToCells(article.name, 24) +
+                                (article.byWeight ? weightText(article.quantity) : goodsNumberText(article.quantity)),
+                            36) +
                      moneyText(article.amount);
     lines << ruler() << takingsLine(report) << ruler();
     return lines;

@@ -18,11 +18,13 @@ struct Article {
     double price = 0;
 };
 
-// One pending line of 临时 with the article it names, when the article still exists.
+// One pending line of 临时 with the article it names, when the article still exists; or a
+// scale label's line, whose quantity is its weight in kilograms or 1.
 struct PendingLine {
     double number = 0;
     double quantity = 0;
     std::optional<Article> article;
+    std::optional<Weighing> weighing{};
 };
 
 // The shop database, reached through one connection. Every operation throws Failure when
