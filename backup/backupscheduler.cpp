@@ -1,9 +1,8 @@
 #include "backup/backupscheduler.h"
 
 #include "backup/threadpriority.h"
+#include "core/toolkitmessages.h"
 #include "platform/dialogs.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -65,7 +64,7 @@ void BackupScheduler::report(const QString& message, QDate& reportedOn, const QD
     if (reportedOn == day)
         return;
     reportedOn = day;
-    qWarning().noquote() << message;
+    qCWarning(corvaneLog).noquote() << message;
     m_waiting.append(message);
     showWhenIdle();
 }

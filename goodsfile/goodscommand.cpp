@@ -10,6 +10,8 @@
 #include "settings/scalesettings.h"
 #include "store/store.h"
 
+#include <QSaveFile>
+
 #include <optional>
 
 namespace {
@@ -125,6 +127,20 @@ QString databasePath(const Command& command, const QString& programFolder) {
     return readConfigWithoutWriting(ConfigKey::DatabasePath, programFolder);
 }
 
+// Beside the imported file, where the shop looks for what became of it; a later import of the
+// same file replaces it.
+QString fullReportPath(const QString& file) {
+    return file + QStringLiteral(".导入报告.txt");
+}
+
+bool writeFullReport(const ImportReport& report, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write((fullReportLines(report).join(u'\n') + u'\n').toUtf8());
+    return file.commit();
+}
+
 int runImport(const QString& database, const Command& command, std::FILE* out, std::FILE* err) {
     ProgressLine progress(err);
     const ImportReport report = importGoods(
@@ -133,6 +149,13 @@ int runImport(const QString& database, const Command& command, std::FILE* out, s
     progress.finish();
     for (const QString& line : reportLines(report))
         print(out, line);
+    if (reportLeavesNotesOut(report)) {
+        const QString path = fullReportPath(command.file);
+        if (writeFullReport(report, path))
+            print(out, QStringLiteral("完整报告: ") + path);
+        else
+            print(err, QStringLiteral("无法写入完整报告: ") + path);
+    }
     return report.succeeds() ? 0 : 1;
 }
 

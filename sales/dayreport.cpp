@@ -6,6 +6,7 @@
 #include "core/scalelabel.h"
 
 #include <QDate>
+#include <QHash>
 
 #include <algorithm>
 
@@ -22,17 +23,22 @@ QString printedDay(const QString& dayKey) {
 
 QList<ArticleSold> articlesOf(const QList<SaleRecord>& sales) {
     QList<ArticleSold> articles;
+    // Where each goods number and name, by weight or counted, stands in articles, in the order
+    // first sold.
+    using ArticleKey = std::pair<std::pair<double, QString>, bool>;
+    QHash<ArticleKey, qsizetype> placeOf;
     for (const SaleRecord& sale : sales) {
         for (const SaleLine& line : sale.lines) {
             const bool byWeight = line.weighing && line.weighing->kilograms;
-            auto same = std::find_if(articles.begin(), articles.end(), [&](const ArticleSold& article) {
-                return article.goodsNumber == line.goodsNumber && article.name == line.name &&
-                       article.byWeight == byWeight;
-            });
-            if (same == articles.end())
-                same = articles.insert(articles.end(), {line.goodsNumber, line.name, byWeight, 0, 0});
-            same->quantity += line.quantity;
-            same->amount += line.subtotal();
+            const ArticleKey key{{line.goodsNumber, line.name}, byWeight};
+            auto place = placeOf.constFind(key);
+            if (place == placeOf.constEnd()) {
+                place = placeOf.insert(key, articles.size());
+                articles.append({line.goodsNumber, line.name, byWeight, 0, 0});
+            }
+            ArticleSold& same = articles[*place];
+            same.quantity += line.quantity;
+            same.amount += line.subtotal();
         }
     }
     std::stable_sort(articles.begin(), articles.end(), [](const ArticleSold& a, const ArticleSold& b) {

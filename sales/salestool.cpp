@@ -53,6 +53,11 @@ QString stateText(const SaleRecord& sale) {
     return QStringLiteral("打印中");
 }
 
+// The time of day of the stored "yyyy-MM-dd hh:mm:ss".
+QString clockTime(const SaleRecord& sale) {
+    return sale.timeText.mid(11);
+}
+
 void list(Store& store, const QString& day, QTextStream& out) {
     const QList<SaleRecord> sales = store.salesOfDays(day, day);
     if (sales.isEmpty())
@@ -68,9 +73,8 @@ void list(Store& store, const QString& day, QTextStream& out) {
                 QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("刷卡"), QStringLiteral("状态")})
         << Qt::endl;
     for (const SaleRecord& sale : sales)
-        out << row({QString::number(sale.number), sale.time.toString(QStringLiteral("hh:mm:ss")), sale.operatorName,
-                    moneyText(sale.goodsTotal), moneyText(sale.cash), moneyText(sale.cheque), moneyText(sale.card),
-                    stateText(sale)})
+        out << row({QString::number(sale.number), clockTime(sale), sale.operatorName, moneyText(sale.goodsTotal),
+                    moneyText(sale.cash), moneyText(sale.cheque), moneyText(sale.card), stateText(sale)})
             << Qt::endl;
 }
 

@@ -4,6 +4,7 @@
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
 #include "store/serveraddress.h"
+#include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
 
@@ -71,28 +72,46 @@ void keepCopyBeforeSchemaChange(const QString& path) {
         backupBeforeSchemaChange(path, QDate::currentDate());
 }
 
-SaleRecord saleFrom(const QSqlQuery& query) {
+template <typename Rows> SaleRecord saleFrom(const Rows& row) {
     SaleRecord sale;
-    sale.number = query.value(0).toInt();
-    sale.time = QDateTime::fromString(query.value(1).toString(), timeFormat);
-    sale.dayKey = query.value(2).toString();
-    sale.operatorName = query.value(3).toString();
-    sale.goodsTotal = numberIn(query.value(4), QStringLiteral("合计"));
-    sale.cash = numberIn(query.value(5), QStringLiteral("现金"));
-    sale.cheque = numberIn(query.value(6), QStringLiteral("支票"));
-    sale.card = numberIn(query.value(7), QStringLiteral("刷卡"));
-    sale.change = numberIn(query.value(8), QStringLiteral("找零"));
-    sale.shopName = query.value(9).toString();
-    sale.note = query.value(10).toString();
-    sale.state = stateFrom(query.value(11).toString());
-    sale.jobReference = query.value(12).toString();
-    sale.remark = query.value(13).toString();
+    sale.number = int(row.integer(0));
+    sale.timeText = row.text(1);
+    sale.dayKey = row.text(2);
+    sale.operatorName = row.text(3);
+    sale.goodsTotal = row.number(4, QStringLiteral("合计"));
+    sale.cash = row.number(5, QStringLiteral("现金"));
+    sale.cheque = row.number(6, QStringLiteral("支票"));
+    sale.card = row.number(7, QStringLiteral("刷卡"));
+    sale.change = row.number(8, QStringLiteral("找零"));
+    sale.shopName = row.text(9);
+    sale.note = row.text(10);
+    sale.state = stateFrom(row.text(11));
+    sale.jobReference = row.text(12);
+    sale.remark = row.text(13);
     return sale;
 }
 
-SaleLine lineFrom(const QSqlQuery& query) {
-    return {numberIn(query.value(1), QStringLiteral("商品编号")), query.value(2).toString(),
-            numberIn(query.value(3), QStringLiteral("数量")), numberIn(query.value(4), QStringLiteral("单价"))};
+template <typename Rows> SaleLine lineFrom(const Rows& row) {
+    return {row.number(1, QStringLiteral("商品编号")), row.text(2), row.number(3, QStringLiteral("数量")),
+            row.number(4, QStringLiteral("单价"))};
+}
+
+// The sales in number order, then their lines in the same order, each line put to its sale.
+// The lines are read once the sales have been: a server's connection reads one query at a time.
+template <typename Rows, typename Start> QList<SaleRecord> readSales(Rows& sales, Rows& lines, Start startLines) {
+    QList<SaleRecord> found;
+    while (sales.step())
+        found.append(saleFrom(sales));
+    startLines();
+    qsizetype at = 0;
+    while (lines.step()) {
+        const qint64 number = lines.integer(0);
+        while (at < found.size() && found.at(at).number < number)
+            ++at;
+        if (at < found.size() && found.at(at).number == number)
+            found[at].lines.append(lineFrom(lines));
+    }
+    return found;
 }
 
 // A line's values after its sale's number: 行号, 商品编号, 商品名, 数量, 单价.
@@ -282,12 +301,24 @@ void Store::dropSale(int number, const QString& remark) {
     transaction.commit();
 }
 
+namespace {
+
+// The sales whose receipt is printed again carry their time as a date and time.
+QList<SaleRecord> withTimes(QList<SaleRecord> sales) {
+    for (SaleRecord& sale : sales)
+        sale.time = QDateTime::fromString(sale.timeText, timeFormat);
+    return sales;
+}
+
+} // namespace
+
 QList<SaleRecord> Store::salesBeingPrinted(const QString& operatorName) {
-    return salesWhere(QStringLiteral("状态 = ? AND 操作员 = ?"), {stateText(SaleState::BeingPrinted), operatorName});
+    return withTimes(
+        salesWhere(QStringLiteral("状态 = ? AND 操作员 = ?"), {stateText(SaleState::BeingPrinted), operatorName}));
 }
 
 std::optional<SaleRecord> Store::sale(int number) {
-    QList<SaleRecord> found = salesWhere(QStringLiteral("单号 = ?"), {number});
+    QList<SaleRecord> found = withTimes(salesWhere(QStringLiteral("单号 = ?"), {number}));
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
@@ -316,35 +347,55 @@ std::optional<QString> Store::firstJournalDay() {
     return query.value(0).toString();
 }
 
+namespace {
+
+QString salesSql(const QString& condition) {
+    return QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 WHERE ") + condition +
+           QStringLiteral(" ORDER BY 单号");
+}
+
+QString linesSql(const QString& condition) {
+    return QStringLiteral(
+               "SELECT 单号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 WHERE 单号 IN (SELECT 单号 FROM 销售单 "
+               "WHERE ") +
+           condition + QStringLiteral(") ORDER BY 单号, 行号");
+}
+
+// The statement on SQLite's own handle: for a month of sales, Qt's work per value would
+// cost more than reading them.
+std::unique_ptr<sql::SqliteStatement> onFile(const QSqlDatabase& db, const QString& text, const QString& what,
+                                             const QVariantList& values) {
+    auto statement = std::make_unique<sql::SqliteStatement>(sql::sqliteHandle(db), text.toUtf8().constData(), what);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        statement->bind(int(i + 1), values.at(i));
+    return statement;
+}
+
+QSqlQuery onServer(const QSqlDatabase& db, const QString& text, const QVariantList& values) {
+    QSqlQuery query = sql::prepared(db, text);
+    query.setForwardOnly(true);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values.at(i));
+    return query;
+}
+
+} // namespace
+
 // The sales that meet a condition on 销售单, with their lines, in number order.
 QList<SaleRecord> Store::salesWhere(const QString& condition, const QVariantList& values) {
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery sales =
-        sql::prepared(db, QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 WHERE ") + condition +
-                              QStringLiteral(" ORDER BY 单号"));
-    QSqlQuery lines = sql::prepared(
-        db,
-        QStringLiteral("SELECT 单号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 WHERE 单号 IN (SELECT 单号 FROM 销售单 "
-                       "WHERE ") +
-            condition + QStringLiteral(") ORDER BY 单号, 行号"));
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        sales.bindValue(int(i), values.at(i));
-        lines.bindValue(int(i), values.at(i));
+    if (sql::engineOf(db) == sql::Engine::Sqlite) {
+        const auto sales = onFile(db, salesSql(condition), QStringLiteral("读取销售单"), values);
+        const auto lines = onFile(db, linesSql(condition), QStringLiteral("读取销售明细"), values);
+        return readSales(*sales, *lines, [] {});
     }
-    sales.setForwardOnly(true);
-    lines.setForwardOnly(true);
+    QSqlQuery sales = onServer(db, salesSql(condition), values);
+    QSqlQuery lines = onServer(db, linesSql(condition), values);
     run(sales, QStringLiteral("读取销售单"));
-    QList<SaleRecord> found;
-    while (sales.next())
-        found.append(saleFrom(sales));
-    run(lines, QStringLiteral("读取销售明细"));
-    qsizetype at = 0;
-    while (lines.next()) {
-        const int number = lines.value(0).toInt();
-        while (at < found.size() && found.at(at).number < number)
-            ++at;
-        if (at < found.size() && found.at(at).number == number)
-            found[at].lines.append(lineFrom(lines));
-    }
-    return found;
+    sql::QtRows saleRows(sales);
+    sql::QtRows lineRows(lines);
+    return readSales(saleRows, lineRows, [&] {
+        sales.finish();
+        run(lines, QStringLiteral("读取销售明细"));
+    });
 }

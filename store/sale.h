@@ -45,7 +45,12 @@ enum class SaleState { BeingPrinted, Settled, Dropped };
 // minus goods total. The shop name and the footer note are those the receipt printed.
 struct SaleRecord {
     int number = 0;
-    QDateTime time; // to the second
+    // To the second. Read back from the journal only for the sales of one receipt (sale,
+    // salesBeingPrinted); the readers of a day or a month give timeText alone.
+    QDateTime time;
+    // The time as the journal stores it, local time "yyyy-MM-dd hh:mm:ss"; filled by every
+    // reader of the journal, so that a month is read without a time-zone conversion per sale.
+    QString timeText;
     QString dayKey; // yyyymmdd
     QString operatorName;
     double goodsTotal = 0;

@@ -26,7 +26,7 @@ using sql::run;
 using sql::runText;
 
 const auto pendingLinesSql =
-    QStringLiteral("SELECT t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
+    QStringLiteral("SELECT t.rowid, t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
                    "FROM 临时 t LEFT JOIN 商品 g "
                    "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = t.商品编号 ORDER BY rowid LIMIT 1) "
                    "WHERE t.操作员 = ? ORDER BY t.rowid");
@@ -127,10 +127,12 @@ struct Store::Statements {
           insertPendingLine(preparedQuery(db, insertPendingLineSql)),
           countUpPendingLine(preparedQuery(db, countUpPendingLineSql)),
           deletePendingLines(preparedQuery(db, deletePendingLinesSql)),
-          addToTakings(preparedQuery(db, addToTakingsSql)),
-          insertTakings(preparedQuery(db, insertTakingsSql)) {
+          addToTakings(preparedQuery(db, addToTakingsSql)), insertTakings(preparedQuery(db, insertTakingsSql)) {
         if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty())
             dayLock = preparedQuery(db, lock);
+        if (sql::engineOf(db) == sql::Engine::Sqlite)
+            pendingLinesOnFile = std::make_unique<sql::SqliteStatement>(
+                sql::sqliteHandle(db), pendingLinesSql.toUtf8().constData(), QStringLiteral("读取待结算商品"));
     }
 
     QSqlQuery pendingLines;
@@ -143,6 +145,9 @@ struct Store::Statements {
     QSqlQuery insertTakings;
     // Only where the engine needs a lock of its own to create the day's row once.
     std::optional<QSqlQuery> dayLock;
+    // The list is read back after every scan: on the file through SQLite's own statement,
+    // where Qt's work per value would cost as much as the query.
+    std::unique_ptr<sql::SqliteStatement> pendingLinesOnFile;
 };
 
 Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
@@ -315,20 +320,35 @@ void Store::createEmpty(const QString& path) {
     }
 }
 
+namespace {
+
+template <typename Rows> QList<PendingLine> readPendingLines(Rows& rows) {
+    QList<PendingLine> lines;
+    while (rows.step()) {
+        PendingLine line;
+        line.line = rows.integer(0);
+        line.number = rows.number(1, QStringLiteral("商品编号"));
+        line.quantity = rows.number(2, QStringLiteral("数量"));
+        if (rows.integer(5) != 0)
+            line.article = Article{line.number, rows.text(3), rows.number(4, QStringLiteral("单价"))};
+        lines.append(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace
+
 QList<PendingLine> Store::pendingLines(const QString& operatorName) {
+    if (sql::SqliteStatement* const onFile = m_statements->pendingLinesOnFile.get()) {
+        const sql::SqliteStatement::Run reading(*onFile);
+        onFile->bindText(1, operatorName);
+        return readPendingLines(*onFile);
+    }
     QSqlQuery& query = m_statements->pendingLines;
     query.bindValue(0, operatorName);
     run(query, QStringLiteral("读取待结算商品"));
-    QList<PendingLine> lines;
-    while (query.next()) {
-        PendingLine line;
-        line.number = numberIn(query.value(0), QStringLiteral("商品编号"));
-        line.quantity = numberIn(query.value(1), QStringLiteral("数量"));
-        if (query.value(4).toBool())
-            line.article =
-                Article{line.number, query.value(2).toString(), numberIn(query.value(3), QStringLiteral("单价"))};
-        lines.append(line);
-    }
+    sql::QtRows rows(query);
+    QList<PendingLine> lines = readPendingLines(rows);
     query.finish();
     return lines;
 }

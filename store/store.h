@@ -21,6 +21,8 @@ struct Article {
 // One pending line of 临时 with the article it names, when the article still exists; or a
 // scale label's line, whose quantity is its weight in kilograms or 1.
 struct PendingLine {
+    // The line's row identity: the same line keeps it from one reading to the next.
+    qint64 line = 0;
     double number = 0;
     double quantity = 0;
     std::optional<Article> article;
@@ -56,7 +58,8 @@ public:
     // for a server that cannot be reached.
     static bool exists(const QString& path);
 
-    // The pending sale: the lines of 临时 of one operator, in the table's order.
+    // The pending sale: the lines of 临时 of one operator, in the table's order (that of
+    // their row identities).
     QList<PendingLine> pendingLines(const QString& operatorName);
     int pendingLineCount(const QString& operatorName);
     void deletePendingLines(const QString& operatorName);
@@ -120,7 +123,7 @@ public:
     std::optional<SaleRecord> sale(int number);
     std::optional<int> lastSettledSaleNumber();
     // The sales of the days from one key to another, both included, in number order,
-    // each with its lines.
+    // each with its lines and its time as stored (timeText; time is left unset).
     QList<SaleRecord> salesOfDays(const QString& fromDayKey, const QString& toDayKey);
     // The earliest day in the journal; none while it holds no sale.
     std::optional<QString> firstJournalDay();

@@ -14,7 +14,7 @@
 
 namespace {
 
-// ReList starts the list again at the top; the cashier must see the line just scanned.
+// The cashier must see the line just scanned, which may lie below the rows in view.
 // There is one line per goods number, so its number text finds it.
 void scrollToLine(QTreeWidget* list, double goodsNumber) {
     const QList<QTreeWidgetItem*> found =

@@ -1,7 +1,6 @@
 #include "terminal/main.h"
 
 #include "core/money.h"
-#include "core/numbers.h"
 #include "platform/failurerule.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
@@ -9,7 +8,7 @@
 #include "settings/configkeys.h"
 #include "settings/settingscommand.h"
 #include "store/store.h"
-#include "terminal/pendingsale.h"
+#include "terminal/pendinglist.h"
 #include "terminal/recordedsettlement.h"
 
 #include <QApplication>
@@ -124,6 +123,7 @@ bool Main::startUp() {
 void Main::runStartUp() {
     m_platform.printer.setFontFace(Label4->font().family());
     setUpReportList(bg, listKeys);
+    m_pendingList = std::make_unique<PendingList>(bg);
     fitColumnsToList();
     conn.open(readConfig(ConfigKey::DatabasePath, m_folder));
     settleLeftSales(conn, m_platform.printer, m_platform.dialogs, Manager);
@@ -151,29 +151,8 @@ void Main::fitColumnsToList() {
 }
 
 void Main::ReList() {
-    bg->clear();
     const QList<PendingLine> lines = conn.pendingLines(Manager);
-    const int numberColumn = keyedColumn(bg, QStringLiteral("商品编号"));
-    const int nameColumn = keyedColumn(bg, QStringLiteral("商品名称"));
-    const int quantityColumn = keyedColumn(bg, QStringLiteral("数量"));
-    const int priceColumn = keyedColumn(bg, QStringLiteral("单价"));
-    const int subtotalColumn = keyedColumn(bg, QStringLiteral("小计"));
-    QList<QTreeWidgetItem*> items;
-    items.reserve(lines.size());
-    double total = 0;
-    for (const PendingLine& line : lines) {
-        const PendingRow row = pendingRow(line);
-        auto* item = new QTreeWidgetItem;
-        item->setText(numberColumn, signedNumberText(row.number));
-        item->setText(quantityColumn, goodsNumberText(row.quantity));
-        item->setText(nameColumn, row.name);
-        item->setText(priceColumn, moneyText(row.price));
-        item->setText(subtotalColumn, moneyText(row.subtotal()));
-        total += row.subtotal();
-        items.append(item);
-    }
-    bg->addTopLevelItems(items);
-    TotMoney->setText(moneyText(total));
+    TotMoney->setText(moneyText(m_pendingList->show(lines)));
 }
 
 bool Main::isBetweenSales() const {

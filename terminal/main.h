@@ -2,11 +2,14 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class PendingList;
 class Store;
 struct Platform;
 
@@ -23,7 +26,8 @@ public:
     // removed, the empty list shown. A failure is reported and false returned.
     bool startUp();
 
-    // Rebuilds the list and the total from the pending lines of the operator.
+    // Shows the pending lines of the operator, read from the database, in the list and their
+    // total: rows of lines already shown are updated in place.
     void ReList();
 
     // No sale is under way: the list of the pending sale is empty.
@@ -69,6 +73,7 @@ private:
     Platform& m_platform;
 
     QTreeWidget* bg = nullptr;
+    std::unique_ptr<PendingList> m_pendingList;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
