@@ -32,9 +32,13 @@ Program::~Program() = default;
 
 bool Program::start() {
     // A printer key with a value it does not take is reported now, not at the first sale.
-    if (!runHandler(m_platform, [this] { readPrinterSettings(m_folder); }))
+    ExtensionSettings extensions;
+    if (!runHandler(m_platform, [&] {
+            readPrinterSettings(m_folder);
+            extensions = readExtensionSettings(m_folder);
+        }))
         return false;
-    if (!m_main->startUp())
+    if (!m_main->startUp(extensions))
         return false;
     m_main->show();
     startBackups();

@@ -1,9 +1,7 @@
 // The sales journal: 销售单 holds one row per sale, 销售明细 its lines as printed.
-#include "backup/backup.h"
 #include "store/engine.h"
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
-#include "store/serveraddress.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
@@ -40,36 +38,6 @@ SaleState stateFrom(const QString& text) {
     if (text == stateText(SaleState::Dropped))
         return SaleState::Dropped;
     return SaleState::BeingPrinted;
-}
-
-bool journalComplete(const QSqlDatabase& db) {
-    QSqlQuery sales(db);
-    QSqlQuery lines(db);
-    return sales.exec(QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 LIMIT 0")) &&
-           lines.exec(QStringLiteral("SELECT 单号, 行号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 LIMIT 0"));
-}
-
-int journalTablesPresent(const QSqlDatabase& db) {
-    QSqlQuery query = sql::prepared(db, sql::dialectOf(db).countJournalTables);
-    run(query, QStringLiteral("查找销售记录表"));
-    query.next();
-    return query.value(0).toInt();
-}
-
-void addJournal(const QSqlDatabase& db) {
-    sql::Transaction transaction(db, QStringLiteral("建立销售记录表"));
-    for (const QString& statement : sql::journalSchema())
-        sql::runText(db, sql::forEngine(statement, sql::dialectOf(db)));
-    transaction.commit();
-}
-
-// Before the database's schema is changed for the first time, a verified copy of the file
-// is kept in the backup folder; this is the one place where that happens. A copy that fails
-// leaves the schema as it is. A server's database is backed up with the server's own tools
-// (pg_dump), and its schema change is one transaction that a failure undoes whole.
-void keepCopyBeforeSchemaChange(const QString& path) {
-    if (!isServerUri(path))
-        backupBeforeSchemaChange(path, QDate::currentDate());
 }
 
 template <typename Rows> SaleRecord saleFrom(const Rows& row) {
@@ -144,18 +112,23 @@ void insertLines(JournalStatements& statements, int number, const QList<SaleLine
 
 namespace sql {
 
-const QStringList& journalSchema() {
-    static const QStringList statements{
-        QStringLiteral("CREATE TABLE 销售单 (单号 INTEGER PRIMARY KEY, 时间 TEXT NOT NULL, 日期 TEXT NOT NULL, "
-                       "操作员 TEXT NOT NULL, 合计 %2 NOT NULL, 现金 %2 NOT NULL, 支票 %2 NOT NULL, "
-                       "刷卡 %2 NOT NULL, 找零 %2 NOT NULL, 店名 TEXT, 附言 TEXT, 状态 TEXT NOT NULL, "
-                       "打印作业 TEXT, 说明 TEXT)"),
-        QStringLiteral("CREATE INDEX 销售单_日期 ON 销售单 (日期)"),
-        QStringLiteral("CREATE INDEX 销售单_状态 ON 销售单 (状态)"),
-        QStringLiteral("CREATE TABLE 销售明细 (单号 INTEGER NOT NULL, 行号 INTEGER NOT NULL, 商品编号 %2, "
-                       "商品名 TEXT, 数量 %2, 单价 %2, PRIMARY KEY (单号, 行号))"),
+const TableSet& journalTables() {
+    static const TableSet tables{
+        QStringLiteral("销售记录表"),
+        {{QStringLiteral("销售单"), saleColumns},
+         {QStringLiteral("销售明细"), QStringLiteral("单号, 行号, 商品编号, 商品名, 数量, 单价")}},
+        {
+            QStringLiteral("CREATE TABLE 销售单 (单号 INTEGER PRIMARY KEY, 时间 TEXT NOT NULL, 日期 TEXT NOT NULL, "
+                           "操作员 TEXT NOT NULL, 合计 %2 NOT NULL, 现金 %2 NOT NULL, 支票 %2 NOT NULL, "
+                           "刷卡 %2 NOT NULL, 找零 %2 NOT NULL, 店名 TEXT, 附言 TEXT, 状态 TEXT NOT NULL, "
+                           "打印作业 TEXT, 说明 TEXT)"),
+            QStringLiteral("CREATE INDEX 销售单_日期 ON 销售单 (日期)"),
+            QStringLiteral("CREATE INDEX 销售单_状态 ON 销售单 (状态)"),
+            QStringLiteral("CREATE TABLE 销售明细 (单号 INTEGER NOT NULL, 行号 INTEGER NOT NULL, 商品编号 %2, "
+                           "商品名 TEXT, 数量 %2, 单价 %2, PRIMARY KEY (单号, 行号))"),
+        },
     };
-    return statements;
+    return tables;
 }
 
 } // namespace sql
@@ -204,27 +177,6 @@ QSqlQuery& JournalStatements::insertSaleWithLines(int count) {
     if (!statement)
         statement = sql::prepared(db, saleWithLinesSql(count));
     return *statement;
-}
-
-void Store::openJournal(Access access) {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    m_journal = JournalState::Off;
-    if (journalComplete(db)) {
-        m_journal = JournalState::Present;
-        m_journalStatements = std::make_unique<JournalStatements>(db);
-        return;
-    }
-    // Half a journal is not repaired on a guess: the till runs without one.
-    if (access == Access::ReadOnly || journalTablesPresent(db) != 0)
-        return;
-    try {
-        keepCopyBeforeSchemaChange(m_path);
-        addJournal(db);
-        m_journal = JournalState::Added;
-        m_journalStatements = std::make_unique<JournalStatements>(db);
-    } catch (const Failure&) {
-        // A database that cannot be written opens as it always did, only without the journal.
-    }
 }
 
 int Store::beginSale(const SaleRecord& sale) {

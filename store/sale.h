@@ -68,12 +68,3 @@ struct SaleRecord {
 
     double tendered() const { return cash + cheque + card; }
 };
-
-// Whether the shop database carries the journal.
-enum class JournalState {
-    Present,
-    // It lacked the journal and has just been given it.
-    Added,
-    // It lacks the journal and cannot be given it: the till runs without one.
-    Off,
-};

@@ -1,8 +1,9 @@
 #include "store/store.h"
 
+#include "backup/backup.h"
 #include "core/failure.h"
+#include "store/addedtables.h"
 #include "store/engine.h"
-#include "store/journalschema.h"
 #include "store/journalstatements.h"
 #include "store/serveraddress.h"
 #include "store/sqlitestatement.h"
@@ -34,8 +35,8 @@ const auto findArticleSql =
     QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1");
 const auto findPendingLineSql =
     QStringLiteral("SELECT rowid FROM 临时 WHERE 商品编号 = ? AND 操作员 = ? ORDER BY rowid LIMIT 1");
-const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, 1)");
-const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + 1 WHERE rowid = ?");
+const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, ?)");
+const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + ? WHERE rowid = ?");
 const auto deletePendingLinesSql = QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?");
 const auto addToTakingsSql = QStringLiteral("UPDATE 业绩 SET 销售额 = coalesce(销售额, 0) + ? WHERE rowid = "
                                             "(SELECT rowid FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1)");
@@ -96,7 +97,8 @@ void createSchema(QSqlDatabase& db, const QString& path) {
     QStringList statements;
     for (const char* statement : schema)
         statements << QString::fromUtf8(statement);
-    statements << sql::journalSchema();
+    for (int set = 0; set < int(sql::AddedTables::Count); ++set)
+        statements << sql::tableSet(sql::AddedTables(set)).schema;
     for (const QString& statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(sql::forEngine(statement, sql::dialectOf(db)))) {
@@ -282,8 +284,39 @@ void Store::open(const QString& path, Access access) {
     QSqlDatabase db =
         isServerUri(path) ? openServer(m_connectionName, path, access) : openFile(m_connectionName, path, access);
     m_path = path;
-    openJournal(access);
+    openAddedTables(access);
     m_statements = std::make_unique<Statements>(db);
+}
+
+namespace {
+
+TablesState tablesState(sql::SetState state) {
+    switch (state) {
+    case sql::SetState::Present:
+        return TablesState::Present;
+    case sql::SetState::Added:
+        return TablesState::Added;
+    case sql::SetState::Off:
+        break;
+    }
+    return TablesState::Off;
+}
+
+} // namespace
+
+// Before the database's schema is changed, a verified copy of the file is kept in the backup
+// folder; a copy that fails leaves the schema as it is. A server's database is backed up with
+// the server's own tools (pg_dump), and its schema change is one transaction that a failure
+// undoes whole.
+void Store::openAddedTables(Access access) {
+    const QSqlDatabase db = connection(m_connectionName);
+    const std::vector<sql::SetState> states = sql::openAddedTables(db, access == Access::ReadWrite, [this] {
+        if (!isServerUri(m_path))
+            backupBeforeSchemaChange(m_path, QDate::currentDate());
+    });
+    m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
+    m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
+    m_journalStatements = journalOn() ? std::make_unique<JournalStatements>(db) : nullptr;
 }
 
 bool Store::isOpen() const {
@@ -381,17 +414,33 @@ std::optional<Store::RowId> Store::findPendingLine(double goodsNumber, const QSt
     return line;
 }
 
-void Store::insertPendingLine(double goodsNumber, const QString& operatorName) {
+void Store::insertPendingLine(double goodsNumber, const QString& operatorName, int quantity) {
     QSqlQuery& query = m_statements->insertPendingLine;
     query.bindValue(0, goodsNumber);
     query.bindValue(1, operatorName);
+    query.bindValue(2, quantity);
     run(query, QStringLiteral("加入待结算商品"));
 }
 
-void Store::countUpPendingLine(RowId line) {
+void Store::countUpPendingLine(RowId line, int by) {
     QSqlQuery& query = m_statements->countUpPendingLine;
-    query.bindValue(0, line);
+    query.bindValue(0, by);
+    query.bindValue(1, line);
     run(query, QStringLiteral("增加商品数量"));
+}
+
+void Store::setPendingQuantity(RowId line, int quantity) {
+    QSqlQuery query =
+        preparedQuery(connection(m_connectionName), QStringLiteral("UPDATE 临时 SET 数量 = ? WHERE rowid = ?"));
+    query.bindValue(0, quantity);
+    query.bindValue(1, line);
+    run(query, QStringLiteral("修改商品数量"));
+}
+
+void Store::deletePendingLine(RowId line) {
+    QSqlQuery query = preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 临时 WHERE rowid = ?"));
+    query.bindValue(0, line);
+    run(query, QStringLiteral("删除待结算商品"));
 }
 
 std::optional<Article> Store::findArticle(double goodsNumber) {

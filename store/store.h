@@ -2,6 +2,7 @@
 
 #include "store/sale.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -29,6 +30,29 @@ struct PendingLine {
     std::optional<Weighing> weighing{};
 };
 
+// A sale put aside (挂单 with its lines in 挂单明细), to be made a pending sale again on any
+// till of the database.
+struct HeldSale {
+    int number = 0;
+    QDateTime time; // to the second
+    QString operatorName;
+    // The total the till showed when the sale was held.
+    double total = 0;
+    int lineCount = 0;
+    // What the till noted of it: 中断 for the lines a run left behind, held by a start-up.
+    QString remark;
+};
+
+// Whether the shop database carries a set of tables that an older one may lack.
+enum class TablesState {
+    Present,
+    // It lacked them and has just been given them.
+    Added,
+    // It lacks them and cannot be given them: the till runs without.
+    Off,
+};
+using JournalState = TablesState;
+
 // The shop database, reached through one connection. Every operation throws Failure when
 // its statement fails; values are always passed as bound parameters.
 class Store {
@@ -42,8 +66,9 @@ public:
 
     // Opens the shop database at path, a file or a PostgreSQL URI. Refuses (Failure) a path that names no file, a
     // folder, or a file without the three tables, and then creates and changes nothing.
-    // A shop database without the sales journal is given it (two tables added in one
-    // transaction, nothing else touched); one that cannot be written runs without it.
+    // A shop database without the sales journal or the held sales is given them (their
+    // tables added in one transaction after a verified copy of a file, nothing else
+    // touched); one that cannot be written runs without them.
     // ReadOnly opens for reading alone: nothing is added and every write fails.
     enum class Access { ReadWrite, ReadOnly };
     void open(const QString& path, Access access = Access::ReadWrite);
@@ -66,9 +91,11 @@ public:
     // The operator's first pending line of this goods number: on a shared database another
     // till's line is another customer's sale.
     std::optional<RowId> findPendingLine(double goodsNumber, const QString& operatorName);
-    // A new pending line of quantity 1.
-    void insertPendingLine(double goodsNumber, const QString& operatorName);
-    void countUpPendingLine(RowId line);
+    void insertPendingLine(double goodsNumber, const QString& operatorName, int quantity = 1);
+    void countUpPendingLine(RowId line, int by = 1);
+    // A line of the pending sale given a new quantity, or taken off it.
+    void setPendingQuantity(RowId line, int quantity);
+    void deletePendingLine(RowId line);
 
     // The goods catalogue. A number names the first article stored with it.
     std::optional<Article> findArticle(double goodsNumber);
@@ -128,8 +155,21 @@ public:
     // The earliest day in the journal; none while it holds no sale.
     std::optional<QString> firstJournalDay();
 
+    // Held sales 挂单 and 挂单明细 (heldsales.cpp), seen by every till of the database.
+    bool heldSalesOn() const { return m_heldSales != TablesState::Off; }
+    // One transaction: the operator's pending lines, in their order, moved into a new held
+    // sale, whose number is returned; none when the operator has no pending line.
+    std::optional<int> holdPendingSale(const QString& operatorName, const QDateTime& time, double total,
+                                       const QString& remark = QString());
+    // Every held sale, in number order.
+    QList<HeldSale> heldSales();
+    // One transaction: the held sale's lines, in their order, added to the operator's pending
+    // sale and the held sale deleted. False when there is no such held sale (any more): of
+    // two tills recalling one at once, one gets it.
+    bool recallHeldSale(int number, const QString& operatorName);
+
 private:
-    void openJournal(Access access);
+    void openAddedTables(Access access);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
@@ -146,5 +186,6 @@ private:
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<struct JournalStatements> m_journalStatements;
     JournalState m_journal = JournalState::Off;
+    TablesState m_heldSales = TablesState::Off;
     std::unique_ptr<ImportStatements> m_import;
 };

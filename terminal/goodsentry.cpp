@@ -1,13 +1,16 @@
-// Goods entry in Text1: digits and Backspace pass, Enter adds one unit of the article.
+// Goods entry in Text1: digits and Backspace pass, Enter adds one unit of the article; with
+// the extensions on, "*" passes too, and "N*number" adds N units.
 #include "terminal/main.h"
 
 #include "core/failure.h"
 #include "core/numbers.h"
+#include "core/quantity.h"
 #include "platform/failurerule.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
 #include "store/store.h"
+#include "terminal/counter.h"
 
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -30,7 +33,7 @@ bool Main::goodsNumberKey(int code) {
         runHandler(m_platform, [this] { enterGoodsNumber(); });
         return false;
     }
-    if (isNumberKey(code))
+    if (isNumberKey(code) || (m_extensions.on && code == '*'))
         return true;
     m_platform.dialogs.beep();
     return false;
@@ -39,9 +42,18 @@ bool Main::goodsNumberKey(int code) {
 // The one handler that carries on after a failure: a failed step is skipped, and a failed
 // test counts as true. The number is read afresh from the box for every step that needs it.
 void Main::enterGoodsNumber() {
+    // Without the extensions the whole text is the number, as the leading-number rule reads it.
+    const auto entry = [this] { return m_extensions.on ? goodsEntry(Text1->text()) : GoodsEntry{1, Text1->text()}; };
+    const std::optional<int> quantity = entry().quantity;
+    if (!quantity) {
+        m_platform.dialogs.showMessage(quantityRefusedMessage(1), QStringLiteral("提示"), Dialogs::Icon::Critical);
+        Text1->clear();
+        return;
+    }
+    const auto number = [&entry] { return leadingNumber(entry().number); };
     bool noArticle = true;
     try {
-        noArticle = !conn.findArticle(leadingNumber(Text1->text())).has_value();
+        noArticle = !conn.findArticle(number()).has_value();
     } catch (const Failure&) {
     }
     if (noArticle) {
@@ -54,21 +66,21 @@ void Main::enterGoodsNumber() {
     // belongs to another customer's sale.
     std::optional<Store::RowId> line;
     try {
-        line = conn.findPendingLine(leadingNumber(Text1->text()), Manager);
+        line = conn.findPendingLine(number(), Manager);
     } catch (const Failure&) {
     }
     try {
         if (line)
-            conn.countUpPendingLine(*line);
+            conn.countUpPendingLine(*line, *quantity);
         else
-            conn.insertPendingLine(leadingNumber(Text1->text()), Manager);
+            conn.insertPendingLine(number(), Manager, *quantity);
     } catch (const Failure&) {
     }
     Text1->setSelection(0, int(Text1->text().size()));
     Text1->setFocus();
     try {
         ReList();
-        scrollToLine(bg, leadingNumber(Text1->text()));
+        scrollToLine(bg, number());
     } catch (const Failure&) {
     }
 }

@@ -8,6 +8,7 @@
 #include "settings/configkeys.h"
 #include "settings/settingscommand.h"
 #include "store/store.h"
+#include "terminal/counter.h"
 #include "terminal/pendinglist.h"
 #include "terminal/recordedsettlement.h"
 
@@ -116,7 +117,8 @@ void Main::setTabOrder() {
     QWidget::setTabOrder(Command1, Command2);
 }
 
-bool Main::startUp() {
+bool Main::startUp(const ExtensionSettings& extensions) {
+    m_extensions = extensions;
     return runHandler(m_platform, [this] { runStartUp(); });
 }
 
@@ -127,10 +129,18 @@ void Main::runStartUp() {
     fitColumnsToList();
     conn.open(readConfig(ConfigKey::DatabasePath, m_folder));
     settleLeftSales(conn, m_platform.printer, m_platform.dialogs, Manager);
-    conn.deletePendingLines(Manager);
+    if (m_extensions.on && conn.heldSalesOn())
+        holdLeftPendingSale();
+    else
+        conn.deletePendingLines(Manager);
     // Said once a start-up has got this far: a file that cannot be written fails just above.
     if (!conn.journalOn())
         m_platform.dialogs.showMessage(journalOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+    if (m_extensions.on) {
+        if (!conn.heldSalesOn())
+            m_platform.dialogs.showMessage(heldSalesOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+        createCounterMenu();
+    }
     ReList();
     adjustSize();
     // Sizable from its opening size down as well as up: nothing moves, smaller cuts off.
@@ -160,8 +170,9 @@ bool Main::isBetweenSales() const {
 }
 
 void Main::closeEvent(QCloseEvent* event) {
+    // With the extensions on, the customer's sale outlasts the window: the next start-up holds it.
     runHandler(m_platform, [this] {
-        if (conn.isOpen())
+        if (conn.isOpen() && !m_extensions.on)
             conn.deletePendingLines(Manager);
     });
     event->accept();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings/configkeys.h"
+#include "terminal/countermenu.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -9,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class PendingList;
 class Store;
 struct Platform;
@@ -23,8 +27,9 @@ public:
     ~Main() override;
 
     // Start-up: print font, list, database path, connection, the operator's pending lines
-    // removed, the empty list shown. A failure is reported and false returned.
-    bool startUp();
+    // removed (with the extensions on: held, marked 中断), the empty list shown. A failure
+    // is reported and false returned.
+    bool startUp(const ExtensionSettings& extensions);
 
     // Shows the pending lines of the operator, read from the database, in the list and their
     // total: rows of lines already shown are updated in place.
@@ -65,12 +70,24 @@ private:
     void Settle();
     void Cancel();
 
+    // The 收银 menu of the extensions (counter.cpp).
+    void createCounterMenu();
+    void runCounterCommand(CounterCommand command);
+    void setSelectedQuantity();
+    void removeSelectedLine();
+    void holdSale();
+    void recallSale();
+    void holdLeftPendingSale();
+    QTreeWidgetItem* selectedRow() const;
+    void selectLine(qint64 line, int orRow);
+
     void about();
 
     Store& conn;
     const QString Manager;
     const QString m_folder;
     Platform& m_platform;
+    ExtensionSettings m_extensions;
 
     QTreeWidget* bg = nullptr;
     std::unique_ptr<PendingList> m_pendingList;

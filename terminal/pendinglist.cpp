@@ -93,3 +93,15 @@ void PendingList::setTexts(QTreeWidgetItem* item, const PendingRow& row, const P
     if (!before || before->subtotal() != row.subtotal())
         item->setText(m_subtotal, moneyText(row.subtotal()));
 }
+
+qint64 PendingList::lineAt(int row) const {
+    return m_shown.at(size_t(row)).line;
+}
+
+int PendingList::rowOf(qint64 line) const {
+    for (size_t row = 0; row < m_shown.size(); ++row) {
+        if (m_shown[row].line == line)
+            return int(row);
+    }
+    return -1;
+}

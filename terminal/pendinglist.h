@@ -23,6 +23,11 @@ public:
     // subtotals.
     double show(const QList<PendingLine>& lines);
 
+    // The pending line (its row identity) that a row of the list shows, and the row that
+    // shows a line (-1 for none).
+    qint64 lineAt(int row) const;
+    int rowOf(qint64 line) const;
+
 private:
     struct Shown {
         qint64 line = 0;

@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "backup/backup.h"
 #include "backup/sqlitefile.h"
+#include "support/queryrows.h"
 #include "support/smallfilesystem.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -74,18 +76,15 @@ void makeShopWithoutJournal(const QString& path) {
     QSqlDatabase::removeDatabase(QStringLiteral("old-shop"));
 }
 
-int tableCount(const QString& path) {
-    int count = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count-tables"));
-        db.setDatabaseName(path);
-        QSqlQuery query(db);
-        if (db.open() && query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) &&
-            query.next())
-            count = query.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("count-tables"));
-    return count;
+// The tables of a shop from before the journal.
+const QStringList oldTables{QStringLiteral("业绩"), QStringLiteral("临时"), QStringLiteral("商品")};
+
+// The tables a new shop database has.
+QStringList tablesOfANewShop() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("新.mdb"));
+    Store::createEmpty(path);
+    return tablesOfFile(path);
 }
 
 } // namespace
@@ -241,7 +240,7 @@ void BackupTest::fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn() {
 
 void BackupTest::aVerifiedCopyIsMadeBeforeTheShapeChanges_data() {
     QTest::addColumn<bool>("folderWritable");
-    QTest::newRow("the copy is made, then the journal tables are added") << true;
+    QTest::newRow("the copy is made, then the tables of a new shop are added") << true;
     QTest::newRow("a copy that cannot be made leaves the shape as it was") << false;
 }
 
@@ -259,12 +258,12 @@ void BackupTest::aVerifiedCopyIsMadeBeforeTheShapeChanges() {
         QCOMPARE(store.journalState(), folderWritable ? JournalState::Added : JournalState::Off);
     }
     shop.reconnect();
-    QCOMPARE(tableCount(shop.databasePath()), folderWritable ? 5 : 3);
+    QCOMPARE(tablesOfFile(shop.databasePath()), folderWritable ? tablesOfANewShop() : oldTables);
     if (folderWritable) {
         const QString copy = dailyCopyPath(shop.databasePath(), QDate::currentDate());
         QCOMPARE(namesIn(folder), QStringList{QFileInfo(copy).fileName()});
         QCOMPARE(checkDatabaseFile(copy, CheckDepth::Full), QStringLiteral("ok"));
-        QCOMPARE(tableCount(copy), 3);
+        QCOMPARE(tablesOfFile(copy), oldTables);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "store/store.h"
+#include "support/queryrows.h"
 #include "support/testshop.h"
 #include "support/windowcontrols.h"
 
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -339,7 +341,9 @@ void JournalTest::oldDatabaseGetsTheJournalAndLosesNothing() {
         QCOMPARE(store.firstJournalDay(), std::nullopt);
     }
     QCOMPARE(dumpOfOldTables(shop), before);
-    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toInt(), 5);
+    QTemporaryDir newShop;
+    Store::createEmpty(newShop.filePath(QStringLiteral("新.mdb")));
+    QCOMPARE(tablesOfFile(shop.databasePath()), tablesOfFile(newShop.filePath(QStringLiteral("新.mdb"))));
     Store again;
     again.open(shop.databasePath());
     QCOMPARE(again.journalState(), JournalState::Present);

@@ -72,6 +72,7 @@ private slots:
     void closingDeletesThePendingLines();
     void aDatabaseFailureOnClosingIsReportedAndTheWindowCloses();
     void aboutSaysHelloWorld();
+    void controlsCarryTheirNamesLayoutAndTabOrder_data();
     void controlsCarryTheirNamesLayoutAndTabOrder();
     void labelsReadTheirTextAndTheTotalItsAmount();
     void enterPressesTheFocusedButton_data();
@@ -396,8 +397,24 @@ void TerminalTest::aboutSaysHelloWorld() {
     QCOMPARE(shop.dialogs.shown.first().icon, Dialogs::Icon::Information);
 }
 
+void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder_data() {
+    QTest::addColumn<QString>("configLine");
+    QTest::addColumn<QStringList>("menus");
+    const QStringList documented{QStringLiteral("商品 添加 查号 编辑"), QStringLiteral("业绩 显示 打印"),
+                                 QStringLiteral("系统 设置 关于")};
+    QTest::newRow("without 扩展功能 the window has the three documented menus") << QString() << documented;
+    QTest::newRow("扩展功能=0 is the same") << QStringLiteral("扩展功能=0") << documented;
+    QTest::newRow("扩展功能=1 adds the 收银 menu after them and moves nothing")
+        << QStringLiteral("扩展功能=1")
+        << documented + QStringList{QStringLiteral("收银 数量 删除行 挂单 取单")};
+}
+
 void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
+    QFETCH(QString, configLine);
+    QFETCH(QStringList, menus);
     TestShop shop;
+    if (!configLine.isEmpty())
+        shop.addConfigLine(configLine);
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
@@ -433,15 +450,14 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
     }
     QCOMPARE(main.menuBar()->font(), QApplication::font(main.menuBar()));
 
-    QStringList menus;
+    QStringList shownMenus;
     for (QAction* menu : main.menuBar()->actions()) {
         QStringList entry{menu->text()};
         for (QAction* command : menu->menu()->actions())
             entry << command->text();
-        menus << entry.join(u' ');
+        shownMenus << entry.join(u' ');
     }
-    QCOMPARE(menus, QStringList({QStringLiteral("商品 添加 查号 编辑"), QStringLiteral("业绩 显示 打印"),
-                                 QStringLiteral("系统 设置 关于")}));
+    QCOMPARE(shownMenus, menus);
 
     QTRY_COMPARE(QApplication::focusWidget(), ui.bg);
     QWidget* expectedOrder[] = {ui.Text1, ui.Text2, ui.Text3, ui.Text4, ui.Command1, ui.Command2, ui.bg};
