@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "backup/backup.h"
+
 #include "platform/failurerule.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
@@ -22,9 +24,16 @@ QString operatorOf(const QString& folder) {
 
 Program::Program(Platform& platform, const QString& folder)
     : m_platform(platform), m_folder(folder), m_operatorName(operatorOf(folder)),
+      m_store([&platform](const QString& databaseFile) {
+          backupBeforeSchemaChange(databaseFile, platform.clock.now().date());
+      }),
       m_main(std::make_unique<Main>(m_store, m_operatorName, m_folder, platform)),
       m_catalogue(std::make_unique<CatalogueCommands>(m_store, platform)),
-      m_backups(std::make_unique<BackupScheduler>(platform.dialogs, [this] { return tillIsIdle(); })) {
+      m_backups(std::make_unique<BackupScheduler>(
+          [&platform](const QString& problem) {
+              platform.dialogs.showMessage(problem, QStringLiteral("提示"), Dialogs::Icon::Critical);
+          },
+          [this] { return tillIsIdle(); })) {
     connectCommands();
 }
 

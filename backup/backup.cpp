@@ -4,7 +4,6 @@
 #include "backup/tilllock.h"
 #include "store/store.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -20,12 +19,6 @@ constexpr auto tillQuiet = std::chrono::milliseconds(1000);
 
 QByteArray fileName(const QString& path) {
     return QFile::encodeName(path);
-}
-
-void makeBackupFolder(const QString& databasePath) {
-    const QString folder = backupFolderOf(databasePath);
-    if (!QDir().mkpath(folder))
-        throw Failure(QStringLiteral("无法创建备份文件夹: ") + folder);
 }
 
 void renameInto(const QString& from, const QString& to) {
@@ -45,7 +38,8 @@ void checkRestorable(const QString& copyPath) {
         throw Failure(QStringLiteral("找不到备份文件: ") + copyPath);
     const QString check = checkDatabaseFile(copyPath, CheckDepth::Full);
     if (check != QStringLiteral("ok"))
-        throw Failure(QStringLiteral("备份文件检查未通过, 不能用它恢复: ") + copyPath + QStringLiteral("\n") + check);
+        throw Failure(QStringLiteral("备份文件检查未通过, 不能用它恢复: ") + copyPath + QStringLiteral("\n") +
+                      check.section(u'\n', 0, 4));
     Store copy;
     copy.open(copyPath, Store::Access::ReadOnly);
 }
@@ -64,8 +58,7 @@ void takeOwnerAndMode(const QString& staged, const QString& databasePath) {
 
 // Beside the database, so that the last step is a rename within one file system.
 QString stagedCopy(const QString& databasePath, const QString& copyPath) {
-    const QString staged =
-        databasePath + QStringLiteral(".restoring-") + QString::number(QCoreApplication::applicationPid());
+    const QString staged = restoringPathOf(databasePath);
     QFile::remove(staged);
     if (!QFile::copy(copyPath, staged)) {
         QFile::remove(staged);
@@ -73,7 +66,6 @@ QString stagedCopy(const QString& databasePath, const QString& copyPath) {
     }
     try {
         takeOwnerAndMode(staged, databasePath);
-        flushFileToDisk(staged);
     } catch (...) {
         QFile::remove(staged);
         throw;
@@ -108,6 +100,10 @@ void undoKeep(const QString& databasePath, const QString& kept) {
 
 } // namespace
 
+DamagedCopy::DamagedCopy(const QString& databasePath, QString details)
+    : Failure(QStringLiteral("数据库检查未通过: ") + databasePath + QStringLiteral("\n") + details),
+      m_details(std::move(details)) {}
+
 void writeVerifiedCopy(const QString& databasePath, const QString& finalPath, const std::atomic_bool* stop,
                        BesideTheTill beside) {
     const QString partial = partialPathOf(finalPath);
@@ -123,7 +119,8 @@ void writeVerifiedCopy(const QString& databasePath, const QString& finalPath, co
         if (stop != nullptr && stop->load())
             throw Failure(QStringLiteral("备份被中止"));
         if (check != QStringLiteral("ok"))
-            throw DamagedCopy(QStringLiteral("数据库检查未通过: ") + databasePath + QStringLiteral("\n") + check);
+            throw DamagedCopy(databasePath, check);
+        shareWithTheGroup(partial);
         flushFileToDiskAndForget(partial);
         renameInto(partial, finalPath);
     } catch (...) {
@@ -176,8 +173,12 @@ std::optional<BackupCopy> newestGoodCopy(const QString& databasePath, const std:
     return std::nullopt;
 }
 
-QString restoreCopy(const QString& databasePath, const QString& copyPath, const QDateTime& now) {
+TakingsWouldBeLost::TakingsWouldBeLost(CarryOver carried)
+    : Failure(losesTakingsLines(carried, QString()).join(u'\n')), m_carried(std::move(carried)) {}
+
+RestoreOutcome restoreCopy(const QString& databasePath, const QString& copyPath, const QDateTime& now, bool force) {
     checkRestorable(copyPath);
+    removeAbandonedRestores(databasePath);
     const bool present = QFileInfo::exists(databasePath);
     std::optional<TillLock> lock;
     if (present) {
@@ -186,17 +187,23 @@ QString restoreCopy(const QString& databasePath, const QString& copyPath, const 
             throw Failure(QStringLiteral("收银程序正在使用数据库, 不能恢复。请先关闭收银程序: ") + databasePath);
     }
     const QString staged = stagedCopy(databasePath, copyPath);
-    QString kept;
+    RestoreOutcome outcome;
     try {
+        if (present) {
+            outcome.carried = carryOver(databasePath, staged);
+            if (outcome.carried->losesTakings() && !force)
+                throw TakingsWouldBeLost(*outcome.carried);
+        }
+        flushFileToDisk(staged);
         if (present)
-            kept = keepCurrent(databasePath, now);
+            outcome.kept = keepCurrent(databasePath, now);
         renameInto(staged, databasePath);
     } catch (...) {
-        if (!kept.isEmpty())
-            undoKeep(databasePath, kept);
+        if (!outcome.kept.isEmpty())
+            undoKeep(databasePath, outcome.kept);
         QFile::remove(staged);
         throw;
     }
     flushFolderToDisk(QFileInfo(databasePath).absolutePath());
-    return kept;
+    return outcome;
 }

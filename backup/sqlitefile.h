@@ -16,10 +16,15 @@ enum class CheckDepth { Quick, Full };
 // ends it. Throws Failure; the destination is not yet flushed to disk.
 void copyDatabaseSnapshot(const QString& source, const QString& destination, const std::atomic_bool* stop);
 
-// "ok", or what PRAGMA quick_check or integrity_check finds (the first few lines); a file
+// "ok", or what PRAGMA quick_check or integrity_check finds (up to 100 lines); a file
 // that cannot be opened or is no database says so. Opens the file read-only. Throws Failure
 // when another connection keeps the file locked for longer than a few seconds.
 QString checkDatabaseFile(const QString& path, CheckDepth depth, const std::atomic_bool* stop = nullptr);
+
+// Rolls back the transaction a rollback journal beside the file holds, as SQLite's writer does
+// on its first read: for a scratch copy of a file and its journal, which is then read as the
+// file's last committed state. Throws Failure.
+void rollBackJournalBeside(const QString& path);
 
 // fsync of a file, and of a folder after a rename in it. Throw Failure.
 void flushFileToDisk(const QString& path);

@@ -31,7 +31,7 @@ namespace {
 const auto addArticleSql = QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)");
 
 bool onServer(const QString& connectionName) {
-    return sql::engineOf(QSqlDatabase::database(connectionName, false)) == sql::Engine::Postgres;
+    return sql::engineOf(sql::connection(connectionName)) == sql::Engine::Postgres;
 }
 
 } // namespace
@@ -47,7 +47,7 @@ Store::ImportStatements::ImportStatements(const QSqlDatabase& db)
 }
 
 qint64 Store::articleCount() {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    QSqlQuery query(sql::connection(m_connectionName));
     if (!query.exec(QStringLiteral("SELECT count(*) FROM 商品")))
         fail(QStringLiteral("统计商品"), query.lastError());
     query.next();
@@ -57,7 +57,7 @@ qint64 Store::articleCount() {
 void Store::forEachArticle(const std::function<void(const Article&)>& visit) {
     if (onServer(m_connectionName))
         return forEachArticleOnServer(visit);
-    SqliteStatement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
+    SqliteStatement query(sqliteHandle(sql::connection(m_connectionName)),
                           "SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
                           QStringLiteral("读取商品"));
     qint64 after = std::numeric_limits<qint64>::min();
@@ -104,7 +104,7 @@ std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumb
 }
 
 std::vector<double> Store::allGoodsNumbers() {
-    SqliteStatement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
+    SqliteStatement query(sqliteHandle(sql::connection(m_connectionName)),
                           "SELECT rowid, 商品编号 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
                           QStringLiteral("读取商品编号"));
     std::vector<double> all;
@@ -127,7 +127,7 @@ std::vector<double> Store::allGoodsNumbers() {
 // The same chunks as on SQLite, through Qt.
 void Store::forEachArticleOnServer(const std::function<void(const Article&)>& visit) {
     QSqlQuery query = sql::prepared(
-        QSqlDatabase::database(m_connectionName, false),
+        sql::connection(m_connectionName),
         QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?"));
     query.setForwardOnly(true);
     qint64 after = std::numeric_limits<qint64>::min();
@@ -149,7 +149,7 @@ void Store::forEachArticleOnServer(const std::function<void(const Article&)>& vi
 }
 
 std::vector<double> Store::numbersLookedUp(const std::vector<double>& sortedNumbers) {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlDatabase db = sql::connection(m_connectionName);
     std::vector<double> found;
     for (size_t start = 0; start < sortedNumbers.size(); start += readChunk) {
         // One read transaction per chunk, unless the import's own transaction is open.
@@ -181,7 +181,7 @@ void restoreCache(const QSqlDatabase& db, int previousCache) {
 } // namespace
 
 void Store::beginImport() {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlDatabase db = sql::connection(m_connectionName);
     const sql::Dialect& dialect = sql::dialectOf(db);
     int previousCache = 0;
     if (dialect.engine == sql::Engine::Sqlite) {
@@ -237,7 +237,7 @@ bool Store::replaceImportedArticle(const Article& article) {
 void Store::commitImport() {
     const int previousCache = m_import->previousCache;
     m_import.reset();
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlDatabase db = sql::connection(m_connectionName);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("COMMIT"))) {
         const QSqlError error = query.lastError();
@@ -254,7 +254,7 @@ void Store::rollbackImport() {
         return;
     const int previousCache = m_import->previousCache;
     m_import.reset();
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlDatabase db = sql::connection(m_connectionName);
     runText(db, QStringLiteral("ROLLBACK"));
     restoreCache(db, previousCache);
 }

@@ -16,7 +16,7 @@ using sql::run;
 const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 QSqlDatabase connectionNamed(const QString& name) {
-    return QSqlDatabase::database(name, false);
+    return sql::connection(name);
 }
 
 } // namespace

@@ -192,7 +192,7 @@ QSqlQuery& JournalStatements::insertSaleWithLines(int count) {
 }
 
 int Store::beginSale(const SaleRecord& sale) {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QSqlDatabase db = sql::connection(m_connectionName);
     sql::Transaction transaction(db, QStringLiteral("记录销售单"));
     if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
         sql::runText(db, lock);
@@ -240,7 +240,7 @@ bool markSale(QSqlQuery& mark, int number, SaleState state, const QString& jobRe
 } // namespace
 
 void Store::settleSale(int number, const QString& jobReference, const QString& remark) {
-    sql::Transaction transaction(QSqlDatabase::database(m_connectionName, false), QStringLiteral("结算销售单"));
+    sql::Transaction transaction(sql::connection(m_connectionName), QStringLiteral("结算销售单"));
     QSqlQuery& facts = m_journalStatements->settlingFacts;
     facts.bindValue(0, number);
     facts.bindValue(1, stateText(SaleState::BeingPrinted));
@@ -261,7 +261,7 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
 }
 
 void Store::dropSale(int number, const QString& remark) {
-    sql::Transaction transaction(QSqlDatabase::database(m_connectionName, false), QStringLiteral("作废销售单"));
+    sql::Transaction transaction(sql::connection(m_connectionName), QStringLiteral("作废销售单"));
     if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
         notBeingPrinted(number);
     transaction.commit();
@@ -291,8 +291,8 @@ std::optional<SaleRecord> Store::sale(int number) {
 }
 
 std::optional<int> Store::lastSettledSaleNumber() {
-    QSqlQuery query = sql::prepared(QSqlDatabase::database(m_connectionName, false),
-                                    QStringLiteral("SELECT max(单号) FROM 销售单 WHERE 状态 = ?"));
+    QSqlQuery query =
+        sql::prepared(sql::connection(m_connectionName), QStringLiteral("SELECT max(单号) FROM 销售单 WHERE 状态 = ?"));
     query.bindValue(0, stateText(SaleState::Settled));
     run(query, QStringLiteral("查找最后一张销售单"));
     if (!query.next() || query.value(0).isNull())
@@ -305,12 +305,92 @@ QList<SaleRecord> Store::salesOfDays(const QString& fromDayKey, const QString& t
 }
 
 std::optional<QString> Store::firstJournalDay() {
-    QSqlQuery query =
-        sql::prepared(QSqlDatabase::database(m_connectionName, false), QStringLiteral("SELECT min(日期) FROM 销售单"));
+    QSqlQuery query = sql::prepared(sql::connection(m_connectionName), QStringLiteral("SELECT min(日期) FROM 销售单"));
     run(query, QStringLiteral("查找最早的销售单"));
     if (!query.next() || query.value(0).isNull())
         return std::nullopt;
     return query.value(0).toString();
+}
+
+std::optional<int> Store::lastSaleNumber() {
+    QSqlQuery query = sql::prepared(sql::connection(m_connectionName), QStringLiteral("SELECT max(单号) FROM 销售单"));
+    run(query, QStringLiteral("查找最后一张销售单"));
+    if (!query.next() || query.value(0).isNull())
+        return std::nullopt;
+    return query.value(0).toInt();
+}
+
+QList<int> Store::saleNumbersBeingPrinted() {
+    QSqlQuery query = sql::prepared(sql::connection(m_connectionName),
+                                    QStringLiteral("SELECT 单号 FROM 销售单 WHERE 状态 = ? ORDER BY 单号"));
+    query.bindValue(0, stateText(SaleState::BeingPrinted));
+    run(query, QStringLiteral("查找打印中的销售单"));
+    QList<int> numbers;
+    while (query.next())
+        numbers.append(query.value(0).toInt());
+    return numbers;
+}
+
+void Store::forEachSaleNumberAfter(int after, NumberOrder order, const std::function<void(int)>& visit) {
+    QSqlQuery query = sql::prepared(sql::connection(m_connectionName),
+                                    QStringLiteral("SELECT 单号 FROM 销售单 WHERE 单号 > ? ORDER BY 单号") +
+                                        (order == NumberOrder::Descending ? QStringLiteral(" DESC") : QString()),
+                                    sql::Walk::ForwardOnly);
+    query.bindValue(0, after);
+    run(query, QStringLiteral("读取销售单号"));
+    while (query.next())
+        visit(query.value(0).toInt());
+    if (query.lastError().isValid())
+        sql::fail(QStringLiteral("读取销售单号"), query.lastError());
+}
+
+std::optional<SaleRecord> Store::saleWithoutLines(int number) {
+    QSqlQuery query =
+        sql::prepared(sql::connection(m_connectionName),
+                      QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 WHERE 单号 = ?"));
+    query.bindValue(0, number);
+    run(query, QStringLiteral("读取销售单"));
+    sql::QtRows row(query);
+    if (!row.step()) {
+        if (query.lastError().isValid())
+            sql::fail(QStringLiteral("读取销售单"), query.lastError());
+        return std::nullopt;
+    }
+    return saleFrom(row);
+}
+
+void Store::carryOverSales(const QList<SaleRecord>& sales) {
+    const QSqlDatabase db = sql::connection(m_connectionName);
+    sql::Transaction transaction(db, QStringLiteral("补入销售单"));
+    QSqlQuery stateOf = sql::prepared(db, QStringLiteral("SELECT 状态 FROM 销售单 WHERE 单号 = ?"));
+    QSqlQuery insert = sql::prepared(db, QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
+                                             QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const SaleRecord& sale : sales) {
+        stateOf.bindValue(0, sale.number);
+        run(stateOf, QStringLiteral("读取销售单"));
+        const std::optional<QString> state = stateOf.next() ? std::optional(stateOf.value(0).toString()) : std::nullopt;
+        stateOf.finish();
+        if (state) {
+            // Only a sale still being printed here has an outcome to take.
+            if (*state != stateText(SaleState::BeingPrinted) || sale.state == SaleState::BeingPrinted ||
+                !markSale(m_journalStatements->mark, sale.number, sale.state, sale.jobReference, sale.remark))
+                continue;
+        } else {
+            int position = 0;
+            bindAll(insert, position,
+                    {sale.number, sale.timeText, sale.dayKey, sale.operatorName, sale.goodsTotal, sale.cash,
+                     sale.cheque, sale.card, sale.change, sale.shopName, sale.note, stateText(sale.state),
+                     sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference),
+                     sale.remark.isEmpty() ? QVariant() : QVariant(sale.remark)});
+            run(insert, QStringLiteral("补入销售单"));
+            insertLines(*m_journalStatements, sale.number, sale.lines, 0);
+            if (weighedLinesOn())
+                sql::recordWeighings(db, sale.number, sale.lines);
+        }
+        if (sale.state == SaleState::Settled)
+            addTakingsInTransaction(sale.dayKey, sale.goodsTotal);
+    }
+    transaction.commit();
 }
 
 namespace {
@@ -355,7 +435,7 @@ QSqlQuery onServer(const QSqlDatabase& db, const QString& text, const QVariantLi
 
 // The sales that meet a condition on 销售单, with their lines, in number order.
 QList<SaleRecord> Store::salesWhere(const QString& condition, const QVariantList& values) {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QSqlDatabase db = sql::connection(m_connectionName);
     if (sql::engineOf(db) == sql::Engine::Sqlite) {
         const auto sales = onFile(db, salesSql(condition), QStringLiteral("读取销售单"), values);
         const auto lines = onFile(db, linesSql(condition, weighedLinesOn()), QStringLiteral("读取销售明细"), values);

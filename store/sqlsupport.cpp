@@ -23,8 +23,13 @@ void runText(const QSqlDatabase& db, const QString& text) {
         fail(text, query.lastError());
 }
 
-QSqlQuery prepared(const QSqlDatabase& db, const QString& text) {
+QSqlDatabase connection(const QString& name) {
+    return QSqlDatabase::database(name, false);
+}
+
+QSqlQuery prepared(const QSqlDatabase& db, const QString& text, Walk walk) {
     QSqlQuery query(db);
+    query.setForwardOnly(walk == Walk::ForwardOnly);
     if (!query.prepare(text))
         fail(text, query.lastError());
     return query;

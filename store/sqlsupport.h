@@ -14,7 +14,16 @@ namespace sql {
 // Runs a prepared query; a failure names what it was for.
 void run(QSqlQuery& query, const QString& what);
 void runText(const QSqlDatabase& db, const QString& text);
-QSqlQuery prepared(const QSqlDatabase& db, const QString& text);
+
+// The store's connection of this name, open since Store::open.
+QSqlDatabase connection(const QString& name);
+
+// Whether a query's rows are walked once from the first, which lets the driver drop each
+// row once it has been read.
+enum class Walk { Any, ForwardOnly };
+// A failed prepare reports the engine's reason ("no such table: 商品"); run unchecked, the
+// statement would only fail later with a parameter count mismatch.
+QSqlQuery prepared(const QSqlDatabase& db, const QString& text, Walk walk = Walk::Any);
 // A column value as a number: empty counts as 0, a text must read as a number.
 double numberIn(const QVariant& value, const QString& column);
 

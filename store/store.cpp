@@ -1,6 +1,5 @@
 #include "store/store.h"
 
-#include "backup/backup.h"
 #include "core/failure.h"
 #include "store/addedtables.h"
 #include "store/engine.h"
@@ -21,10 +20,13 @@
 
 namespace {
 
+using sql::connection;
 using sql::fail;
 using sql::numberIn;
+using sql::prepared;
 using sql::run;
 using sql::runText;
+using sql::Walk;
 
 const auto pendingLinesSql =
     QStringLiteral("SELECT t.rowid, t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
@@ -87,22 +89,6 @@ Article articleFrom(const QSqlQuery& query) {
             numberIn(query.value(2), QStringLiteral("单价"))};
 }
 
-QSqlDatabase connection(const QString& name) {
-    return QSqlDatabase::database(name, false);
-}
-
-enum class Walk { Any, ForwardOnly };
-
-// A failed prepare reports the engine's reason ("no such table: 商品"); run unchecked, the
-// statement would only fail later with a parameter count mismatch.
-QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql, Walk walk = Walk::Any) {
-    QSqlQuery query(db);
-    query.setForwardOnly(walk == Walk::ForwardOnly);
-    if (!query.prepare(sql))
-        fail(sql, query.lastError());
-    return query;
-}
-
 // The tables and indexes in one transaction: when one fails, none is left.
 void createSchema(QSqlDatabase& db, const QString& path) {
     const QString what = QStringLiteral("无法创建数据库: ") + path;
@@ -127,6 +113,15 @@ void createSchema(QSqlDatabase& db, const QString& path) {
         db.rollback();
         fail(what, error);
     }
+    // The index of the names in a transaction of its own: a server that refuses the trigram
+    // extension keeps a shop that searches without it.
+    try {
+        sql::Transaction transaction(db, what);
+        for (const QString& statement : sql::dialectOf(db).nameIndexSchema)
+            sql::runText(db, statement);
+        transaction.commit();
+    } catch (const Failure&) {
+    }
 }
 
 } // namespace
@@ -138,17 +133,17 @@ void createSchema(QSqlDatabase& db, const QString& path) {
 struct Store::Statements {
     Statements(const QSqlDatabase& db, bool withWeighed)
         : withWeighed(withWeighed),
-          pendingLines(preparedQuery(db, withWeighed ? pendingAndWeighedLinesSql : pendingLinesSql, Walk::ForwardOnly)),
-          findArticle(preparedQuery(db, findArticleSql, Walk::ForwardOnly)),
-          findPendingLine(preparedQuery(db, findPendingLineSql, Walk::ForwardOnly)),
-          insertPendingLine(preparedQuery(db, insertPendingLineSql)),
-          countUpPendingLine(preparedQuery(db, countUpPendingLineSql)),
-          deletePendingLines(preparedQuery(db, deletePendingLinesSql)),
-          addToTakings(preparedQuery(db, addToTakingsSql)), insertTakings(preparedQuery(db, insertTakingsSql)) {
+          pendingLines(prepared(db, withWeighed ? pendingAndWeighedLinesSql : pendingLinesSql, Walk::ForwardOnly)),
+          findArticle(prepared(db, findArticleSql, Walk::ForwardOnly)),
+          findPendingLine(prepared(db, findPendingLineSql, Walk::ForwardOnly)),
+          insertPendingLine(prepared(db, insertPendingLineSql)),
+          countUpPendingLine(prepared(db, countUpPendingLineSql)),
+          deletePendingLines(prepared(db, deletePendingLinesSql)), addToTakings(prepared(db, addToTakingsSql)),
+          insertTakings(prepared(db, insertTakingsSql)) {
         if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty())
-            dayLock = preparedQuery(db, lock);
+            dayLock = prepared(db, lock);
         if (withWeighed)
-            deleteWeighedLines = preparedQuery(db, deleteWeighedLinesSql);
+            deleteWeighedLines = prepared(db, deleteWeighedLinesSql);
         if (sql::engineOf(db) == sql::Engine::Sqlite)
             pendingLinesOnFile = std::make_unique<sql::SqliteStatement>(
                 sql::sqliteHandle(db), (withWeighed ? pendingAndWeighedLinesSql : pendingLinesSql).toUtf8().constData(),
@@ -173,7 +168,9 @@ struct Store::Statements {
     std::unique_ptr<sql::SqliteStatement> pendingLinesOnFile;
 };
 
-Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+Store::Store(BeforeSchemaChange beforeSchemaChange)
+    : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_beforeSchemaChange(std::move(beforeSchemaChange)) {}
 
 Store::~Store() {
     if (m_import) {
@@ -186,7 +183,7 @@ Store::~Store() {
     m_statements.reset();
     m_journalStatements.reset();
     if (QSqlDatabase::contains(m_connectionName)) {
-        QSqlDatabase::database(m_connectionName, false).close();
+        connection(m_connectionName).close();
         QSqlDatabase::removeDatabase(m_connectionName);
     }
 }
@@ -288,7 +285,7 @@ template <typename Work> void withConnection(const QString& path, Work work) {
         }
         QSqlDatabase::removeDatabase(name);
     } catch (const Failure&) {
-        QSqlDatabase::database(name, false).close();
+        connection(name).close();
         QSqlDatabase::removeDatabase(name);
         throw;
     }
@@ -305,7 +302,9 @@ void Store::open(const QString& path, Access access) {
     QSqlDatabase db =
         isServerUri(path) ? openServer(m_connectionName, path, access) : openFile(m_connectionName, path, access);
     m_path = path;
+    m_copyKept = false;
     openAddedTables(access);
+    openNameIndex(access);
     m_statements = std::make_unique<Statements>(db, weighedLinesOn());
 }
 
@@ -325,20 +324,25 @@ TablesState tablesState(sql::SetState state) {
 
 } // namespace
 
-// Before the database's schema is changed, a verified copy of the file is kept in the backup
-// folder; a copy that fails leaves the schema as it is. A server's database is backed up with
-// the server's own tools (pg_dump), and its schema change is one transaction that a failure
-// undoes whole.
+// The one place where the shape changes: the file's copy first, and one that fails leaves the
+// shape as it is.
 void Store::openAddedTables(Access access) {
     const QSqlDatabase db = connection(m_connectionName);
-    const std::vector<sql::SetState> states = sql::openAddedTables(db, access == Access::ReadWrite, [this] {
-        if (!isServerUri(m_path))
-            backupBeforeSchemaChange(m_path, QDate::currentDate());
-    });
+    const std::vector<sql::SetState> states =
+        sql::openAddedTables(db, access == Access::ReadWrite, [this] { keepCopyBeforeSchemaChange(); });
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
     m_weighed = tablesState(states.at(size_t(sql::AddedTables::Weighed)));
     m_journalStatements = journalOn() ? std::make_unique<JournalStatements>(db) : nullptr;
+}
+
+// Once for all the changes of one opening, the tables and the index of the names alike.
+void Store::keepCopyBeforeSchemaChange() {
+    if (m_copyKept)
+        return;
+    if (m_beforeSchemaChange && !isServerUri(m_path))
+        m_beforeSchemaChange(m_path);
+    m_copyKept = true;
 }
 
 bool Store::isOpen() const {
@@ -424,11 +428,11 @@ QList<PendingLine> Store::pendingLines(const QString& operatorName) {
 }
 
 int Store::pendingLineCount(const QString& operatorName) {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    m_statements->withWeighed
-                                        ? QStringLiteral("SELECT (SELECT count(*) FROM 临时 WHERE 操作员 = ?) + "
-                                                         "(SELECT count(*) FROM 称重临时 WHERE 操作员 = ?)")
-                                        : QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
+    QSqlQuery query =
+        prepared(connection(m_connectionName),
+                 m_statements->withWeighed ? QStringLiteral("SELECT (SELECT count(*) FROM 临时 WHERE 操作员 = ?) + "
+                                                            "(SELECT count(*) FROM 称重临时 WHERE 操作员 = ?)")
+                                           : QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
     query.bindValue(0, operatorName);
     if (m_statements->withWeighed)
         query.bindValue(1, operatorName);
@@ -477,7 +481,7 @@ void Store::countUpPendingLine(RowId line, int by) {
 
 void Store::setPendingQuantity(RowId line, int quantity) {
     QSqlQuery query =
-        preparedQuery(connection(m_connectionName), QStringLiteral("UPDATE 临时 SET 数量 = ? WHERE rowid = ?"));
+        prepared(connection(m_connectionName), QStringLiteral("UPDATE 临时 SET 数量 = ? WHERE rowid = ?"));
     query.bindValue(0, quantity);
     query.bindValue(1, line);
     run(query, QStringLiteral("修改商品数量"));
@@ -485,8 +489,8 @@ void Store::setPendingQuantity(RowId line, int quantity) {
 
 void Store::deletePendingLine(PendingLineId line) {
     QSqlQuery query =
-        preparedQuery(connection(m_connectionName), line.weighed ? QStringLiteral("DELETE FROM 称重临时 WHERE 行号 = ?")
-                                                                 : QStringLiteral("DELETE FROM 临时 WHERE rowid = ?"));
+        prepared(connection(m_connectionName), line.weighed ? QStringLiteral("DELETE FROM 称重临时 WHERE 行号 = ?")
+                                                            : QStringLiteral("DELETE FROM 临时 WHERE rowid = ?"));
     query.bindValue(0, line.row);
     run(query, QStringLiteral("删除待结算商品"));
 }
@@ -503,8 +507,8 @@ std::optional<Article> Store::findArticle(double goodsNumber) {
 }
 
 void Store::insertArticle(const Article& article) {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
+    QSqlQuery query = prepared(connection(m_connectionName),
+                               QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
     query.bindValue(0, article.number);
     query.bindValue(1, article.name);
     query.bindValue(2, article.price);
@@ -512,10 +516,10 @@ void Store::insertArticle(const Article& article) {
 }
 
 bool Store::updateArticle(double goodsNumber, const QString& name, double price) {
-    QSqlQuery query = preparedQuery(
-        connection(m_connectionName),
-        QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
-                       "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"));
+    QSqlQuery query =
+        prepared(connection(m_connectionName),
+                 QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
+                                "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"));
     query.bindValue(0, name);
     query.bindValue(1, price);
     query.bindValue(2, goodsNumber);
@@ -524,23 +528,9 @@ bool Store::updateArticle(double goodsNumber, const QString& name, double price)
 }
 
 void Store::deleteArticles(double goodsNumber) {
-    QSqlQuery query =
-        preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
+    QSqlQuery query = prepared(connection(m_connectionName), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
     query.bindValue(0, goodsNumber);
     run(query, QStringLiteral("删除商品"));
-}
-
-QList<Article> Store::articlesNamedLike(const QString& pattern) {
-    QSqlQuery query =
-        preparedQuery(connection(m_connectionName),
-                      QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
-                      Walk::ForwardOnly);
-    query.bindValue(0, pattern);
-    run(query, QStringLiteral("查找商品名称"));
-    QList<Article> articles;
-    while (query.next())
-        articles.append(articleFrom(query));
-    return articles;
 }
 
 void Store::addTakings(const QString& dayKey, double amount) {
@@ -579,8 +569,8 @@ bool Store::addToFirstTakings(const QString& dayKey, double amount) {
 
 double Store::takingsSumLike(const QString& pattern) {
     QSqlQuery query =
-        preparedQuery(connection(m_connectionName),
-                      QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"), Walk::ForwardOnly);
+        prepared(connection(m_connectionName),
+                 QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"), Walk::ForwardOnly);
     query.bindValue(0, pattern);
     run(query, QStringLiteral("统计销售额"));
     double sum = 0;
@@ -590,8 +580,8 @@ double Store::takingsSumLike(const QString& pattern) {
 }
 
 std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
+    QSqlQuery query = prepared(connection(m_connectionName),
+                               QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
     query.bindValue(0, dayKey);
     run(query, QStringLiteral("读取当日销售额"));
     if (!query.next())
@@ -600,11 +590,24 @@ std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
 }
 
 double Store::takingsSumAll() {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
+    QSqlQuery query = prepared(connection(m_connectionName), QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"),
+                               Walk::ForwardOnly);
     run(query, QStringLiteral("统计销售额"));
     double sum = 0;
     while (query.next())
         sum += numberIn(query.value(0), QStringLiteral("销售额"));
     return sum;
+}
+
+QMap<QString, double> Store::takingsByDay() {
+    QSqlQuery query = prepared(connection(m_connectionName),
+                               QStringLiteral("SELECT 日期, 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
+    run(query, QStringLiteral("读取销售额"));
+    QMap<QString, double> days;
+    while (query.next())
+        days[query.value(0).toString()] += numberIn(query.value(1), QStringLiteral("销售额"));
+    // A damaged page ends the rows early: the sums would be short.
+    if (query.lastError().isValid())
+        fail(QStringLiteral("读取销售额"), query.lastError());
+    return days;
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariantList>
 
@@ -66,7 +67,14 @@ class Store {
 public:
     using RowId = qint64;
 
-    Store();
+    // Run before the store changes the shape of a database file (the journal's tables added
+    // to a database from before them) to keep a verified copy of the file; a Failure it throws
+    // leaves the shape as it was. Without one the shape changes without a copy. A server's
+    // database gets no such step: it is copied with the server's own tools, and its change is
+    // one transaction that a failure undoes whole.
+    using BeforeSchemaChange = std::function<void(const QString& databaseFile)>;
+
+    explicit Store(BeforeSchemaChange beforeSchemaChange = {});
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -74,8 +82,9 @@ public:
     // Opens the shop database at path, a file or a PostgreSQL URI. Refuses (Failure) a path that names no file, a
     // folder, or a file without the three tables, and then creates and changes nothing.
     // A shop database without the sales journal, the held sales or the weighed lines is given
-    // them (their tables added in one transaction after a verified copy of a file, nothing
-    // else touched); one that cannot be written runs without them.
+    // them (their tables added in one transaction after the copy of a file that
+    // beforeSchemaChange keeps, nothing else touched); one that cannot be written, or whose copy
+    // fails, runs without them.
     // ReadOnly opens for reading alone: nothing is added and every write fails.
     enum class Access { ReadWrite, ReadOnly };
     void open(const QString& path, Access access = Access::ReadWrite);
@@ -116,8 +125,18 @@ public:
     // False when no article has the number.
     bool updateArticle(double goodsNumber, const QString& name, double price);
     void deleteArticles(double goodsNumber);
-    // Articles whose name matches a LIKE pattern ("%" any run, "_" one character).
+    // Articles whose name matches a LIKE pattern ("%" any run, "_" one character), in table
+    // order; found through the index of the names where the database has one.
     QList<Article> articlesNamedLike(const QString& pattern);
+    // The same search, giving the articles' row identities alone, for a list that reads its
+    // rows as it shows them (articlesOfRows, at most articlesPerPage at a time).
+    QList<RowId> articleRowsNamedLike(const QString& pattern);
+    static constexpr int articlesPerPage = 64;
+    // The articles of these rows, in table order; a row whose article is gone is left out.
+    QList<std::pair<RowId, Article>> articlesOfRows(const QList<RowId>& rows);
+    // The database has the index of the names: made with it, or given it when opened for
+    // writing (a one-time step, after the verified copy). Without it the search reads every name.
+    bool hasNameIndex() const { return m_nameIndex; }
 
     // The goods tool's work on the whole catalogue. Reads go in short statements of a few
     // thousand rows each, so that a till's commit never waits long behind them.
@@ -145,6 +164,8 @@ public:
     // The takings of the first row with this day key.
     std::optional<double> firstTakingsOf(const QString& dayKey);
     double takingsSumAll();
+    // The takings of every row, summed by day key.
+    QMap<QString, double> takingsByDay();
 
     // The sales journal 销售单 and 销售明细 (journal.cpp), numbered from 1 without gaps.
     JournalState journalState() const { return m_journal; }
@@ -168,6 +189,23 @@ public:
     // The earliest day in the journal; none while it holds no sale.
     std::optional<QString> firstJournalDay();
 
+    // What a restore carries from the file it replaces, which may be damaged, into the copy it
+    // puts in place. On a damaged page a read stops with a Failure.
+    // The highest sale number, whatever the sale's state; none while the journal is empty.
+    std::optional<int> lastSaleNumber();
+    // The numbers of every operator's sales still being printed.
+    QList<int> saleNumbersBeingPrinted();
+    // The sale numbers above `after`, from the lowest up or the highest down, each visited as
+    // it is read, so that those before a damaged page are seen before its Failure.
+    enum class NumberOrder { Ascending, Descending };
+    void forEachSaleNumberAfter(int after, NumberOrder order, const std::function<void(int)>& visit);
+    // A sale's row without its lines.
+    std::optional<SaleRecord> saleWithoutLines(int number);
+    // One transaction: each sale written under its own number with its state and lines, or,
+    // where the journal holds that number as being printed, given its state; the goods total
+    // of each that becomes settled so added to the takings of its day.
+    void carryOverSales(const QList<SaleRecord>& sales);
+
     // Held sales 挂单 and 挂单明细 (heldsales.cpp), seen by every till of the database; a held
     // sale's scale labels' lines are kept in 挂单称重.
     bool heldSalesOn() const { return m_heldSales != TablesState::Off; }
@@ -184,6 +222,9 @@ public:
 
 private:
     void openAddedTables(Access access);
+    void openNameIndex(Access access);
+    void keepCopyBeforeSchemaChange();
+    QString gramsMatch(const QString& pattern);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
@@ -196,11 +237,15 @@ private:
     void forEachArticleOnServer(const std::function<void(const Article&)>& visit);
 
     QString m_connectionName;
+    BeforeSchemaChange m_beforeSchemaChange;
     QString m_path;
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<struct JournalStatements> m_journalStatements;
     JournalState m_journal = JournalState::Off;
     TablesState m_heldSales = TablesState::Off;
     TablesState m_weighed = TablesState::Off;
+    bool m_nameIndex = false;
+    // The copy before a change of the shape has been kept in this opening.
+    bool m_copyKept = false;
     std::unique_ptr<ImportStatements> m_import;
 };

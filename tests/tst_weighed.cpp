@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTreeWidget>
@@ -124,6 +125,7 @@ private slots:
     void aWrongFormatStopsStartUpNamingTheKey();
     void anOlderDatabaseGetsTheWeighedTablesAfterACopy();
     void aDatabaseWithHalfTheWeighedTablesRunsWithoutThem();
+    void aRestoreCarriesASalesWeighingsOver();
 };
 
 void WeighedTest::labelsAddLinesOfTheirOwn_data() {
@@ -400,6 +402,41 @@ void WeighedTest::aDatabaseWithHalfTheWeighedTablesRunsWithoutThem() {
     QCOMPARE(shop.dialogs.messageTexts(), QStringList{u"此商品不存在!"_s});
     QCOMPARE(weighedLines(shop), QStringList());
     QVERIFY(shop.exit.statuses.isEmpty());
+}
+
+// A restore writes the sales made after its copy into the copy: a label's line keeps its
+// weight and amount there, so its journal still adds up to what went into the takings.
+void WeighedTest::aRestoreCarriesASalesWeighingsOver() {
+    QTemporaryDir folder;
+    const QString current = folder.filePath(u"现在.mdb"_s);
+    const QString copy = folder.filePath(u"备份.mdb"_s);
+    Store::createEmpty(current);
+    Store::createEmpty(copy);
+    SaleRecord sale;
+    sale.time = QDateTime(QDate(2026, 1, 5), QTime(9, 0, 0));
+    sale.timeText = u"2026-01-05 09:00:00"_s;
+    sale.dayKey = u"20260105"_s;
+    sale.operatorName = u"Default"_s;
+    sale.lines = {{7, u"可乐"_s, 2, 2.5},
+                  {123, u"苹果"_s, 1.235, 12.5, Weighing{1.235, 15.44}},
+                  {42, u"香蕉"_s, 1, 2.98, Weighing{std::nullopt, 3.33}}};
+    sale.goodsTotal = 5 + 15.44 + 3.33;
+    sale.cash = 30;
+    sale.change = sale.cash - sale.goodsTotal;
+    QList<SaleRecord> made;
+    {
+        Store store;
+        store.open(current);
+        store.settleSale(store.beginSale(sale), u"recorded/1"_s, QString());
+        made = store.salesOfDays(sale.dayKey, sale.dayKey);
+    }
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(made.first().lines, sale.lines);
+    Store restored;
+    restored.open(copy);
+    restored.carryOverSales(made);
+    QCOMPARE(restored.sale(1).value().lines, sale.lines);
+    QCOMPARE(moneyText(restored.firstTakingsOf(sale.dayKey).value()), u"23.77"_s);
 }
 
 QTEST_MAIN(WeighedTest)
