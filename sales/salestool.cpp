@@ -9,7 +9,7 @@
 #include "printing/receipt.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
-#include "settings/configkeys.h"
+#include "settings/tooldatabase.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -26,11 +26,6 @@ const auto copyMark = QStringLiteral("重印 ");
 struct Refusal {
     QString message;
 };
-
-// The database path of Config.ini, read without writing a default back as the till does.
-QString configuredDatabase(const QString& folder) {
-    return readConfigWithoutWriting(ConfigKey::DatabasePath, folder);
-}
 
 QString dayArgument(const QStringList& arguments, qsizetype at, const Clock& clock) {
     if (arguments.size() <= at)
@@ -196,15 +191,12 @@ int SalesTool::run(const QStringList& given) {
 }
 
 int SalesTool::runCommand(QStringList arguments) {
-    QString database;
-    const qsizetype db = arguments.indexOf(QStringLiteral("--db"));
-    if (db >= 0) {
-        if (db + 1 >= arguments.size()) {
-            err << salesToolHelp();
-            return 2;
-        }
-        database = arguments.at(db + 1);
-        arguments.remove(db, 2);
+    std::optional<QString> database;
+    try {
+        database = takeDatabaseOption(arguments);
+    } catch (const Failure&) {
+        err << salesToolHelp();
+        return 2;
     }
     const bool print = arguments.removeAll(QStringLiteral("--print")) > 0;
     if (!understood(arguments) || (print && arguments.first() != QStringLiteral("day"))) {
@@ -213,7 +205,7 @@ int SalesTool::runCommand(QStringList arguments) {
     }
     try {
         Store store;
-        store.open(database.isEmpty() ? configuredDatabase(programFolder) : database, Store::Access::ReadOnly);
+        store.open(toolDatabase(database, programFolder), Store::Access::ReadOnly);
         const QString& command = arguments.first();
         if (command != QStringLiteral("day") && !store.journalOn())
             throw Refusal{QStringLiteral("这个数据库还没有销售记录 (销售单, 销售明细): 收银程序打开它时会建立")};

@@ -225,11 +225,6 @@ QSqlDatabase openFile(const QString& connectionName, const QString& path, Store:
     return db;
 }
 
-// A value of a libpq connection string, quoted as libpq reads it.
-QString connectionValue(const QString& value) {
-    return u'\'' + QString(value).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
-}
-
 // Qt's driver takes the URI's parts one by one (handed the URI whole as the database name,
 // libpq would look for a database of that name).
 QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress& address) {
@@ -244,7 +239,7 @@ QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress&
     QStringList options;
     bool timeoutGiven = false;
     for (const auto& [key, value] : address.options) {
-        options << key + u'=' + connectionValue(value);
+        options << key + u'=' + quotedConnectionValue(value);
         timeoutGiven = timeoutGiven || key == QStringLiteral("connect_timeout");
     }
     // A server that does not answer stops start-up with a message, not for minutes.
