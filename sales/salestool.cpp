@@ -9,6 +9,7 @@
 #include "printing/receipt.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
+#include "settings/configkeys.h"
 #include "settings/tooldatabase.h"
 #include "store/store.h"
 
@@ -73,7 +74,8 @@ void list(Store& store, const QString& day, QTextStream& out) {
             << Qt::endl;
 }
 
-void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, QTextStream& out) {
+void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, ReceiptNumber receiptNumber,
+             QTextStream& out) {
     std::optional<int> number;
     if (arguments.size() < 2 || arguments.at(1) == QStringLiteral("--last")) {
         number = store.lastSettledSaleNumber();
@@ -92,7 +94,8 @@ void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, Q
         throw Refusal{QStringLiteral("销售单 ") + QString::number(*number) +
                       QStringLiteral(" 没有结算, 没有小票可以重印")};
     printer.setFontFace(printerFace);
-    PrintReceipt(printer, *sale, QStringLiteral("Corvane 重印 销售单 ") + QString::number(*number), copyMark);
+    PrintReceipt(printer, *sale, QStringLiteral("Corvane 重印 销售单 ") + QString::number(*number), copyMark,
+                 receiptNumber);
     out << QStringLiteral("已重印销售单 ") << *number << QStringLiteral(" (")
         << sale->time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << QStringLiteral(")") << Qt::endl;
 }
@@ -212,7 +215,9 @@ int SalesTool::runCommand(QStringList arguments) {
         if (command == QStringLiteral("list")) {
             list(store, dayArgument(arguments, 1, clock), out);
         } else if (command == QStringLiteral("reprint")) {
-            reprint(store, arguments, printer, out);
+            // The copy carries the number as the till's receipts do.
+            reprint(store, arguments, printer,
+                    readExtensionSettings(programFolder).on ? ReceiptNumber::Printed : ReceiptNumber::Left, out);
         } else if (command == QStringLiteral("day")) {
             const QString day = dayArgument(arguments, 1, clock);
             const QStringList lines = dayReportLines(reportOf(store, day));
