@@ -15,6 +15,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class PendingList;
 class Store;
+struct PendingLineId;
 struct Platform;
 struct Tender;
 
@@ -65,6 +66,7 @@ private:
     // Goods entry (goodsentry.cpp).
     bool goodsNumberKey(int code);
     void enterGoodsNumber();
+    bool enterScaleLabel();
 
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
@@ -82,7 +84,7 @@ private:
     void recallSale();
     void holdLeftPendingSale();
     QTreeWidgetItem* selectedRow() const;
-    void selectLine(qint64 line, int orRow);
+    void selectLine(PendingLineId line, int orRow);
 
     void about();
 
