@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "core/printedtext.h"
 #include "core/salebarcode.h"
+#include "core/scalelabel.h"
 #include "printing/lineprinter.h"
 #include "printing/printedheader.h"
 
@@ -15,8 +16,10 @@ constexpr int subtotalColumn = 24;
 constexpr int noteWrap = 15;
 
 void printItemLines(LinePrinter& printer, const QList<SaleLine>& lines) {
+    // A weight ("1.235kg") reaches past the price's column, which the line model then starts
+    // on the next line, so the price and the amount keep their columns.
     for (const SaleLine& line : lines)
-        printItemLine(printer, line.name, goodsNumberText(line.quantity), line.price, line.subtotal());
+        printItemLine(printer, line.name, quantityText(line.quantity, line.weighing), line.price, line.subtotal());
 }
 
 void printTender(LinePrinter& printer, const QString& label, double amount) {

@@ -1,9 +1,9 @@
 #include "printing/refundreceipt.h"
 
 #include "core/money.h"
-#include "core/numbers.h"
 #include "core/printedtext.h"
 #include "core/salebarcode.h"
+#include "core/scalelabel.h"
 #include "printing/lineprinter.h"
 #include "printing/printedheader.h"
 #include "printing/receipt.h"
@@ -28,7 +28,7 @@ QString PrintRefundReceipt(LinePrinter& printer, const ReturnRecord& record, con
         printer.PrintLine(ruler());
         printer.PrintLine(receiptColumnHeader());
         for (const ReturnLine& line : record.lines)
-            printItemLine(printer, line.name, goodsNumberText(line.quantity), line.price, line.amount);
+            printItemLine(printer, line.name, quantityText(line.quantity, line.weighing), line.price, line.amount);
         printer.PrintLine(ruler());
         printer.PrintLine(QStringLiteral("退款: ") + moneyText(record.total) + QStringLiteral("元"));
         printRefundPart(printer, QStringLiteral("现金: "), record.cash);

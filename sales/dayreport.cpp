@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "core/printedtext.h"
+#include "core/scalelabel.h"
 
 #include <QDate>
 #include <QHash>
@@ -20,15 +21,16 @@ QString printedDay(const QString& dayKey) {
     return date.isValid() ? date.toString(QStringLiteral("yyyy年MM月dd日")) : dayKey;
 }
 
-// Sums the lines into articles by goods number and printed name, in the order first met.
+// Sums the lines into articles by goods number and printed name, those sold by weight apart
+// from those counted, in the order first met.
 class ArticleSums {
 public:
-    void add(double goodsNumber, const QString& name, double quantity, double amount) {
-        const std::pair<double, QString> key{goodsNumber, name};
+    void add(double goodsNumber, const QString& name, bool byWeight, double quantity, double amount) {
+        const ArticleKey key{{goodsNumber, name}, byWeight};
         auto place = m_placeOf.constFind(key);
         if (place == m_placeOf.constEnd()) {
             place = m_placeOf.insert(key, m_articles.size());
-            m_articles.append({goodsNumber, name, 0, 0});
+            m_articles.append({goodsNumber, name, byWeight, 0, 0});
         }
         ArticleSold& same = m_articles[*place];
         same.quantity += quantity;
@@ -44,9 +46,14 @@ public:
     }
 
 private:
+    using ArticleKey = std::pair<std::pair<double, QString>, bool>;
     QList<ArticleSold> m_articles;
-    QHash<std::pair<double, QString>, qsizetype> m_placeOf;
+    QHash<ArticleKey, qsizetype> m_placeOf;
 };
+
+bool soldByWeight(const std::optional<Weighing>& weighing) {
+    return weighing && weighing->kilograms;
+}
 
 // The day's sales, returns and net side by side, per tender.
 QStringList tenderColumns(const DayReport& report) {
@@ -103,7 +110,7 @@ DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, const
             continue;
         }
         for (const SaleLine& line : sale.lines)
-            articles.add(line.goodsNumber, line.name, line.quantity, line.subtotal());
+            articles.add(line.goodsNumber, line.name, soldByWeight(line.weighing), line.quantity, line.subtotal());
         ++report.sales;
         report.goodsTotal += sale.goodsTotal;
         report.cash += sale.cash;
@@ -119,7 +126,7 @@ DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, const
             continue;
         }
         for (const ReturnLine& line : record.lines)
-            articles.add(line.goodsNumber, line.name, -line.quantity, -line.amount);
+            articles.add(line.goodsNumber, line.name, soldByWeight(line.weighing), -line.quantity, -line.amount);
         ++report.returns;
         report.refunds += record.total;
         report.refundCash += record.cash;
@@ -151,7 +158,9 @@ QStringList dayReportLines(const DayReport& report) {
         lines << QStringLiteral("作废退货单数: ") + QString::number(report.droppedReturns);
     lines << ruler() << QStringLiteral("商品                    数量        金额");
     for (const ArticleSold& article : report.articles)
-        lines << padToCells(padToCells(article.name, 24) + goodsNumberText(article.quantity), 36) +
+        lines << padToCells(padToCells(article.name, 24) +
+                                (article.byWeight ? weightText(article.quantity) : goodsNumberText(article.quantity)),
+                            36) +
                      moneyText(article.amount);
     lines << ruler() << takingsLine(report) << ruler();
     return lines;

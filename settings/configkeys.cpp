@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "settings/readini.h"
+#include "settings/scalesettings.h"
 
 #include <array>
 
@@ -68,8 +69,12 @@ QString readConfigWithoutWriting(ConfigKey key, const QString& folder) {
 }
 
 void refuseConfigValue(ConfigKey key, const QString& value, const QString& allowed) {
+    refuseConfigValueBecause(key, value, QStringLiteral("可用: ") + allowed);
+}
+
+void refuseConfigValueBecause(ConfigKey key, const QString& value, const QString& reason) {
     throw Failure(QStringLiteral("Config.ini 设置有误: ") + QString::fromUtf16(configEntry(key).name) + u'=' + value +
-                  QStringLiteral(" (可用: ") + allowed + u')');
+                  QStringLiteral(" (") + reason + u')');
 }
 
 ExtensionSettings readExtensionSettings(const QString& folder) {
@@ -80,6 +85,7 @@ ExtensionSettings readExtensionSettings(const QString& folder) {
     settings.on = on == QStringLiteral("1");
     if (!settings.on)
         return settings;
+    settings.scaleLabels = readScaleLabels(folder);
     const QString days = readConfig(ConfigKey::ReturnPeriod, folder).trimmed();
     if (!days.isEmpty()) {
         bool digits = days.size() <= 5;

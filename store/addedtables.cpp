@@ -6,6 +6,7 @@
 #include "store/journalschema.h"
 #include "store/returnsschema.h"
 #include "store/sqlsupport.h"
+#include "store/weighedlines.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -46,15 +47,16 @@ bool anyTableOf(const TableSet& set, const QSet<QString>& names) {
 const TableSet& tableSet(AddedTables set) {
     switch (set) {
     case AddedTables::Journal:
-        break;
+        return journalTables();
     case AddedTables::HeldSales:
         return heldSalesTables();
+    case AddedTables::Weighed:
+        return weighedTables();
     case AddedTables::Returns:
-        return returnsTables();
     case AddedTables::Count:
         break;
     }
-    return journalTables();
+    return returnsTables();
 }
 
 std::vector<SetState> openAddedTables(const QSqlDatabase& db, bool writable, const std::function<void()>& keepCopy) {

@@ -46,13 +46,36 @@ ReturnRecord returnFrom(const QSqlQuery& row) {
     return record;
 }
 
-ReturnLine lineFrom(const QSqlQuery& row) {
-    return {row.value(2).toInt(),
-            numberIn(row.value(3), QStringLiteral("商品编号")),
-            row.value(4).toString(),
-            numberIn(row.value(5), QStringLiteral("数量")),
-            numberIn(row.value(6), QStringLiteral("单价")),
-            numberIn(row.value(7), QStringLiteral("金额"))};
+// A line of returnLinesSql; with the scale labels' weighings, columns 8 to 10 tell whether a
+// label gave the sale's line, whether it has a weight, and the weight.
+ReturnLine lineFrom(const QSqlQuery& row, bool weighings) {
+    ReturnLine line{row.value(2).toInt(),
+                    numberIn(row.value(3), QStringLiteral("商品编号")),
+                    row.value(4).toString(),
+                    numberIn(row.value(5), QStringLiteral("数量")),
+                    numberIn(row.value(6), QStringLiteral("单价")),
+                    numberIn(row.value(7), QStringLiteral("金额"))};
+    if (weighings && row.value(8).toBool()) {
+        Weighing weighing;
+        if (row.value(9).toBool())
+            weighing.kilograms = numberIn(row.value(10), QStringLiteral("重量"));
+        weighing.amount = line.amount;
+        line.weighing = weighing;
+    }
+    return line;
+}
+
+QString returnLinesSql(const QString& condition, bool weighings) {
+    const QString columns = QStringLiteral("d.退货号, d.行号, d.原行号, d.商品编号, d.商品名, d.数量, d.单价, d.金额");
+    const QString inReturns = QStringLiteral(" WHERE d.退货号 IN (SELECT 退货号 FROM 退货单 WHERE ") + condition +
+                              QStringLiteral(") ORDER BY d.退货号, d.行号");
+    if (!weighings)
+        return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM 退货明细 d") + inReturns;
+    return QStringLiteral("SELECT ") + columns +
+           QStringLiteral(", w.单号 IS NOT NULL, w.重量 IS NOT NULL, w.重量 FROM 退货明细 d "
+                          "JOIN 退货单 r ON r.退货号 = d.退货号 "
+                          "LEFT JOIN 销售称重 w ON w.单号 = r.原单号 AND w.行号 = d.原行号") +
+           inReturns;
 }
 
 [[noreturn]] void notBeingPrinted(int number) {
@@ -225,12 +248,7 @@ QList<ReturnRecord> Store::returnsWhere(const QString& condition, const QVariant
     while (returns.next())
         found.append(returnFrom(returns));
     returns.finish();
-    QSqlQuery lines =
-        boundQuery(db,
-                   QStringLiteral("SELECT ") + lineColumns +
-                       QStringLiteral(" FROM 退货明细 WHERE 退货号 IN (SELECT 退货号 FROM 退货单 WHERE ") + condition +
-                       QStringLiteral(") ORDER BY 退货号, 行号"),
-                   values);
+    QSqlQuery lines = boundQuery(db, returnLinesSql(condition, weighedLinesOn()), values);
     run(lines, QStringLiteral("读取退货明细"));
     qsizetype at = 0;
     while (lines.next()) {
@@ -238,7 +256,7 @@ QList<ReturnRecord> Store::returnsWhere(const QString& condition, const QVariant
         while (at < found.size() && found.at(at).number < number)
             ++at;
         if (at < found.size() && found.at(at).number == number)
-            found[at].lines.append(lineFrom(lines));
+            found[at].lines.append(lineFrom(lines, weighedLinesOn()));
     }
     return found;
 }

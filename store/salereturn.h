@@ -17,6 +17,8 @@ struct ReturnLine {
     double price = 0;
     // What the line refunds: quantity times price, or all that a line of a scale label came to.
     double amount = 0;
+    // What the scale label of the sale's line gave it; such a line comes back whole.
+    std::optional<Weighing> weighing{};
     bool operator==(const ReturnLine&) const = default;
 };
 

@@ -140,6 +140,9 @@ void Main::runStartUp() {
     if (m_extensions.on) {
         if (!conn.heldSalesOn())
             m_platform.dialogs.showMessage(heldSalesOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+        if (!conn.weighedLinesOn() && !m_extensions.scaleLabels.isEmpty())
+            m_platform.dialogs.showMessage(weighedLinesOffMessage(), QStringLiteral("提示"),
+                                           Dialogs::Icon::Information);
         // Without the journal there is no sale to return from, which its own message says.
         if (conn.journalOn() && !conn.returnsOn())
             m_platform.dialogs.showMessage(returnsOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);

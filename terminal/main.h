@@ -15,7 +15,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class PendingList;
 class Store;
+struct PendingLineId;
 struct Platform;
+struct Tender;
 
 // The terminal window: the cashier's screen for one sale at a time, on the shop's connection
 // conn for the operator Manager, with Config.ini in the program folder. Its controls carry
@@ -64,9 +66,12 @@ private:
     // Goods entry (goodsentry.cpp).
     bool goodsNumberKey(int code);
     void enterGoodsNumber();
+    bool enterScaleLabel();
 
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
+    bool tenderRefused(const Tender& tender, double goodsTotal);
+    void readyForTheNextScan();
     void Settle();
     void Cancel();
 
@@ -81,7 +86,7 @@ private:
     // Returns against a receipt (returngoods.cpp).
     void returnGoods();
     QTreeWidgetItem* selectedRow() const;
-    void selectLine(qint64 line, int orRow);
+    void selectLine(PendingLineId line, int orRow);
 
     void about();
 

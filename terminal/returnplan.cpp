@@ -22,7 +22,8 @@ ReturnRecord plannedReturn(const SaleReturns& sale, const QList<double>& quantit
             continue;
         const SaleLine& line = sale.sale.lines.at(i);
         const double amount = returnedAmount(line, quantity);
-        record.lines.append({int(i + 1), line.goodsNumber, line.name, quantity, line.price, roundedToCent(amount)});
+        record.lines.append(
+            {int(i + 1), line.goodsNumber, line.name, quantity, line.price, roundedToCent(amount), line.weighing});
         refund += amount;
     }
     record.total = roundedToCent(refund);

@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "core/salebarcode.h"
+#include "core/scalelabel.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
@@ -40,6 +41,11 @@ QString tendersText(const QList<std::pair<QString, double>>& tenders) {
             parts << name + QStringLiteral(": ") + yuan(amount);
     }
     return parts.join(QStringLiteral("   "));
+}
+
+// A quantity of the line as the list shows it: a weight "1.235kg" on a line of a weight label.
+QString quantityOf(const SaleLine& line, double quantity) {
+    return line.weighing && line.weighing->kilograms ? weightText(quantity) : goodsNumberText(quantity);
 }
 
 // A quantity the cashier typed: a number of at most three decimals (a weight), none when the
@@ -268,9 +274,9 @@ void ReturnWindow::fillList() {
         const double quantity = m_quantities.at(i);
         const double amount = returnedAmount(line, quantity);
         rows.append(new QTreeWidgetItem(
-            QStringList{QString::number(i + 1), line.name, moneyText(line.price), goodsNumberText(line.quantity),
-                        goodsNumberText(m_sale->soFar.returned.at(i)), goodsNumberText(m_sale->returnable(i)),
-                        goodsNumberText(quantity), moneyText(amount)}));
+            QStringList{QString::number(i + 1), line.name, moneyText(line.price), quantityOf(line, line.quantity),
+                        quantityOf(line, m_sale->soFar.returned.at(i)), quantityOf(line, m_sale->returnable(i)),
+                        quantityOf(line, quantity), moneyText(amount)}));
     }
     m_list->addTopLevelItems(rows);
     for (int column = 0; column < m_list->columnCount(); ++column)
@@ -317,10 +323,11 @@ void ReturnWindow::setQuantity() {
         return;
     }
     const double returnable = m_sale->returnable(line);
-    const double sold = m_sale->sale.lines.at(line).quantity;
+    const SaleLine& sold = m_sale->sale.lines.at(line);
     const std::optional<double> quantity = typedReturnQuantity(m_quantity->text());
-    // Counted goods come back by the unit; a weighed line comes back whole or not at all.
-    const bool counted = sold == std::floor(sold);
+    // Counted goods come back by the unit; a scale label's line comes back whole or not at all,
+    // since its amount is the label's and no part of it has a price of its own.
+    const bool counted = !sold.weighing && sold.quantity == std::floor(sold.quantity);
     const bool allowed = quantity && *quantity <= returnable &&
                          (counted ? *quantity == std::floor(*quantity) : *quantity == 0 || *quantity == returnable);
     if (!allowed) {

@@ -149,6 +149,7 @@ private slots:
     void salesThatCannotBeReturned();
     void theWindowShowsTheSaleAndWhatIsLeftToReturn();
     void theRefundReceiptLineByLine();
+    void aScaleLabelsLineComesBackWhole();
     void aCashRefundOpensTheDrawer_data();
     void aCashRefundOpensTheDrawer();
     void aPrinterFailureVoidsTheReturn();
@@ -412,6 +413,47 @@ void ReturnsTest::theRefundReceiptLineByLine() {
     QCOMPARE(shop.rows(QStringLiteral("SELECT 时间, 日期, 操作员, 打印作业 FROM 退货单")),
              Rows({{QStringLiteral("2026-01-06 08:04:09"), QStringLiteral("20260106"), QStringLiteral("Default"),
                     QStringLiteral("recorded/2")}}));
+}
+
+// A line of a weight label comes back whole or not at all, with the amount its label gave; a
+// price label's line is one unit, whole too. The window and the refund receipt show the weight.
+void ReturnsTest::aScaleLabelsLineComesBackWhole() {
+    TestShop shop;
+    openShop(shop);
+    shop.addArticle(123, QStringLiteral("苹果"), 12.5);
+    shop.addConfigLine(QStringLiteral("电子秤条码=22,13,3-7,8-12,重量,校验;21,13,3-7,8-12,金额,校验"));
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    Main& main = program.main();
+    // 1.235 kg of 苹果 at 12.50 is 15.44; the price label says 12.34.
+    sell(shop, main, {QStringLiteral("7"), QStringLiteral("2200123012357"), QStringLiteral("2100123012343")},
+         {QStringLiteral("40")});
+    QCOMPARE(shop.value(QStringLiteral("SELECT 合计 FROM 销售单")).toDouble(), 30.28);
+    WindowSeen seen;
+    answerReturnWindow(&seen, QStringLiteral("1"),
+                       {QStringLiteral("2:1"), QStringLiteral("2:1.235"), QStringLiteral("3:1")});
+    returnCommand(main)->trigger();
+    QCOMPARE(seen.rows.at(1),
+             QStringList({QStringLiteral("2"), QStringLiteral("苹果"), QStringLiteral("12.50"),
+                          QStringLiteral("1.235kg"), QStringLiteral("0.000kg"), QStringLiteral("1.235kg"),
+                          QStringLiteral("1.235kg"), QStringLiteral("15.44")}));
+    QCOMPARE(seen.rows.at(2).mid(3), QStringList({QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"),
+                                                  QStringLiteral("1"), QStringLiteral("12.34")}));
+    QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("称重的商品只能整行退货, 退货数量是0或1.235!"),
+                                                       QStringLiteral("退款27.78元: 现金27.78元")}));
+    QCOMPARE(returnLines(shop), Rows({{1, 1, 2, 123.0, 1.235, 12.5, 15.44}, {1, 2, 3, 123.0, 1.0, 12.5, 12.34}}));
+    QCOMPARE(takingsOf(shop, QStringLiteral("20260105")), 2.5);
+    const QStringList receipt = shop.printer.lastDocumentLines();
+    const qsizetype apple = receipt.indexOf(QStringLiteral("苹果     1.235kg"));
+    QVERIFY2(apple > 0, qPrintable(receipt.join(u'\n')));
+    QCOMPARE(receipt.at(apple + 1).simplified(), QStringLiteral("12.50 15.44"));
+    QCOMPARE(receipt.at(apple + 2), QStringLiteral("苹果     1    12.50    12.34"));
+    Store store;
+    store.open(shop.databasePath());
+    const std::optional<ReturnRecord> record = store.returnRecord(1);
+    QVERIFY(record);
+    QCOMPARE(record->lines.at(0).weighing, std::optional<Weighing>(Weighing{1.235, 15.44}));
+    QCOMPARE(record->lines.at(1).weighing, std::optional<Weighing>(Weighing{std::nullopt, 12.34}));
 }
 
 void ReturnsTest::aCashRefundOpensTheDrawer_data() {
