@@ -4,6 +4,7 @@
 // journal and the takings after each, under the journal's printing rule.
 #include "app/program.h"
 #include "backup/backupfiles.h"
+#include "support/counterdriving.h"
 #include "support/modalwindow.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
@@ -33,30 +34,10 @@ void openShop(TestShop& shop, bool extensions = true) {
         shop.addConfigLine(QStringLiteral("扩展功能=1"));
 }
 
-// Scans the articles, types the tenders (cash, cheque, card) and settles, as the cashier
-// does; the messages of the sale are forgotten.
+// Sells as the cashier does; the messages of the sale are forgotten.
 void sell(TestShop& shop, Main& main, const QStringList& scans, const QStringList& tenders) {
-    const TerminalControls ui(main);
-    for (const QString& scan : scans) {
-        ui.Text1->setText(scan);
-        QTest::keyClick(ui.Text1, Qt::Key_Return);
-    }
-    ui.Text2->setText(tenders.value(0));
-    ui.Text3->setText(tenders.value(1));
-    ui.Text4->setText(tenders.value(2));
-    ui.Command1->click();
+    scanAndSettle(main, scans, tenders);
     shop.dialogs.clear();
-}
-
-QList<QStringList> listRows(const QTreeWidget* list) {
-    QList<QStringList> rows;
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-        QStringList texts;
-        for (int column = 0; column < list->columnCount(); ++column)
-            texts.append(list->topLevelItem(row)->text(column));
-        rows.append(texts);
-    }
-    return rows;
 }
 
 // What a return window showed once the cashier's steps were done.

@@ -29,6 +29,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -740,6 +741,64 @@ void ServerTest::heldSalesAreHeldAndRecalledWholeOnEveryTill() {
     QCOMPARE(second.heldSales().first().remark, QStringLiteral("中断"));
 }
 
+namespace {
+
+// Runs work for two tills at once on the shop's server, each on a store of its own that it
+// opens first, so that only the work waits: a blocker takes the lock in a transaction, lets
+// the tills go one after the other, each once the one before waits (for the lock, or for what
+// the first took), then commits. failed gets each till's failure, empty when none.
+void twoTillsBehindALock(EngineShop& shop, const QString& lock, const std::function<void(Store&, int till)>& work,
+                         QString failed[2]) {
+    std::atomic<int> opened = 0;
+    std::atomic<int> toGo = 0;
+    std::vector<std::thread> tills;
+    QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("blocker"));
+    const auto finish = qScopeGuard([&] {
+        if (blocker.isOpen())
+            blocker.rollback();
+        toGo = 2;
+        toGo.notify_all();
+        for (std::thread& till : tills)
+            till.join();
+        blocker.close();
+        blocker = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+    });
+    for (int till = 0; till < 2; ++till) {
+        tills.emplace_back([&, till] {
+            try {
+                Store store;
+                store.open(shop.location());
+                ++opened;
+                for (int told = toGo; told <= till; told = toGo)
+                    toGo.wait(told);
+                work(store, till);
+            } catch (const Failure& failure) {
+                failed[till] = failure.message();
+            }
+        });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 2, 10000);
+    blocker.setHostName(server->socketFolder());
+    blocker.setUserName(QStringLiteral("postgres"));
+    blocker.setDatabaseName(shop.database());
+    QVERIFY2(blocker.open(), qPrintable(blocker.lastError().text()));
+    QVERIFY(blocker.transaction());
+    QVERIFY(QSqlQuery(blocker).exec(lock));
+    const auto waiting = [&shop] {
+        return shop.value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")).toInt();
+    };
+    for (int till = 0; till < 2; ++till) {
+        ++toGo;
+        toGo.notify_all();
+        QTRY_COMPARE_WITH_TIMEOUT(waiting(), till + 1, 10000);
+    }
+    QVERIFY(blocker.commit());
+    blocker.close();
+}
+
+} // namespace
+
 // The first till to delete the held sale's row moves its lines; the second waits on that row
 // until the first commits and then finds it gone. Both tills are held up by a lock on 临时
 // until both have begun, so that their recalls overlap for certain.
@@ -753,60 +812,15 @@ void ServerTest::twoTillsRecallingOneHeldSaleAtOnceGetItOnce() {
         QCOMPARE(store.holdPendingSale(QStringLiteral("一号机"), QDateTime(QDate(2026, 1, 5), QTime(9, 5, 3)), 11.5),
                  std::optional<int>(1));
     }
-    // Each till opens its store first and recalls when told to, so that only the recalls wait.
     const QStringList tills{QStringLiteral("二号机"), QStringLiteral("三号机")};
     bool recalled[2] = {false, false};
     QString failed[2];
-    std::atomic<int> opened = 0;
-    std::atomic<int> toRecall = 0;
-    std::vector<std::thread> recalls;
-    QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("blocker"));
-    const auto finish = qScopeGuard([&] {
-        if (blocker.isOpen())
-            blocker.rollback();
-        toRecall = 2;
-        toRecall.notify_all();
-        for (std::thread& recall : recalls)
-            recall.join();
-        blocker.close();
-        blocker = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
-    });
-    for (int till = 0; till < 2; ++till) {
-        recalls.emplace_back([&, till] {
-            try {
-                Store store;
-                store.open(shop.location());
-                ++opened;
-                for (int told = toRecall; told <= till; told = toRecall)
-                    toRecall.wait(told);
-                recalled[till] = store.recallHeldSale(1, tills.at(till));
-            } catch (const Failure& failure) {
-                failed[till] = failure.message();
-            }
-        });
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 2, 10000);
-    blocker.setHostName(server->socketFolder());
-    blocker.setUserName(QStringLiteral("postgres"));
-    blocker.setDatabaseName(shop.database());
-    QVERIFY2(blocker.open(), qPrintable(blocker.lastError().text()));
-    QVERIFY(blocker.transaction());
-    QVERIFY(QSqlQuery(blocker).exec(QStringLiteral("LOCK TABLE 临时 IN EXCLUSIVE MODE")));
-    const auto waiting = [&shop] {
-        return shop.value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")).toInt();
-    };
-    for (int till = 0; till < 2; ++till) {
-        ++toRecall;
-        toRecall.notify_all();
-        // The first waits for 临时, the second for the first's claim on the held sale.
-        QTRY_COMPARE_WITH_TIMEOUT(waiting(), till + 1, 10000);
-    }
-    QVERIFY(blocker.commit());
-    blocker.close();
-    for (std::thread& recall : recalls)
-        recall.join();
-    recalls.clear();
+    // The first waits for 临时, the second for the first's claim on the held sale.
+    twoTillsBehindALock(
+        shop, QStringLiteral("LOCK TABLE 临时 IN EXCLUSIVE MODE"),
+        [&](Store& store, int till) { recalled[till] = store.recallHeldSale(1, tills.at(till)); }, failed);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(failed[0], QString());
     QCOMPARE(failed[1], QString());
     QCOMPARE(QList<bool>({recalled[0], recalled[1]}), QList<bool>({true, false}));
@@ -902,55 +916,11 @@ void ServerTest::twoTillsReturningOneLineAtOnceReturnItOnce() {
     const QStringList tills{QStringLiteral("二号机"), QStringLiteral("三号机")};
     std::optional<int> returned[2];
     QString failed[2];
-    std::atomic<int> opened = 0;
-    std::atomic<int> toReturn = 0;
-    std::vector<std::thread> returns;
-    QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("return-blocker"));
-    const auto finish = qScopeGuard([&] {
-        if (blocker.isOpen())
-            blocker.rollback();
-        toReturn = 2;
-        toReturn.notify_all();
-        for (std::thread& each : returns)
-            each.join();
-        blocker.close();
-        blocker = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("return-blocker"));
-    });
-    for (int till = 0; till < 2; ++till) {
-        returns.emplace_back([&, till] {
-            try {
-                Store store;
-                store.open(shop.location());
-                ++opened;
-                for (int told = toReturn; told <= till; told = toReturn)
-                    toReturn.wait(told);
-                returned[till] = store.beginReturn(returnOf(2, tills.at(till)), seen);
-            } catch (const Failure& failure) {
-                failed[till] = failure.message();
-            }
-        });
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 2, 10000);
-    blocker.setHostName(server->socketFolder());
-    blocker.setUserName(QStringLiteral("postgres"));
-    blocker.setDatabaseName(shop.database());
-    QVERIFY2(blocker.open(), qPrintable(blocker.lastError().text()));
-    QVERIFY(blocker.transaction());
-    QVERIFY(QSqlQuery(blocker).exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('退货单'))")));
-    const auto waiting = [&shop] {
-        return shop.value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")).toInt();
-    };
-    for (int till = 0; till < 2; ++till) {
-        ++toReturn;
-        toReturn.notify_all();
-        QTRY_COMPARE_WITH_TIMEOUT(waiting(), till + 1, 10000);
-    }
-    QVERIFY(blocker.commit());
-    blocker.close();
-    for (std::thread& each : returns)
-        each.join();
-    returns.clear();
+    twoTillsBehindALock(
+        shop, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('退货单'))"),
+        [&](Store& store, int till) { returned[till] = store.beginReturn(returnOf(2, tills.at(till)), seen); }, failed);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(failed[0], QString());
     QCOMPARE(failed[1], QString());
     QCOMPARE(QList<std::optional<int>>({returned[0], returned[1]}), QList<std::optional<int>>({1, std::nullopt}));
