@@ -12,7 +12,7 @@ PACKAGES=(
     dpkg-dev file desktop-file-utils adduser xvfb xdotool
     libbenchmark-dev libsqlite3-dev
     xvfb valgrind
-    postgresql postgresql-client libqt6sql6-psql
+    postgresql postgresql-client libqt6sql6-psql libpq-dev
 )
 
 missing=()

@@ -21,6 +21,8 @@ const Dialect sqlite{
     .insertsIntoTwoTablesAtOnce = false,
     .countJournalTables =
         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('销售单', '销售明细')"),
+    .connectionCanBeLost = false,
+    .sessionSettings = {},
 };
 
 const Dialect postgres{
@@ -38,6 +40,13 @@ const Dialect postgres{
     .countJournalTables =
         QStringLiteral("SELECT count(*) FROM information_schema.tables "
                        "WHERE table_schema = current_schema() AND table_name IN ('销售单', '销售明细')"),
+    .connectionCanBeLost = true,
+    // A session that sits inside a transaction for longer (a till that vanished between two
+    // statements of a settlement) is ended by the server, so that its locks on the day's takings
+    // and the numbering do not outlive it.
+    .sessionSettings = QStringLiteral("SELECT set_config('statement_timeout', ?, false), "
+                                      "set_config('idle_in_transaction_session_timeout', ?, false), "
+                                      "set_config('default_transaction_read_only', ?, false)"),
 };
 
 } // namespace

@@ -36,6 +36,13 @@ struct Dialect {
     bool insertsIntoTwoTablesAtOnce;
     // Counts the journal's two tables present in the database.
     QString countJournalTables;
+    // True where the connection goes over a socket to a server, which can restart or be cut
+    // off: it is then watched, bounded and opened again (store/connection.cpp).
+    bool connectionCanBeLost;
+    // Run with the statement timeout and the idle-in-transaction timeout bound (milliseconds, as
+    // text) and "on" or "off" for read-only, each time the connection is opened; empty where the
+    // engine has no such settings.
+    QString sessionSettings;
 };
 
 const Dialect& dialect(Engine engine);

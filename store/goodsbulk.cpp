@@ -30,8 +30,8 @@ namespace {
 
 const auto addArticleSql = QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)");
 
-bool onServer(const QString& connectionName) {
-    return sql::engineOf(QSqlDatabase::database(connectionName, false)) == sql::Engine::Postgres;
+bool onServer(const QSqlDatabase& db) {
+    return sql::engineOf(db) == sql::Engine::Postgres;
 }
 
 } // namespace
@@ -41,57 +41,71 @@ Store::ImportStatements::ImportStatements(const QSqlDatabase& db)
               ? std::make_unique<SqliteStatement>(sqliteHandle(db), addArticleSql.toUtf8().constData(),
                                                   QStringLiteral("导入商品"))
               : nullptr),
-      addOnServer(sql::engineOf(db) == sql::Engine::Postgres ? sql::prepared(db, addArticleSql) : QSqlQuery()),
-      replace(sql::prepared(db, QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
-                                               "(SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"))) {
-}
+      addOnServer(sql::engineOf(db) == sql::Engine::Postgres
+                      ? sql::prepared(db, addArticleSql, QStringLiteral("导入商品"))
+                      : QSqlQuery()),
+      replace(sql::prepared(db,
+                            QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
+                                           "(SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"),
+                            QStringLiteral("更新商品"))) {}
 
 qint64 Store::articleCount() {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM 商品")))
-        fail(QStringLiteral("统计商品"), query.lastError());
-    query.next();
-    return query.value(0).toLongLong();
+    qint64 result = 0;
+    operation(QStringLiteral("统计商品"), Rerun::Never, [&] {
+        QSqlQuery query(db());
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM 商品")))
+            fail(QStringLiteral("统计商品"), query.lastError());
+        query.next();
+        result = query.value(0).toLongLong();
+    });
+    return result;
 }
 
 void Store::forEachArticle(const std::function<void(const Article&)>& visit) {
-    if (onServer(m_connectionName))
-        return forEachArticleOnServer(visit);
-    SqliteStatement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
-                          "SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
-                          QStringLiteral("读取商品"));
-    qint64 after = std::numeric_limits<qint64>::min();
-    std::vector<Article> chunk;
-    chunk.reserve(readChunk);
-    do {
-        chunk.clear();
-        sqlite3_bind_int64(query.get(), 1, after);
-        sqlite3_bind_int(query.get(), 2, readChunk);
-        while (query.step()) {
-            after = sqlite3_column_int64(query.get(), 0);
-            chunk.push_back(
-                {query.number(1, QStringLiteral("商品编号")), query.text(2), query.number(3, QStringLiteral("单价"))});
-        }
-        // The read ends before the visitor runs: a slow visitor never holds the till up.
-        query.reset();
-        for (const Article& article : chunk)
-            visit(article);
-    } while (chunk.size() == size_t(readChunk));
+    operation(QStringLiteral("读取商品"), Rerun::Never, [&] {
+        if (onServer(db()))
+            return forEachArticleOnServer(visit);
+        SqliteStatement query(sqliteHandle(db()),
+                              "SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
+                              QStringLiteral("读取商品"));
+        qint64 after = std::numeric_limits<qint64>::min();
+        std::vector<Article> chunk;
+        chunk.reserve(readChunk);
+        do {
+            chunk.clear();
+            sqlite3_bind_int64(query.get(), 1, after);
+            sqlite3_bind_int(query.get(), 2, readChunk);
+            while (query.step()) {
+                after = sqlite3_column_int64(query.get(), 0);
+                chunk.push_back({query.number(1, QStringLiteral("商品编号")), query.text(2),
+                                 query.number(3, QStringLiteral("单价"))});
+            }
+            // The read ends before the visitor runs: a slow visitor never holds the till up.
+            query.reset();
+            for (const Article& article : chunk)
+                visit(article);
+        } while (chunk.size() == size_t(readChunk));
+    });
 }
 
 std::vector<double> Store::existingGoodsNumbers(const std::vector<double>& sortedNumbers) {
     if (sortedNumbers.empty())
         return {};
-    // Reading the whole catalogue's numbers is cheaper than one lookup each when the
-    // catalogue is not larger than the list.
-    if (articleCount() <= qint64(sortedNumbers.size()))
-        return numbersAmongAll(sortedNumbers);
-    return numbersLookedUp(sortedNumbers);
+    std::vector<double> result;
+    operation(QStringLiteral("查找商品"), Rerun::Never, [&] {
+        // Reading the whole catalogue's numbers is cheaper than one lookup each when the
+        // catalogue is not larger than the list.
+        if (articleCount() <= qint64(sortedNumbers.size()))
+            result = numbersAmongAll(sortedNumbers);
+        else
+            result = numbersLookedUp(sortedNumbers);
+    });
+    return result;
 }
 
 std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumbers) {
     std::vector<double> all;
-    if (onServer(m_connectionName))
+    if (onServer(db()))
         forEachArticleOnServer([&](const Article& article) { all.push_back(article.number); });
     else
         all = allGoodsNumbers();
@@ -104,8 +118,7 @@ std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumb
 }
 
 std::vector<double> Store::allGoodsNumbers() {
-    SqliteStatement query(sqliteHandle(QSqlDatabase::database(m_connectionName, false)),
-                          "SELECT rowid, 商品编号 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
+    SqliteStatement query(sqliteHandle(db()), "SELECT rowid, 商品编号 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
                           QStringLiteral("读取商品编号"));
     std::vector<double> all;
     qint64 after = std::numeric_limits<qint64>::min();
@@ -127,8 +140,8 @@ std::vector<double> Store::allGoodsNumbers() {
 // The same chunks as on SQLite, through Qt.
 void Store::forEachArticleOnServer(const std::function<void(const Article&)>& visit) {
     QSqlQuery query = sql::prepared(
-        QSqlDatabase::database(m_connectionName, false),
-        QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?"));
+        db(), QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?"),
+        QStringLiteral("读取商品"));
     query.setForwardOnly(true);
     qint64 after = std::numeric_limits<qint64>::min();
     std::vector<Article> chunk;
@@ -149,7 +162,7 @@ void Store::forEachArticleOnServer(const std::function<void(const Article&)>& vi
 }
 
 std::vector<double> Store::numbersLookedUp(const std::vector<double>& sortedNumbers) {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlDatabase db = this->db();
     std::vector<double> found;
     for (size_t start = 0; start < sortedNumbers.size(); start += readChunk) {
         // One read transaction per chunk, unless the import's own transaction is open.
@@ -175,86 +188,98 @@ constexpr int importCacheKiB = 128 * 1024;
 
 void restoreCache(const QSqlDatabase& db, int previousCache) {
     if (sql::engineOf(db) == sql::Engine::Sqlite)
-        runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
+        runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache), QStringLiteral("设置缓存大小"));
 }
 
 } // namespace
 
 void Store::beginImport() {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    const sql::Dialect& dialect = sql::dialectOf(db);
-    int previousCache = 0;
-    if (dialect.engine == sql::Engine::Sqlite) {
-        QSqlQuery cache(db);
-        if (!cache.exec(QStringLiteral("PRAGMA cache_size")) || !cache.next())
-            fail(QStringLiteral("读取缓存大小"), cache.lastError());
-        previousCache = cache.value(0).toInt();
-        cache.finish();
-        runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(-importCacheKiB));
-    }
-    // The write lock is taken now, so that no later statement of the import can be refused
-    // for a lock the till holds (it waits instead), and no till adds an article between the
-    // import's lookup and its commit.
-    runText(db, dialect.beginWrite);
-    try {
-        if (!dialect.catalogueLock.isEmpty())
-            runText(db, dialect.catalogueLock);
-        m_import = std::make_unique<ImportStatements>(db);
-        m_import->previousCache = previousCache;
-    } catch (const Failure&) {
-        runText(db, QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    operation(QStringLiteral("开始导入"), Rerun::Never, [&] {
+        const QSqlDatabase db = this->db();
+        const sql::Dialect& dialect = sql::dialectOf(db);
+        int previousCache = 0;
+        if (dialect.engine == sql::Engine::Sqlite) {
+            QSqlQuery cache(db);
+            if (!cache.exec(QStringLiteral("PRAGMA cache_size")) || !cache.next())
+                fail(QStringLiteral("读取缓存大小"), cache.lastError());
+            previousCache = cache.value(0).toInt();
+            cache.finish();
+            runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(-importCacheKiB), QStringLiteral("设置缓存大小"));
+        }
+        // The write lock is taken now, so that no later statement of the import can be refused
+        // for a lock the till holds (it waits instead), and no till adds an article between the
+        // import's lookup and its commit.
+        runText(db, dialect.beginWrite, QStringLiteral("开始导入"));
+        try {
+            if (!dialect.catalogueLock.isEmpty())
+                runText(db, dialect.catalogueLock, QStringLiteral("锁定商品表"));
+            m_import = std::make_unique<ImportStatements>(db);
+            m_import->previousCache = previousCache;
+        } catch (const Failure&) {
+            runText(db, QStringLiteral("ROLLBACK"), QStringLiteral("撤销导入"));
+            throw;
+        }
+    });
 }
 
 void Store::addImportedArticle(const Article& article) {
-    if (!m_import->add) {
-        QSqlQuery& query = m_import->addOnServer;
-        query.bindValue(0, article.number);
-        query.bindValue(1, article.name);
-        query.bindValue(2, article.price);
-        run(query, QStringLiteral("导入商品"));
-        return;
-    }
-    sqlite3_stmt* add = m_import->add->get();
-    const QByteArray name = article.name.toUtf8();
-    sqlite3_bind_double(add, 1, article.number);
-    sqlite3_bind_text(add, 2, name.constData(), int(name.size()), SQLITE_STATIC);
-    sqlite3_bind_double(add, 3, article.price);
-    m_import->add->step();
-    m_import->add->reset();
+    operation(QStringLiteral("导入商品"), Rerun::Never, [&] {
+        if (!m_import->add) {
+            QSqlQuery& query = m_import->addOnServer;
+            query.bindValue(0, article.number);
+            query.bindValue(1, article.name);
+            query.bindValue(2, article.price);
+            run(query, QStringLiteral("导入商品"));
+            return;
+        }
+        sqlite3_stmt* add = m_import->add->get();
+        const QByteArray name = article.name.toUtf8();
+        sqlite3_bind_double(add, 1, article.number);
+        sqlite3_bind_text(add, 2, name.constData(), int(name.size()), SQLITE_STATIC);
+        sqlite3_bind_double(add, 3, article.price);
+        m_import->add->step();
+        m_import->add->reset();
+    });
 }
 
 bool Store::replaceImportedArticle(const Article& article) {
-    QSqlQuery& query = m_import->replace;
-    query.bindValue(0, article.name);
-    query.bindValue(1, article.price);
-    query.bindValue(2, article.number);
-    run(query, QStringLiteral("更新商品"));
-    return query.numRowsAffected() > 0;
+    bool result = false;
+    operation(QStringLiteral("更新商品"), Rerun::Never, [&] {
+        QSqlQuery& query = m_import->replace;
+        query.bindValue(0, article.name);
+        query.bindValue(1, article.price);
+        query.bindValue(2, article.number);
+        run(query, QStringLiteral("更新商品"));
+        result = query.numRowsAffected() > 0;
+    });
+    return result;
 }
 
 void Store::commitImport() {
-    const int previousCache = m_import->previousCache;
-    m_import.reset();
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("COMMIT"))) {
-        const QSqlError error = query.lastError();
-        // SQLite may have ended the transaction itself; a second ROLLBACK then fails harmlessly.
-        query.exec(QStringLiteral("ROLLBACK"));
+    operation(QStringLiteral("提交导入"), Rerun::Never, [&] {
+        const int previousCache = m_import->previousCache;
+        m_import.reset();
+        const QSqlDatabase db = this->db();
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("COMMIT"))) {
+            const QSqlError error = query.lastError();
+            // SQLite may have ended the transaction itself; a second ROLLBACK then fails harmlessly.
+            query.exec(QStringLiteral("ROLLBACK"));
+            restoreCache(db, previousCache);
+            fail(QStringLiteral("提交导入"), error);
+        }
         restoreCache(db, previousCache);
-        fail(QStringLiteral("提交导入"), error);
-    }
-    restoreCache(db, previousCache);
+    });
 }
 
 void Store::rollbackImport() {
-    if (!m_import)
-        return;
-    const int previousCache = m_import->previousCache;
-    m_import.reset();
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    runText(db, QStringLiteral("ROLLBACK"));
-    restoreCache(db, previousCache);
+    operation(QStringLiteral("撤销导入"), Rerun::Never, [&] {
+        if (!m_import)
+            return;
+        const int previousCache = m_import->previousCache;
+        m_import.reset();
+        const QSqlDatabase db = this->db();
+        runText(db, QStringLiteral("ROLLBACK"), QStringLiteral("撤销导入"));
+        restoreCache(db, previousCache);
+    });
 }

@@ -49,7 +49,7 @@ bool journalComplete(const QSqlDatabase& db) {
 }
 
 int journalTablesPresent(const QSqlDatabase& db) {
-    QSqlQuery query = sql::prepared(db, sql::dialectOf(db).countJournalTables);
+    QSqlQuery query = sql::prepared(db, sql::dialectOf(db).countJournalTables, QStringLiteral("查找销售记录表"));
     run(query, QStringLiteral("查找销售记录表"));
     query.next();
     return query.value(0).toInt();
@@ -58,7 +58,7 @@ int journalTablesPresent(const QSqlDatabase& db) {
 void addJournal(const QSqlDatabase& db) {
     sql::Transaction transaction(db, QStringLiteral("建立销售记录表"));
     for (const QString& statement : sql::journalSchema())
-        sql::runText(db, sql::forEngine(statement, sql::dialectOf(db)));
+        sql::runText(db, sql::forEngine(statement, sql::dialectOf(db)), QStringLiteral("建立销售记录表"));
     transaction.commit();
 }
 
@@ -143,10 +143,9 @@ const QStringList& journalSchema() {
 
 namespace {
 
-const auto numberedSaleSql =
-    QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
-    QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
-                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL) RETURNING 单号");
+const auto numberedSaleSql = QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
+                             QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
+                                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL) RETURNING 单号");
 
 // The line values of a VALUES list outside an INSERT's own come with their types spelled out.
 const auto typedLineRow =
@@ -164,18 +163,23 @@ QString saleWithLinesSql(int count) {
 } // namespace
 
 JournalStatements::JournalStatements(const QSqlDatabase& db)
-    : db(db), insertNumberedSale(sql::prepared(db, numberedSaleSql)),
-      settlingFacts(
-          sql::prepared(db, QStringLiteral("SELECT 日期, 合计, 操作员 FROM 销售单 WHERE 单号 = ? AND 状态 = ?"))),
+    : db(db), insertNumberedSale(sql::prepared(db, numberedSaleSql, QStringLiteral("记录销售单"))),
+      settlingFacts(sql::prepared(db,
+                                  QStringLiteral("SELECT 日期, 合计, 操作员 FROM 销售单 WHERE 单号 = ? AND 状态 = ?"),
+                                  QStringLiteral("读取销售单"))),
       mark(sql::prepared(
-          db, QStringLiteral("UPDATE 销售单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 单号 = ? AND 状态 = ?"))) {}
+          db, QStringLiteral("UPDATE 销售单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 单号 = ? AND 状态 = ?"),
+          QStringLiteral("修改销售单状态"))) {}
 
 QSqlQuery& JournalStatements::insertLines(int count) {
     std::optional<QSqlQuery>& statement = insertLinesOf.at(size_t(count - 1));
     if (!statement) {
         QStringList rows(count, QStringLiteral("(?, ?, ?, ?, ?, ?)"));
-        statement = sql::prepared(db, QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES ") +
-                                          rows.join(QStringLiteral(", ")));
+        statement =
+            sql::prepared(db,
+                          QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES ") +
+                              rows.join(QStringLiteral(", ")),
+                          QStringLiteral("记录销售明细"));
     }
     return *statement;
 }
@@ -183,16 +187,15 @@ QSqlQuery& JournalStatements::insertLines(int count) {
 QSqlQuery& JournalStatements::insertSaleWithLines(int count) {
     std::optional<QSqlQuery>& statement = insertSaleWithLinesOf.at(size_t(count - 1));
     if (!statement)
-        statement = sql::prepared(db, saleWithLinesSql(count));
+        statement = sql::prepared(db, saleWithLinesSql(count), QStringLiteral("记录销售单"));
     return *statement;
 }
 
 void Store::openJournal(Access access) {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QSqlDatabase db = this->db();
     m_journal = JournalState::Off;
     if (journalComplete(db)) {
         m_journal = JournalState::Present;
-        m_journalStatements = std::make_unique<JournalStatements>(db);
         return;
     }
     // Half a journal is not repaired on a guess: the till runs without one.
@@ -202,35 +205,37 @@ void Store::openJournal(Access access) {
         keepCopyBeforeSchemaChange(m_path);
         addJournal(db);
         m_journal = JournalState::Added;
-        m_journalStatements = std::make_unique<JournalStatements>(db);
     } catch (const Failure&) {
         // A database that cannot be written opens as it always did, only without the journal.
     }
 }
 
 int Store::beginSale(const SaleRecord& sale) {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    sql::Transaction transaction(db, QStringLiteral("记录销售单"));
-    if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
-        sql::runText(db, lock);
-    const qsizetype withSale = sql::dialectOf(db).insertsIntoTwoTablesAtOnce
-                                   ? std::min<qsizetype>(JournalStatements::linesPerStatement, sale.lines.size())
-                                   : 0;
-    QSqlQuery& insert = withSale > 0 ? m_journalStatements->insertSaleWithLines(int(withSale))
-                                     : m_journalStatements->insertNumberedSale;
-    int position = 0;
-    bindAll(insert, position,
-            {sale.time.toString(timeFormat), sale.dayKey, sale.operatorName, sale.goodsTotal, sale.cash, sale.cheque,
-             sale.card, sale.change, sale.shopName, sale.note, stateText(SaleState::BeingPrinted)});
-    for (qsizetype i = 0; i < withSale; ++i)
-        bindAll(insert, position, lineValues(sale.lines, i));
-    run(insert, QStringLiteral("记录销售单"));
-    if (!insert.next())
-        throw Failure(QStringLiteral("数据库错误: 记录销售单\n没有取得销售单号"));
-    const int number = insert.value(0).toInt();
-    insert.finish();
-    insertLines(*m_journalStatements, number, sale.lines, withSale);
-    transaction.commit();
+    int number = 0;
+    operation(QStringLiteral("记录销售单"), Rerun::WritesNotBegun, [&] {
+        const QSqlDatabase db = this->db();
+        sql::Transaction transaction(db, QStringLiteral("记录销售单"));
+        if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
+            sql::runText(db, lock, QStringLiteral("记录销售单"));
+        const qsizetype withSale = sql::dialectOf(db).insertsIntoTwoTablesAtOnce
+                                       ? std::min<qsizetype>(JournalStatements::linesPerStatement, sale.lines.size())
+                                       : 0;
+        QSqlQuery& insert = withSale > 0 ? m_journalStatements->insertSaleWithLines(int(withSale))
+                                         : m_journalStatements->insertNumberedSale;
+        int position = 0;
+        bindAll(insert, position,
+                {sale.time.toString(timeFormat), sale.dayKey, sale.operatorName, sale.goodsTotal, sale.cash,
+                 sale.cheque, sale.card, sale.change, sale.shopName, sale.note, stateText(SaleState::BeingPrinted)});
+        for (qsizetype i = 0; i < withSale; ++i)
+            bindAll(insert, position, lineValues(sale.lines, i));
+        run(insert, QStringLiteral("记录销售单"));
+        if (!insert.next())
+            throw Failure(QStringLiteral("数据库错误: 记录销售单\n没有取得销售单号"));
+        number = insert.value(0).toInt();
+        insert.finish();
+        insertLines(*m_journalStatements, number, sale.lines, withSale);
+        transaction.commit();
+    });
     return number;
 }
 
@@ -254,31 +259,55 @@ bool markSale(QSqlQuery& mark, int number, SaleState state, const QString& jobRe
 } // namespace
 
 void Store::settleSale(int number, const QString& jobReference, const QString& remark) {
-    sql::Transaction transaction(QSqlDatabase::database(m_connectionName, false), QStringLiteral("结算销售单"));
-    QSqlQuery& facts = m_journalStatements->settlingFacts;
-    facts.bindValue(0, number);
-    facts.bindValue(1, stateText(SaleState::BeingPrinted));
-    run(facts, QStringLiteral("读取销售单"));
-    // A sale goes into the takings once: only while it is still being printed.
-    if (!facts.next())
-        notBeingPrinted(number);
-    const QString day = facts.value(0).toString();
-    const double goodsTotal = numberIn(facts.value(1), QStringLiteral("合计"));
-    const QString operatorName = facts.value(2).toString();
-    facts.finish();
-    if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
-        notBeingPrinted(number);
-    deletePendingLines(operatorName);
-    // Last before the commit: from here every other till settling on this day waits.
-    addTakingsInTransaction(day, goodsTotal);
-    transaction.commit();
+    operation(QStringLiteral("结算销售单"), Rerun::WritesNotBegun, [&] {
+        sql::Transaction transaction(db(), QStringLiteral("结算销售单"));
+        QSqlQuery& facts = m_journalStatements->settlingFacts;
+        facts.bindValue(0, number);
+        facts.bindValue(1, stateText(SaleState::BeingPrinted));
+        run(facts, QStringLiteral("读取销售单"));
+        // A sale goes into the takings once: only while it is still being printed.
+        if (!facts.next())
+            notBeingPrinted(number);
+        const QString day = facts.value(0).toString();
+        const double goodsTotal = numberIn(facts.value(1), QStringLiteral("合计"));
+        const QString operatorName = facts.value(2).toString();
+        facts.finish();
+        if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
+            notBeingPrinted(number);
+        deletePendingLines(operatorName);
+        // Last before the commit: from here every other till settling on this day waits.
+        addTakingsInTransaction(day, goodsTotal);
+        transaction.commit();
+    });
 }
 
 void Store::dropSale(int number, const QString& remark) {
-    sql::Transaction transaction(QSqlDatabase::database(m_connectionName, false), QStringLiteral("作废销售单"));
-    if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
-        notBeingPrinted(number);
-    transaction.commit();
+    operation(QStringLiteral("作废销售单"), Rerun::WritesNotBegun, [&] {
+        sql::Transaction transaction(db(), QStringLiteral("作废销售单"));
+        if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
+            notBeingPrinted(number);
+        transaction.commit();
+    });
+}
+
+int Store::dropUnprintedSales(const SaleRecord& sale, const QString& remark) {
+    int dropped = 0;
+    operation(QStringLiteral("作废销售单"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery drop =
+            sql::prepared(db(),
+                          QStringLiteral("UPDATE 销售单 SET 状态 = ?, 说明 = ? WHERE 状态 = ? AND 操作员 = ? "
+                                         "AND 时间 = ? AND 合计 = ? AND 打印作业 IS NULL"),
+                          QStringLiteral("作废销售单"));
+        drop.bindValue(0, stateText(SaleState::Dropped));
+        drop.bindValue(1, remark);
+        drop.bindValue(2, stateText(SaleState::BeingPrinted));
+        drop.bindValue(3, sale.operatorName);
+        drop.bindValue(4, sale.time.toString(timeFormat));
+        drop.bindValue(5, sale.goodsTotal);
+        run(drop, QStringLiteral("作废销售单"));
+        dropped = drop.numRowsAffected();
+    });
+    return dropped;
 }
 
 QList<SaleRecord> Store::salesBeingPrinted(const QString& operatorName) {
@@ -293,13 +322,17 @@ std::optional<SaleRecord> Store::sale(int number) {
 }
 
 std::optional<int> Store::lastSettledSaleNumber() {
-    QSqlQuery query = sql::prepared(QSqlDatabase::database(m_connectionName, false),
-                                    QStringLiteral("SELECT max(单号) FROM 销售单 WHERE 状态 = ?"));
-    query.bindValue(0, stateText(SaleState::Settled));
-    run(query, QStringLiteral("查找最后一张销售单"));
-    if (!query.next() || query.value(0).isNull())
-        return std::nullopt;
-    return query.value(0).toInt();
+    std::optional<int> number;
+    operation(QStringLiteral("查找最后一张销售单"), Rerun::Reads, [&] {
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT max(单号) FROM 销售单 WHERE 状态 = ?"),
+                                        QStringLiteral("查找最后一张销售单"));
+        query.bindValue(0, stateText(SaleState::Settled));
+        run(query, QStringLiteral("查找最后一张销售单"));
+        number.reset();
+        if (query.next() && !query.value(0).isNull())
+            number = query.value(0).toInt();
+    });
+    return number;
 }
 
 QList<SaleRecord> Store::salesOfDays(const QString& fromDayKey, const QString& toDayKey) {
@@ -307,43 +340,53 @@ QList<SaleRecord> Store::salesOfDays(const QString& fromDayKey, const QString& t
 }
 
 std::optional<QString> Store::firstJournalDay() {
-    QSqlQuery query =
-        sql::prepared(QSqlDatabase::database(m_connectionName, false), QStringLiteral("SELECT min(日期) FROM 销售单"));
-    run(query, QStringLiteral("查找最早的销售单"));
-    if (!query.next() || query.value(0).isNull())
-        return std::nullopt;
-    return query.value(0).toString();
+    std::optional<QString> day;
+    operation(QStringLiteral("查找最早的销售单"), Rerun::Reads, [&] {
+        QSqlQuery query =
+            sql::prepared(db(), QStringLiteral("SELECT min(日期) FROM 销售单"), QStringLiteral("查找最早的销售单"));
+        run(query, QStringLiteral("查找最早的销售单"));
+        day.reset();
+        if (query.next() && !query.value(0).isNull())
+            day = query.value(0).toString();
+    });
+    return day;
 }
 
 // The sales that meet a condition on 销售单, with their lines, in number order.
 QList<SaleRecord> Store::salesWhere(const QString& condition, const QVariantList& values) {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    QSqlQuery sales =
-        sql::prepared(db, QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 WHERE ") + condition +
-                              QStringLiteral(" ORDER BY 单号"));
-    QSqlQuery lines = sql::prepared(
-        db,
-        QStringLiteral("SELECT 单号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 WHERE 单号 IN (SELECT 单号 FROM 销售单 "
-                       "WHERE ") +
-            condition + QStringLiteral(") ORDER BY 单号, 行号"));
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        sales.bindValue(int(i), values.at(i));
-        lines.bindValue(int(i), values.at(i));
-    }
-    sales.setForwardOnly(true);
-    lines.setForwardOnly(true);
-    run(sales, QStringLiteral("读取销售单"));
     QList<SaleRecord> found;
-    while (sales.next())
-        found.append(saleFrom(sales));
-    run(lines, QStringLiteral("读取销售明细"));
-    qsizetype at = 0;
-    while (lines.next()) {
-        const int number = lines.value(0).toInt();
-        while (at < found.size() && found.at(at).number < number)
-            ++at;
-        if (at < found.size() && found.at(at).number == number)
-            found[at].lines.append(lineFrom(lines));
-    }
+    operation(QStringLiteral("读取销售单"), Rerun::Reads, [&] {
+        const QSqlDatabase db = this->db();
+        QSqlQuery sales =
+            sql::prepared(db,
+                          QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 WHERE ") + condition +
+                              QStringLiteral(" ORDER BY 单号"),
+                          QStringLiteral("读取销售单"));
+        QSqlQuery lines =
+            sql::prepared(db,
+                          QStringLiteral("SELECT 单号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 WHERE 单号 IN "
+                                         "(SELECT 单号 FROM 销售单 WHERE ") +
+                              condition + QStringLiteral(") ORDER BY 单号, 行号"),
+                          QStringLiteral("读取销售明细"));
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            sales.bindValue(int(i), values.at(i));
+            lines.bindValue(int(i), values.at(i));
+        }
+        sales.setForwardOnly(true);
+        lines.setForwardOnly(true);
+        run(sales, QStringLiteral("读取销售单"));
+        found.clear();
+        while (sales.next())
+            found.append(saleFrom(sales));
+        run(lines, QStringLiteral("读取销售明细"));
+        qsizetype at = 0;
+        while (lines.next()) {
+            const int number = lines.value(0).toInt();
+            while (at < found.size() && found.at(at).number < number)
+                ++at;
+            if (at < found.size() && found.at(at).number == number)
+                found[at].lines.append(lineFrom(lines));
+        }
+    });
     return found;
 }

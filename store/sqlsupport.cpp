@@ -1,32 +1,60 @@
 #include "store/sqlsupport.h"
 
 #include "core/failure.h"
+#include "core/programlog.h"
 #include "store/engine.h"
 
 #include <QLocale>
+#include <QSqlDriver>
 #include <QSqlError>
 
 namespace sql {
 
-void fail(const QString& what, const QSqlError& error) {
-    throw Failure(QStringLiteral("数据库错误: ") + what + QStringLiteral("\n") + error.text());
+namespace {
+
+QString failureMessage(const QString& what, const QSqlError& error, const QString& statement) {
+    qCWarning(databaseLog).noquote() << what << u"失败:" << error.text()
+                                     << (statement.isEmpty() ? QString() : QStringLiteral("\n语句: ") + statement);
+    return QStringLiteral("数据库错误: ") + what + QStringLiteral("\n") + reasonOf(error);
+}
+
+} // namespace
+
+QString reasonOf(const QSqlError& error) {
+    // libpq's message runs over several lines ("ERROR:  …", "LINE 1: …", the SQLSTATE); its
+    // first line says what went wrong. SQLite's is one line already.
+    if (!error.driverText().startsWith(QStringLiteral("QPSQL")))
+        return error.text();
+    QString reason = error.databaseText().section(u'\n', 0, 0);
+    for (const auto& severity : {QStringLiteral("ERROR:  "), QStringLiteral("FATAL:  ")})
+        if (reason.startsWith(severity))
+            reason.remove(0, severity.size());
+    reason = reason.trimmed();
+    return reason.isEmpty() ? error.driverText() : reason;
+}
+
+void fail(const QString& what, const QSqlError& error, const QString& statement) {
+    // PostgreSQL's query_canceled, which its statement_timeout raises.
+    if (error.nativeErrorCode() == QStringLiteral("57014"))
+        throw StatementTimedOut(failureMessage(what, error, statement));
+    throw Failure(failureMessage(what, error, statement));
 }
 
 void run(QSqlQuery& query, const QString& what) {
     if (!query.exec())
-        fail(what, query.lastError());
+        fail(what, query.lastError(), query.lastQuery());
 }
 
-void runText(const QSqlDatabase& db, const QString& text) {
+void runText(const QSqlDatabase& db, const QString& text, const QString& what) {
     QSqlQuery query(db);
     if (!query.exec(text))
-        fail(text, query.lastError());
+        fail(what, query.lastError(), text);
 }
 
-QSqlQuery prepared(const QSqlDatabase& db, const QString& text) {
+QSqlQuery prepared(const QSqlDatabase& db, const QString& text, const QString& what) {
     QSqlQuery query(db);
     if (!query.prepare(text))
-        fail(text, query.lastError());
+        fail(what, query.lastError(), text);
     return query;
 }
 
@@ -52,8 +80,9 @@ double numberIn(const QVariant& value, const QString& column) {
 
 Transaction::Transaction(QSqlDatabase db, const QString& what) : m_db(std::move(db)), m_what(what) {
     QSqlQuery begin(m_db);
-    if (!begin.exec(dialectOf(m_db).beginWrite))
-        fail(what, begin.lastError());
+    const QString& text = dialectOf(m_db).beginWrite;
+    if (!begin.exec(text))
+        throw TransactionNotBegun(failureMessage(what, begin.lastError(), text));
 }
 
 Transaction::~Transaction() {
@@ -63,7 +92,7 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!m_db.commit())
-        fail(m_what, m_db.lastError());
+        fail(m_what, m_db.lastError(), QStringLiteral("COMMIT"));
     m_open = false;
 }
 

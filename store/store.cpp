@@ -1,6 +1,7 @@
 #include "store/store.h"
 
 #include "core/failure.h"
+#include "store/connection.h"
 #include "store/engine.h"
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
@@ -54,37 +55,20 @@ const char* const schema[] = {
     "CREATE INDEX 业绩_日期 ON 业绩 (日期%3)",
 };
 
-// What a shop database must have: the three tables with the columns the program uses.
-const char* const requiredColumns[] = {
-    "SELECT 商品编号, 商品名, 单价 FROM 商品 LIMIT 0",
-    "SELECT 商品编号, 操作员, 数量 FROM 临时 LIMIT 0",
-    "SELECT 日期, 销售额 FROM 业绩 LIMIT 0",
-};
-
-// SQLite's result codes for a database that another connection holds locked.
-bool isBusy(const QSqlError& error) {
-    const QString code = error.nativeErrorCode();
-    return code == QStringLiteral("5") || code == QStringLiteral("6");
-}
-
 Article articleFrom(const QSqlQuery& query) {
     return {numberIn(query.value(0), QStringLiteral("商品编号")), query.value(1).toString(),
             numberIn(query.value(2), QStringLiteral("单价"))};
-}
-
-QSqlDatabase connection(const QString& name) {
-    return QSqlDatabase::database(name, false);
 }
 
 enum class Walk { Any, ForwardOnly };
 
 // A failed prepare reports the engine's reason ("no such table: 商品"); run unchecked, the
 // statement would only fail later with a parameter count mismatch.
-QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql, Walk walk = Walk::Any) {
+QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql, const QString& what, Walk walk = Walk::Any) {
     QSqlQuery query(db);
     query.setForwardOnly(walk == Walk::ForwardOnly);
     if (!query.prepare(sql))
-        fail(sql, query.lastError());
+        fail(what, query.lastError(), sql);
     return query;
 }
 
@@ -99,11 +83,12 @@ void createSchema(QSqlDatabase& db, const QString& path) {
     statements << sql::journalSchema();
     for (const QString& statement : statements) {
         QSqlQuery query(db);
-        if (!query.exec(sql::forEngine(statement, sql::dialectOf(db)))) {
+        const QString text = sql::forEngine(statement, sql::dialectOf(db));
+        if (!query.exec(text)) {
             const QSqlError error = query.lastError();
             query.finish();
             db.rollback();
-            fail(what + QStringLiteral("\n") + statement, error);
+            fail(what, error, text);
         }
     }
     if (!db.commit()) {
@@ -121,16 +106,16 @@ void createSchema(QSqlDatabase& db, const QString& path) {
 // the day's takings.
 struct Store::Statements {
     explicit Statements(const QSqlDatabase& db)
-        : pendingLines(preparedQuery(db, pendingLinesSql, Walk::ForwardOnly)),
-          findArticle(preparedQuery(db, findArticleSql, Walk::ForwardOnly)),
-          findPendingLine(preparedQuery(db, findPendingLineSql, Walk::ForwardOnly)),
-          insertPendingLine(preparedQuery(db, insertPendingLineSql)),
-          countUpPendingLine(preparedQuery(db, countUpPendingLineSql)),
-          deletePendingLines(preparedQuery(db, deletePendingLinesSql)),
-          addToTakings(preparedQuery(db, addToTakingsSql)),
-          insertTakings(preparedQuery(db, insertTakingsSql)) {
+        : pendingLines(preparedQuery(db, pendingLinesSql, QStringLiteral("读取待结算商品"), Walk::ForwardOnly)),
+          findArticle(preparedQuery(db, findArticleSql, QStringLiteral("读取商品"), Walk::ForwardOnly)),
+          findPendingLine(preparedQuery(db, findPendingLineSql, QStringLiteral("查找待结算商品"), Walk::ForwardOnly)),
+          insertPendingLine(preparedQuery(db, insertPendingLineSql, QStringLiteral("加入待结算商品"))),
+          countUpPendingLine(preparedQuery(db, countUpPendingLineSql, QStringLiteral("增加商品数量"))),
+          deletePendingLines(preparedQuery(db, deletePendingLinesSql, QStringLiteral("删除待结算商品"))),
+          addToTakings(preparedQuery(db, addToTakingsSql, QStringLiteral("记录当日销售额"))),
+          insertTakings(preparedQuery(db, insertTakingsSql, QStringLiteral("记录当日销售额"))) {
         if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty())
-            dayLock = preparedQuery(db, lock);
+            dayLock = preparedQuery(db, lock, QStringLiteral("锁定当日销售额"));
     }
 
     QSqlQuery pendingLines;
@@ -145,7 +130,9 @@ struct Store::Statements {
     std::optional<QSqlQuery> dayLock;
 };
 
-Store::Store() : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+Store::Store()
+    : m_link(std::make_unique<sql::ShopConnection>(QStringLiteral("shop-") +
+                                                   QUuid::createUuid().toString(QUuid::WithoutBraces))) {}
 
 Store::~Store() {
     if (m_import) {
@@ -155,91 +142,12 @@ Store::~Store() {
             // The connection closes below; SQLite undoes an open transaction then anyway.
         }
     }
+    m_import.reset();
     m_statements.reset();
     m_journalStatements.reset();
-    if (QSqlDatabase::contains(m_connectionName)) {
-        QSqlDatabase::database(m_connectionName, false).close();
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
 }
 
 namespace {
-
-// The tables the program uses must be there; the database is closed again when they are not.
-void checkShopTables(QSqlDatabase& db, const QString& shown) {
-    for (const char* check : requiredColumns) {
-        QSqlQuery query(db);
-        if (!query.exec(QString::fromUtf8(check))) {
-            const QSqlError error = query.lastError();
-            query = QSqlQuery();
-            db.close();
-            // A lock outlasting the busy timeout says nothing about what the file holds.
-            const QString what =
-                isBusy(error) ? QStringLiteral("数据库正被其他程序使用: ") : QStringLiteral("这不是本店的数据库: ");
-            throw Failure(QStringLiteral("无法打开数据库, ") + what + shown + QStringLiteral("\n") + error.text());
-        }
-    }
-}
-
-QSqlDatabase openFile(const QString& connectionName, const QString& path, Store::Access access) {
-    QFileInfo file(path);
-    if (!file.exists())
-        throw Failure(QStringLiteral("无法打开数据库, 文件不存在: ") + path);
-    if (!file.isFile())
-        throw Failure(QStringLiteral("无法打开数据库, 这不是文件: ") + path);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    // mode=rw: a missing file is refused instead of being created empty.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                       (access == Store::Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
-    if (!db.open())
-        fail(QStringLiteral("无法打开数据库: ") + path, db.lastError());
-    checkShopTables(db, path);
-    // Every commit reaches the disk before the statement returns: takings are never lost.
-    runText(db, QStringLiteral("PRAGMA synchronous = FULL"));
-    return db;
-}
-
-// A value of a libpq connection string, quoted as libpq reads it.
-QString connectionValue(const QString& value) {
-    return u'\'' + QString(value).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
-}
-
-// Qt's driver takes the URI's parts one by one (handed the URI whole as the database name,
-// libpq would look for a database of that name).
-QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress& address) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-    if (!db.isValid())
-        throw Failure(QStringLiteral("无法打开数据库服务器: ") + address.uri +
-                      QStringLiteral("\n没有 PostgreSQL 的 Qt 驱动 (libqt6sql6-psql)"));
-    db.setHostName(address.host);
-    db.setPort(address.port);
-    db.setUserName(address.user);
-    db.setDatabaseName(address.database);
-    QStringList options;
-    bool timeoutGiven = false;
-    for (const auto& [key, value] : address.options) {
-        options << key + u'=' + connectionValue(value);
-        timeoutGiven = timeoutGiven || key == QStringLiteral("connect_timeout");
-    }
-    // A server that does not answer stops start-up with a message, not for minutes.
-    if (!timeoutGiven)
-        options << QStringLiteral("connect_timeout=10");
-    db.setConnectOptions(options.join(u';'));
-    if (!db.open())
-        throw Failure(QStringLiteral("无法连接数据库服务器: ") + address.uri + QStringLiteral("\n") +
-                      db.lastError().text());
-    return db;
-}
-
-QSqlDatabase openServer(const QString& connectionName, const QString& uri, Store::Access access) {
-    const ServerAddress address = parseServerUri(uri);
-    QSqlDatabase db = connectToServer(connectionName, address);
-    checkShopTables(db, address.uri);
-    if (access == Store::Access::ReadOnly)
-        runText(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
-    return db;
-}
 
 // Runs with a connection of its own to the database at path, closed and removed afterwards.
 template <typename Work> void withConnection(const QString& path, Work work) {
@@ -248,7 +156,7 @@ template <typename Work> void withConnection(const QString& path, Work work) {
         {
             QSqlDatabase db;
             if (isServerUri(path)) {
-                db = connectToServer(name, parseServerUri(path));
+                db = sql::connectToServer(name, parseServerUri(path));
             } else {
                 db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
                 db.setDatabaseName(path);
@@ -268,17 +176,80 @@ template <typename Work> void withConnection(const QString& path, Work work) {
 
 bool hasGoodsTable(const QSqlDatabase& db) {
     QSqlQuery query(db);
-    return query.exec(QString::fromUtf8(requiredColumns[0]));
+    return query.exec(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 LIMIT 0"));
 }
 
 } // namespace
 
-void Store::open(const QString& path, Access access) {
-    QSqlDatabase db =
-        isServerUri(path) ? openServer(m_connectionName, path, access) : openFile(m_connectionName, path, access);
+void Store::open(const QString& path, Access access, const ServerWaits& waits) {
+    m_link->open(path, access, waits);
     m_path = path;
+    sql::RoundTripWatch::Armed armed = m_link->watchAnswers();
     openJournal(access);
-    m_statements = std::make_unique<Statements>(db);
+    prepareStatements();
+}
+
+void Store::setReconnected(std::function<void(const QString&)> reconnected) {
+    m_link->setReconnected(std::move(reconnected));
+}
+
+QSqlDatabase Store::db() const {
+    return m_link->db();
+}
+
+// The statements the connection has prepared are its own: a new connection prepares them again.
+void Store::prepareStatements() {
+    m_statements.reset();
+    m_journalStatements.reset();
+    m_import.reset();
+    if (m_journal != JournalState::Off)
+        m_journalStatements = std::make_unique<JournalStatements>(db());
+    m_statements = std::make_unique<Statements>(db());
+}
+
+void Store::operation(const QString& name, Rerun rerun, const std::function<void()>& work) {
+    if (m_link->heldByThisThread()) {
+        work();
+        return;
+    }
+    if (m_waits)
+        m_waits->run([&] { attempt(name, rerun, work); });
+    else
+        attempt(name, rerun, work);
+}
+
+void Store::attempt(const QString& name, Rerun rerun, const std::function<void()>& work) {
+    const sql::ShopConnection::Hold hold(*m_link);
+    for (int run = 1;; ++run) {
+        try {
+            if (m_link->reopenIfLost(name))
+                prepareStatements();
+        } catch (const ServerUnreachable&) {
+            throw;
+        } catch (const Failure& failure) {
+            if (m_link->lostWith(failure))
+                throw ServerUnreachable(m_link->unreachableMessage(name));
+            throw;
+        }
+        sql::RoundTripWatch::Armed armed = m_link->watchAnswers();
+        try {
+            work();
+            return;
+        } catch (const sql::StatementTimedOut&) {
+            throw ServerUnreachable(m_link->unreachableMessage(name, m_link->waits().statementMs));
+        } catch (const Failure& failure) {
+            armed.pause();
+            if (!m_link->lostWith(failure))
+                throw;
+            // What reached the server before the connection went is not known, except for a
+            // read, which changed nothing, and a transaction that never began.
+            const bool nothingWritten =
+                rerun == Rerun::Reads ||
+                (rerun == Rerun::WritesNotBegun && dynamic_cast<const sql::TransactionNotBegun*>(&failure));
+            if (armed.cut() || run > 1 || !nothingWritten)
+                throw ServerUnreachable(m_link->unreachableMessage(name, armed.cut() ? m_link->waits().answerMs : 0));
+        }
+    }
 }
 
 bool Store::isOpen() const {
@@ -316,120 +287,153 @@ void Store::createEmpty(const QString& path) {
 }
 
 QList<PendingLine> Store::pendingLines(const QString& operatorName) {
-    QSqlQuery& query = m_statements->pendingLines;
-    query.bindValue(0, operatorName);
-    run(query, QStringLiteral("读取待结算商品"));
     QList<PendingLine> lines;
-    while (query.next()) {
-        PendingLine line;
-        line.number = numberIn(query.value(0), QStringLiteral("商品编号"));
-        line.quantity = numberIn(query.value(1), QStringLiteral("数量"));
-        if (query.value(4).toBool())
-            line.article =
-                Article{line.number, query.value(2).toString(), numberIn(query.value(3), QStringLiteral("单价"))};
-        lines.append(line);
-    }
-    query.finish();
+    operation(QStringLiteral("读取待结算商品"), Rerun::Reads, [&] {
+        lines.clear();
+        QSqlQuery& query = m_statements->pendingLines;
+        query.bindValue(0, operatorName);
+        run(query, QStringLiteral("读取待结算商品"));
+        while (query.next()) {
+            PendingLine line;
+            line.number = numberIn(query.value(0), QStringLiteral("商品编号"));
+            line.quantity = numberIn(query.value(1), QStringLiteral("数量"));
+            if (query.value(4).toBool())
+                line.article =
+                    Article{line.number, query.value(2).toString(), numberIn(query.value(3), QStringLiteral("单价"))};
+            lines.append(line);
+        }
+        query.finish();
+    });
     return lines;
 }
 
 int Store::pendingLineCount(const QString& operatorName) {
-    QSqlQuery query =
-        preparedQuery(connection(m_connectionName), QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
-    query.bindValue(0, operatorName);
-    run(query, QStringLiteral("统计待结算商品"));
-    if (!query.next())
-        fail(QStringLiteral("统计待结算商品"), query.lastError());
-    return query.value(0).toInt();
+    int count = 0;
+    operation(QStringLiteral("统计待结算商品"), Rerun::Reads, [&] {
+        QSqlQuery query = preparedQuery(db(), QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"),
+                                        QStringLiteral("统计待结算商品"));
+        query.bindValue(0, operatorName);
+        run(query, QStringLiteral("统计待结算商品"));
+        if (!query.next())
+            fail(QStringLiteral("统计待结算商品"), query.lastError());
+        count = query.value(0).toInt();
+    });
+    return count;
 }
 
 void Store::deletePendingLines(const QString& operatorName) {
-    QSqlQuery& query = m_statements->deletePendingLines;
-    query.bindValue(0, operatorName);
-    run(query, QStringLiteral("删除待结算商品"));
+    operation(QStringLiteral("删除待结算商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery& query = m_statements->deletePendingLines;
+        query.bindValue(0, operatorName);
+        run(query, QStringLiteral("删除待结算商品"));
+    });
 }
 
 std::optional<Store::RowId> Store::findPendingLine(double goodsNumber, const QString& operatorName) {
-    QSqlQuery& query = m_statements->findPendingLine;
-    query.bindValue(0, goodsNumber);
-    query.bindValue(1, operatorName);
-    run(query, QStringLiteral("查找待结算商品"));
     std::optional<RowId> line;
-    if (query.next())
-        line = query.value(0).toLongLong();
-    query.finish();
+    operation(QStringLiteral("查找待结算商品"), Rerun::Reads, [&] {
+        QSqlQuery& query = m_statements->findPendingLine;
+        query.bindValue(0, goodsNumber);
+        query.bindValue(1, operatorName);
+        run(query, QStringLiteral("查找待结算商品"));
+        line.reset();
+        if (query.next())
+            line = query.value(0).toLongLong();
+        query.finish();
+    });
     return line;
 }
 
 void Store::insertPendingLine(double goodsNumber, const QString& operatorName) {
-    QSqlQuery& query = m_statements->insertPendingLine;
-    query.bindValue(0, goodsNumber);
-    query.bindValue(1, operatorName);
-    run(query, QStringLiteral("加入待结算商品"));
+    operation(QStringLiteral("加入待结算商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery& query = m_statements->insertPendingLine;
+        query.bindValue(0, goodsNumber);
+        query.bindValue(1, operatorName);
+        run(query, QStringLiteral("加入待结算商品"));
+    });
 }
 
 void Store::countUpPendingLine(RowId line) {
-    QSqlQuery& query = m_statements->countUpPendingLine;
-    query.bindValue(0, line);
-    run(query, QStringLiteral("增加商品数量"));
+    operation(QStringLiteral("增加商品数量"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery& query = m_statements->countUpPendingLine;
+        query.bindValue(0, line);
+        run(query, QStringLiteral("增加商品数量"));
+    });
 }
 
 std::optional<Article> Store::findArticle(double goodsNumber) {
-    QSqlQuery& query = m_statements->findArticle;
-    query.bindValue(0, goodsNumber);
-    run(query, QStringLiteral("查找商品"));
     std::optional<Article> article;
-    if (query.next())
-        article = articleFrom(query);
-    query.finish();
+    operation(QStringLiteral("读取商品"), Rerun::Reads, [&] {
+        QSqlQuery& query = m_statements->findArticle;
+        query.bindValue(0, goodsNumber);
+        run(query, QStringLiteral("读取商品"));
+        article.reset();
+        if (query.next())
+            article = articleFrom(query);
+        query.finish();
+    });
     return article;
 }
 
 void Store::insertArticle(const Article& article) {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
-    query.bindValue(0, article.number);
-    query.bindValue(1, article.name);
-    query.bindValue(2, article.price);
-    run(query, QStringLiteral("加入商品"));
+    operation(QStringLiteral("加入商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery query =
+            preparedQuery(db(), QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"),
+                          QStringLiteral("加入商品"));
+        query.bindValue(0, article.number);
+        query.bindValue(1, article.name);
+        query.bindValue(2, article.price);
+        run(query, QStringLiteral("加入商品"));
+    });
 }
 
 bool Store::updateArticle(double goodsNumber, const QString& name, double price) {
-    QSqlQuery query = preparedQuery(
-        connection(m_connectionName),
-        QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
-                       "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"));
-    query.bindValue(0, name);
-    query.bindValue(1, price);
-    query.bindValue(2, goodsNumber);
-    run(query, QStringLiteral("修改商品"));
-    return query.numRowsAffected() > 0;
+    bool updated = false;
+    operation(QStringLiteral("修改商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery query = preparedQuery(
+            db(),
+            QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
+                           "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"),
+            QStringLiteral("修改商品"));
+        query.bindValue(0, name);
+        query.bindValue(1, price);
+        query.bindValue(2, goodsNumber);
+        run(query, QStringLiteral("修改商品"));
+        updated = query.numRowsAffected() > 0;
+    });
+    return updated;
 }
 
 void Store::deleteArticles(double goodsNumber) {
-    QSqlQuery query =
-        preparedQuery(connection(m_connectionName), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
-    query.bindValue(0, goodsNumber);
-    run(query, QStringLiteral("删除商品"));
+    operation(QStringLiteral("删除商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery query =
+            preparedQuery(db(), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"), QStringLiteral("删除商品"));
+        query.bindValue(0, goodsNumber);
+        run(query, QStringLiteral("删除商品"));
+    });
 }
 
 QList<Article> Store::articlesNamedLike(const QString& pattern) {
-    QSqlQuery query =
-        preparedQuery(connection(m_connectionName),
-                      QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
-                      Walk::ForwardOnly);
-    query.bindValue(0, pattern);
-    run(query, QStringLiteral("查找商品名称"));
     QList<Article> articles;
-    while (query.next())
-        articles.append(articleFrom(query));
+    operation(QStringLiteral("查找商品名称"), Rerun::Reads, [&] {
+        QSqlQuery query = preparedQuery(
+            db(), QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
+            QStringLiteral("查找商品名称"), Walk::ForwardOnly);
+        query.bindValue(0, pattern);
+        run(query, QStringLiteral("查找商品名称"));
+        articles.clear();
+        while (query.next())
+            articles.append(articleFrom(query));
+    });
     return articles;
 }
 
 void Store::addTakings(const QString& dayKey, double amount) {
-    sql::Transaction transaction(connection(m_connectionName), QStringLiteral("记录当日销售额"));
-    addTakingsInTransaction(dayKey, amount);
-    transaction.commit();
+    operation(QStringLiteral("记录当日销售额"), Rerun::WritesNotBegun, [&] {
+        sql::Transaction transaction(db(), QStringLiteral("记录当日销售额"));
+        addTakingsInTransaction(dayKey, amount);
+        transaction.commit();
+    });
 }
 
 // One statement adds to the day's first row, so that a till settling at the same moment
@@ -461,33 +465,44 @@ bool Store::addToFirstTakings(const QString& dayKey, double amount) {
 }
 
 double Store::takingsSumLike(const QString& pattern) {
-    QSqlQuery query =
-        preparedQuery(connection(m_connectionName),
-                      QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"), Walk::ForwardOnly);
-    query.bindValue(0, pattern);
-    run(query, QStringLiteral("统计销售额"));
     double sum = 0;
-    while (query.next())
-        sum += numberIn(query.value(0), QStringLiteral("销售额"));
+    operation(QStringLiteral("统计销售额"), Rerun::Reads, [&] {
+        QSqlQuery query =
+            preparedQuery(db(), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"),
+                          QStringLiteral("统计销售额"), Walk::ForwardOnly);
+        query.bindValue(0, pattern);
+        run(query, QStringLiteral("统计销售额"));
+        sum = 0;
+        while (query.next())
+            sum += numberIn(query.value(0), QStringLiteral("销售额"));
+    });
     return sum;
 }
 
 std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
-    query.bindValue(0, dayKey);
-    run(query, QStringLiteral("读取当日销售额"));
-    if (!query.next())
-        return std::nullopt;
-    return numberIn(query.value(0), QStringLiteral("销售额"));
+    std::optional<double> takings;
+    operation(QStringLiteral("读取当日销售额"), Rerun::Reads, [&] {
+        QSqlQuery query =
+            preparedQuery(db(), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"),
+                          QStringLiteral("读取当日销售额"));
+        query.bindValue(0, dayKey);
+        run(query, QStringLiteral("读取当日销售额"));
+        takings.reset();
+        if (query.next())
+            takings = numberIn(query.value(0), QStringLiteral("销售额"));
+    });
+    return takings;
 }
 
 double Store::takingsSumAll() {
-    QSqlQuery query = preparedQuery(connection(m_connectionName),
-                                    QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
-    run(query, QStringLiteral("统计销售额"));
     double sum = 0;
-    while (query.next())
-        sum += numberIn(query.value(0), QStringLiteral("销售额"));
+    operation(QStringLiteral("统计销售额"), Rerun::Reads, [&] {
+        QSqlQuery query = preparedQuery(db(), QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"),
+                                        QStringLiteral("统计销售额"), Walk::ForwardOnly);
+        run(query, QStringLiteral("统计销售额"));
+        sum = 0;
+        while (query.next())
+            sum += numberIn(query.value(0), QStringLiteral("销售额"));
+    });
     return sum;
 }

@@ -11,6 +11,11 @@
 #include <optional>
 #include <vector>
 
+class QSqlDatabase;
+namespace sql {
+class ShopConnection;
+}
+
 // One row of the goods table 商品.
 struct Article {
     double number = 0;
@@ -25,8 +30,35 @@ struct PendingLine {
     std::optional<Article> article;
 };
 
+// How long the store waits on a database server. The server ends any statement of the session
+// after statementMs (a lock waited for, a slow plan); the program gives up on an operation whose
+// answers have not all come after answerMs and drops the connection (a server or a network that
+// stalls, which no timeout of the server's can catch).
+struct ServerWaits {
+    int statementMs = 0;
+    int answerMs = 0;
+    // The till's, a few seconds: a cashier waits. CORVANE_STATEMENT_TIMEOUT_MS and
+    // CORVANE_ANSWER_TIMEOUT_MS, when set to a number, replace them (the tests' short waits).
+    static ServerWaits till();
+    // The companion tools', minutes: bulk work on the whole catalogue or journal.
+    static ServerWaits tools();
+};
+
+// Where the store's caller waits while an operation runs: the till's settlement keeps its window
+// painted; by default the caller simply waits.
+class OperationWaits {
+public:
+    virtual ~OperationWaits() = default;
+    // Runs the operation to its end before returning; it may run it on another thread. The store
+    // runs one operation at a time.
+    virtual void run(const std::function<void()>& operation) = 0;
+};
+
 // The shop database, reached through one connection. Every operation throws Failure when
-// its statement fails; values are always passed as bound parameters.
+// its statement fails; values are always passed as bound parameters. On a server, a lost
+// connection is opened again at the next operation, and a read, or a write whose transaction had
+// not begun, is run again once on the new connection; an operation that cannot reach the server,
+// or gets no answer within its bound, throws ServerUnreachable naming the server and itself.
 class Store {
 public:
     using RowId = qint64;
@@ -42,9 +74,15 @@ public:
     // transaction, nothing else touched); one that cannot be written runs without it.
     // ReadOnly opens for reading alone: nothing is added and every write fails.
     enum class Access { ReadWrite, ReadOnly };
-    void open(const QString& path, Access access = Access::ReadWrite);
+    void open(const QString& path, Access access = Access::ReadWrite, const ServerWaits& waits = ServerWaits::tools());
     bool isOpen() const;
     QString path() const;
+
+    // From now on every operation runs through waits; null runs them on the calling thread.
+    void setOperationWaits(OperationWaits* waits) { m_waits = waits; }
+    // Called, on the thread of the operation, each time a lost server connection has been opened
+    // again, with the server's name.
+    void setReconnected(std::function<void(const QString& server)> reconnected);
 
     // Creates an empty shop database with its tables and indexes; refuses an existing path.
     // A PostgreSQL URI (see serveraddress.h) names a database on a server that exists and
@@ -111,6 +149,10 @@ public:
     // settled with its job reference and remark, its operator's pending lines deleted.
     void settleSale(int number, const QString& jobReference, const QString& remark);
     void dropSale(int number, const QString& remark);
+    // Drops the operator's sales still being printed, without a print job, that were written at
+    // the time and with the goods total of this sale: what is left of a numbering whose answer
+    // was lost with the connection, before anything was printed. Returns how many.
+    int dropUnprintedSales(const SaleRecord& sale, const QString& remark);
     // The operator's sales still being printed: another till's may be printing right now.
     QList<SaleRecord> salesBeingPrinted(const QString& operatorName);
     // A sale with its lines.
@@ -123,6 +165,15 @@ public:
     std::optional<QString> firstJournalDay();
 
 private:
+    // Runs one operation on the connection: reopened first when it was lost, run again once when
+    // rerun allows it, bounded by the watch on the server's answers. A nested call runs inside
+    // its caller's operation.
+    enum class Rerun { Reads, WritesNotBegun, Never };
+    void operation(const QString& name, Rerun rerun, const std::function<void()>& work);
+    void attempt(const QString& name, Rerun rerun, const std::function<void()>& work);
+    void prepareStatements();
+    QSqlDatabase db() const;
+
     void openJournal(Access access);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
@@ -135,7 +186,8 @@ private:
     std::vector<double> allGoodsNumbers();
     void forEachArticleOnServer(const std::function<void(const Article&)>& visit);
 
-    QString m_connectionName;
+    std::unique_ptr<sql::ShopConnection> m_link;
+    OperationWaits* m_waits = nullptr;
     QString m_path;
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<struct JournalStatements> m_journalStatements;

@@ -677,7 +677,7 @@ void ServerTest::aServerStoppedInTheMiddleOfASaleLeavesNothingHalfWritten() {
         ui.Command1->click();
         QCOMPARE(seams.exit.statuses, QList<int>({1}));
         QCOMPARE(seams.dialogs.messageTexts().size(), 1);
-        QVERIFY2(seams.dialogs.messageTexts().first().contains(QStringLiteral("数据库错误")),
+        QVERIFY2(seams.dialogs.messageTexts().first().startsWith(QStringLiteral("数据库服务器无法连接: ")),
                  qPrintable(seams.dialogs.messageTexts().first()));
     }
     QVERIFY(server->start());
