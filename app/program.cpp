@@ -21,7 +21,7 @@ QString operatorOf(const QString& folder) {
 } // namespace
 
 Program::Program(Platform& platform, const QString& folder)
-    : m_platform(platform), m_folder(folder), m_operatorName(operatorOf(folder)),
+    : m_platform(platform), m_folder(folder), m_log(ProgramLog::pathIn(folder)), m_operatorName(operatorOf(folder)),
       m_main(std::make_unique<Main>(m_store, m_operatorName, m_folder, platform)),
       m_catalogue(std::make_unique<CatalogueCommands>(m_store, platform)),
       m_backups(std::make_unique<BackupScheduler>(platform.dialogs, [this] { return tillIsIdle(); })) {

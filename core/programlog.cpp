@@ -17,6 +17,8 @@ constexpr qint64 logFileLimit = 1024 * 1024;
 std::mutex logMutex;
 QtMessageHandler previousHandler = nullptr;
 QString logPath;
+// Only the first of logs alive at once writes (a test may run two programs side by side).
+bool installed = false;
 
 const char* severity(QtMsgType type) {
     switch (type) {
@@ -34,8 +36,16 @@ const char* severity(QtMsgType type) {
     return "";
 }
 
+// The program's own warnings, and whatever is critical: the toolkit's chatter stays on standard
+// error, so that a till that only started writes no log.
+bool logged(QtMsgType type, const QMessageLogContext& context) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        return true;
+    return type == QtWarningMsg && context.category && qstrncmp(context.category, "corvane.", 8) == 0;
+}
+
 void appendToLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtDebugMsg || type == QtInfoMsg)
+    if (!logged(type, context))
         return;
     std::lock_guard lock(logMutex);
     QFile file(logPath);
@@ -43,7 +53,7 @@ void appendToLog(QtMsgType type, const QMessageLogContext& context, const QStrin
         return;
     QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) +
                    QString::fromLatin1(severity(type));
-    if (context.category && qstrcmp(context.category, "default") != 0)
+    if (context.category)
         line += u' ' + QString::fromUtf8(context.category);
     line += QStringLiteral(": ") + message + u'\n';
     file.write(line.toUtf8());
@@ -60,6 +70,9 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
 ProgramLog::ProgramLog(const QString& path) {
     {
         std::lock_guard lock(logMutex);
+        if (installed)
+            return;
+        installed = m_owner = true;
         logPath = path;
         if (QFileInfo(path).size() > logFileLimit) {
             QFile::remove(path + QStringLiteral(".1"));
@@ -70,10 +83,13 @@ ProgramLog::ProgramLog(const QString& path) {
 }
 
 ProgramLog::~ProgramLog() {
+    if (!m_owner)
+        return;
     qInstallMessageHandler(previousHandler);
     std::lock_guard lock(logMutex);
     previousHandler = nullptr;
     logPath.clear();
+    installed = false;
 }
 
 QString ProgramLog::pathIn(const QString& folder) {

@@ -8,9 +8,10 @@
 // only what failed and the engine's one-line reason.
 Q_DECLARE_LOGGING_CATEGORY(databaseLog)
 
-// The program's log, from construction to destruction: every warning goes to standard error as
-// before and is appended, with its time, to the log file at path (moved aside to path.1 when it
-// has grown past a mebibyte). A file that cannot be written leaves standard error alone.
+// The program's log, from construction to destruction: every message goes to standard error as
+// before; the program's own warnings (categories corvane.*) and every critical one are appended,
+// with their time, to the log file at path too (moved aside to path.1 when it has grown past a
+// mebibyte). A file that cannot be written leaves standard error alone.
 class ProgramLog {
 public:
     explicit ProgramLog(const QString& path);
@@ -20,4 +21,7 @@ public:
 
     // The log file beside the program in folder.
     static QString pathIn(const QString& folder);
+
+private:
+    bool m_owner = false;
 };

@@ -196,7 +196,7 @@ ShopConnection::Hold::~Hold() {
     m_connection.m_holder.store(std::thread::id());
 }
 
-bool ShopConnection::reopenIfLost(const QString& operation) {
+bool ShopConnection::isLost() {
     if (!m_dialect->connectionCanBeLost)
         return false;
     if (!m_lost && serverHungUp(m_db)) {
@@ -204,8 +204,10 @@ bool ShopConnection::reopenIfLost(const QString& operation) {
                                          << serverReason(m_db);
         m_lost = true;
     }
-    if (!m_lost)
-        return false;
+    return m_lost;
+}
+
+void ShopConnection::reopen(const QString& operation) {
     m_db.close();
     QElapsedTimer waited;
     waited.start();
@@ -225,7 +227,7 @@ bool ShopConnection::reopenIfLost(const QString& operation) {
                 qCWarning(databaseLog).noquote() << QStringLiteral("已重新连接数据库服务器:") << serverName(*m_address);
                 if (m_reconnected)
                     m_reconnected(serverName(*m_address));
-                return true;
+                return;
             }
         } else {
             reason = reasonOf(m_db.lastError());

@@ -54,10 +54,13 @@ public:
     // True inside an operation that this thread holds: a nested call belongs to it.
     bool heldByThisThread() const { return m_holder.load() == std::this_thread::get_id(); }
 
-    // Before an operation: a connection that was lost, or that the server has closed meanwhile,
-    // is opened again; true when it was (statements prepared on the old one are gone). Throws
-    // ServerUnreachable, naming the server and the operation, when the server cannot be reached.
-    bool reopenIfLost(const QString& operation);
+    // Before an operation: true when the connection was lost, or the server has closed it
+    // meanwhile; the statements prepared on it are then to be dropped before it is reopened.
+    bool isLost();
+    // Opens a lost connection again, trying with a short back-off for up to the connect timeout.
+    // Throws ServerUnreachable, naming the server and the operation, when the server cannot be
+    // reached.
+    void reopen(const QString& operation);
     // After a failure: true when it was the connection that failed, which is then reopened at
     // the next operation.
     bool lostWith(const Failure& failure);

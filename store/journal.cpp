@@ -211,7 +211,21 @@ void Store::openJournal(Access access) {
 }
 
 int Store::beginSale(const SaleRecord& sale) {
+    if (m_unansweredSale) {
+        dropUnprintedSales(*m_unansweredSale, QStringLiteral("作废: 记录销售单时与数据库服务器的连接中断, 小票没有打印"));
+        m_unansweredSale.reset();
+    }
     int number = 0;
+    try {
+        beginNumberedSale(sale, number);
+    } catch (const ServerUnreachable&) {
+        m_unansweredSale = sale;
+        throw;
+    }
+    return number;
+}
+
+void Store::beginNumberedSale(const SaleRecord& sale, int& number) {
     operation(QStringLiteral("记录销售单"), Rerun::WritesNotBegun, [&] {
         const QSqlDatabase db = this->db();
         sql::Transaction transaction(db, QStringLiteral("记录销售单"));
@@ -236,7 +250,6 @@ int Store::beginSale(const SaleRecord& sale) {
         insertLines(*m_journalStatements, number, sale.lines, withSale);
         transaction.commit();
     });
-    return number;
 }
 
 namespace {
@@ -290,8 +303,7 @@ void Store::dropSale(int number, const QString& remark) {
     });
 }
 
-int Store::dropUnprintedSales(const SaleRecord& sale, const QString& remark) {
-    int dropped = 0;
+void Store::dropUnprintedSales(const SaleRecord& sale, const QString& remark) {
     operation(QStringLiteral("作废销售单"), Rerun::WritesNotBegun, [&] {
         QSqlQuery drop =
             sql::prepared(db(),
@@ -305,9 +317,7 @@ int Store::dropUnprintedSales(const SaleRecord& sale, const QString& remark) {
         drop.bindValue(4, sale.time.toString(timeFormat));
         drop.bindValue(5, sale.goodsTotal);
         run(drop, QStringLiteral("作废销售单"));
-        dropped = drop.numRowsAffected();
     });
-    return dropped;
 }
 
 QList<SaleRecord> Store::salesBeingPrinted(const QString& operatorName) {

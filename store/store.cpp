@@ -197,11 +197,15 @@ QSqlDatabase Store::db() const {
     return m_link->db();
 }
 
-// The statements the connection has prepared are its own: a new connection prepares them again.
-void Store::prepareStatements() {
+void Store::dropStatements() {
     m_statements.reset();
     m_journalStatements.reset();
     m_import.reset();
+}
+
+// The statements the connection has prepared are its own: a new connection prepares them again.
+void Store::prepareStatements() {
+    dropStatements();
     if (m_journal != JournalState::Off)
         m_journalStatements = std::make_unique<JournalStatements>(db());
     m_statements = std::make_unique<Statements>(db());
@@ -213,7 +217,7 @@ void Store::operation(const QString& name, Rerun rerun, const std::function<void
         return;
     }
     if (m_waits)
-        m_waits->run([&] { attempt(name, rerun, work); });
+        m_waits->run(name, [&] { attempt(name, rerun, work); });
     else
         attempt(name, rerun, work);
 }
@@ -222,8 +226,12 @@ void Store::attempt(const QString& name, Rerun rerun, const std::function<void()
     const sql::ShopConnection::Hold hold(*m_link);
     for (int run = 1;; ++run) {
         try {
-            if (m_link->reopenIfLost(name))
+            if (m_link->isLost()) {
+                // Dropped while the old connection is gone, so that none is released on the new one.
+                dropStatements();
+                m_link->reopen(name);
                 prepareStatements();
+            }
         } catch (const ServerUnreachable&) {
             throw;
         } catch (const Failure& failure) {

@@ -49,9 +49,9 @@ struct ServerWaits {
 class OperationWaits {
 public:
     virtual ~OperationWaits() = default;
-    // Runs the operation to its end before returning; it may run it on another thread. The store
-    // runs one operation at a time.
-    virtual void run(const std::function<void()>& operation) = 0;
+    // Runs the operation, named as messages name it, to its end before returning; it may run it
+    // on another thread. The store runs one operation at a time.
+    virtual void run(const QString& name, const std::function<void()>& operation) = 0;
 };
 
 // The shop database, reached through one connection. Every operation throws Failure when
@@ -144,15 +144,13 @@ public:
     bool journalOn() const { return m_journal != JournalState::Off; }
     // Writes the sale as being printed under the next sale number, with its lines, in one
     // transaction, and returns the number. The sale's number, state and remark are not read.
+    // When the server connection is lost before the answer came, the sale may have been written
+    // all the same; the next beginSale drops it first (no receipt can be out without its number).
     int beginSale(const SaleRecord& sale);
     // One transaction: the sale's goods total added to the takings of its day, the sale
     // settled with its job reference and remark, its operator's pending lines deleted.
     void settleSale(int number, const QString& jobReference, const QString& remark);
     void dropSale(int number, const QString& remark);
-    // Drops the operator's sales still being printed, without a print job, that were written at
-    // the time and with the goods total of this sale: what is left of a numbering whose answer
-    // was lost with the connection, before anything was printed. Returns how many.
-    int dropUnprintedSales(const SaleRecord& sale, const QString& remark);
     // The operator's sales still being printed: another till's may be printing right now.
     QList<SaleRecord> salesBeingPrinted(const QString& operatorName);
     // A sale with its lines.
@@ -172,9 +170,14 @@ private:
     void operation(const QString& name, Rerun rerun, const std::function<void()>& work);
     void attempt(const QString& name, Rerun rerun, const std::function<void()>& work);
     void prepareStatements();
+    void dropStatements();
     QSqlDatabase db() const;
 
     void openJournal(Access access);
+    void beginNumberedSale(const SaleRecord& sale, int& number);
+    // Drops the operator's sales still being printed, without a print job, that were written at
+    // the time and with the goods total of this sale.
+    void dropUnprintedSales(const SaleRecord& sale, const QString& remark);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
@@ -192,5 +195,8 @@ private:
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<struct JournalStatements> m_journalStatements;
     JournalState m_journal = JournalState::Off;
+    // A sale whose numbering lost its connection before the answer came: it may have been
+    // written, though no receipt can have been printed for it without its number.
+    std::optional<SaleRecord> m_unansweredSale;
     std::unique_ptr<ImportStatements> m_import;
 };

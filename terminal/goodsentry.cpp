@@ -38,10 +38,19 @@ bool Main::goodsNumberKey(int code) {
 
 // The one handler that carries on after a failure: a failed step is skipped, and a failed
 // test counts as true. The number is read afresh from the box for every step that needs it.
+// A server that cannot be reached is no missing article: it is said, the number stays selected
+// for the scan to be repeated, and the steps after it are left.
 void Main::enterGoodsNumber() {
+    const auto unreachable = [this](const ServerUnreachable& failure) {
+        Text1->setSelection(0, int(Text1->text().size()));
+        Text1->setFocus();
+        reportUnreachable(failure);
+    };
     bool noArticle = true;
     try {
         noArticle = !conn.findArticle(leadingNumber(Text1->text())).has_value();
+    } catch (const ServerUnreachable& failure) {
+        return unreachable(failure);
     } catch (const Failure&) {
     }
     if (noArticle) {
@@ -55,6 +64,8 @@ void Main::enterGoodsNumber() {
     std::optional<Store::RowId> line;
     try {
         line = conn.findPendingLine(leadingNumber(Text1->text()), Manager);
+    } catch (const ServerUnreachable& failure) {
+        return unreachable(failure);
     } catch (const Failure&) {
     }
     try {
@@ -62,6 +73,8 @@ void Main::enterGoodsNumber() {
             conn.countUpPendingLine(*line);
         else
             conn.insertPendingLine(leadingNumber(Text1->text()), Manager);
+    } catch (const ServerUnreachable& failure) {
+        return unreachable(failure);
     } catch (const Failure&) {
     }
     Text1->setSelection(0, int(Text1->text().size()));
@@ -69,6 +82,8 @@ void Main::enterGoodsNumber() {
     try {
         ReList();
         scrollToLine(bg, leadingNumber(Text1->text()));
+    } catch (const ServerUnreachable& failure) {
+        reportUnreachable(failure);
     } catch (const Failure&) {
     }
 }

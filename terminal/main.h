@@ -2,12 +2,17 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class ServerUnreachable;
+class StatusLine;
 class Store;
+class StoreWaits;
 struct Platform;
 
 // The terminal window: the cashier's screen for one sale at a time, on the shop's connection
@@ -26,7 +31,7 @@ public:
     // Rebuilds the list and the total from the pending lines of the operator.
     void ReList();
 
-    // No sale is under way: the list of the pending sale is empty.
+    // No sale is under way: no settlement runs and the list of the pending sale is empty.
     bool isBetweenSales() const;
 
 signals:
@@ -59,9 +64,14 @@ private:
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
     void Settle();
+    void settlePendingSale();
     void Cancel();
 
     void about();
+
+    // The database server could not be reached: said in a message box and kept on the status
+    // line until the server is back; the till goes on.
+    void reportUnreachable(const ServerUnreachable& unreachable);
 
     Store& conn;
     const QString Manager;
@@ -80,4 +90,6 @@ private:
     QLabel* TotMoney = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
+    StatusLine* m_statusLine = nullptr;
+    std::unique_ptr<StoreWaits> m_storeWaits;
 };

@@ -1,12 +1,14 @@
 // Settlement: the tender boxes Text2 to Text4, the settle and cancel buttons.
 #include "terminal/main.h"
 
+#include "core/failure.h"
 #include "core/money.h"
 #include "core/numbers.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "store/store.h"
 #include "terminal/recordedsettlement.h"
+#include "terminal/storewaits.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +20,19 @@ bool Main::tenderKey(int code) {
     return false;
 }
 
+// The settlement's waits on the database keep the window painted (storewaits.h). A server that
+// cannot be reached before the receipt is printed leaves the sale as it is, to be settled again;
+// once the receipt is out the settlement keeps trying, and ends the program when it cannot.
 void Main::Settle() {
+    const StoreWaits::Settling settling(*m_storeWaits);
+    try {
+        settlePendingSale();
+    } catch (const ServerUnreachable& unreachable) {
+        reportUnreachable(unreachable);
+    }
+}
+
+void Main::settlePendingSale() {
     const double cash = leadingNumber(Text2->text());
     const double cheque = leadingNumber(Text3->text());
     const double card = leadingNumber(Text4->text());
@@ -36,8 +50,8 @@ void Main::Settle() {
         return;
     if (cash > 0)
         m_platform.printer.openCashDrawer();
-    const double goodsTotal =
-        settleWithReceipt(conn, m_platform.printer, m_platform.clock, m_folder, Manager, cash, cheque, card, tendered);
+    const double goodsTotal = settleWithReceipt(conn, m_platform.printer, m_platform.clock, m_folder, Manager, cash,
+                                                cheque, card, tendered, *m_storeWaits);
     ReList();
     Text1->setFocus();
     Text2->clear();
