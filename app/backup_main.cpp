@@ -1,5 +1,6 @@
 // corvane-backup: the shop database's copies; `corvane-backup --help` tells how.
 #include "backup/backupcommand.h"
+#include "core/toolkitmessages.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    keepToolkitMessagesOff();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

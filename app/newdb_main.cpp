@@ -2,6 +2,7 @@
 // PostgreSQL URI naming an existing database on a server (the shop's tables are made in it).
 // With --if-missing an existing file, or a database that has them, is left as it is.
 #include "core/failure.h"
+#include "core/toolkitmessages.h"
 #include "store/store.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ const char* const help = "用法: corvane-newdb [--if-missing] 数据库路径\n
 } // namespace
 
 int main(int argc, char* argv[]) {
+    keepToolkitMessagesOff();
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {

@@ -1,5 +1,6 @@
 // corvane-printer-test [程序文件夹]: prints a test slip on the printer Config.ini names.
 #include "core/failure.h"
+#include "core/toolkitmessages.h"
 #include "printing/calibrationslip.h"
 #include "printing/printersettings.h"
 #include "printing/shopprinter.h"
@@ -35,6 +36,7 @@ void print(FILE* stream, const QString& text) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    keepToolkitMessagesOff();
     // The slip is drawn without a window: no display is needed, as on a till reached remotely.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

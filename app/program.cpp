@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "backup/backup.h"
+
 #include "platform/failurerule.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
@@ -22,9 +24,16 @@ QString operatorOf(const QString& folder) {
 
 Program::Program(Platform& platform, const QString& folder)
     : m_platform(platform), m_folder(folder), m_log(ProgramLog::pathIn(folder)), m_operatorName(operatorOf(folder)),
+      m_store([&platform](const QString& databaseFile) {
+          backupBeforeSchemaChange(databaseFile, platform.clock.now().date());
+      }),
       m_main(std::make_unique<Main>(m_store, m_operatorName, m_folder, platform)),
       m_catalogue(std::make_unique<CatalogueCommands>(m_store, platform)),
-      m_backups(std::make_unique<BackupScheduler>(platform.dialogs, [this] { return tillIsIdle(); })) {
+      m_backups(std::make_unique<BackupScheduler>(
+          [&platform](const QString& problem) {
+              platform.dialogs.showMessage(problem, QStringLiteral("提示"), Dialogs::Icon::Critical);
+          },
+          [this] { return tillIsIdle(); })) {
     connectCommands();
 }
 
@@ -32,9 +41,13 @@ Program::~Program() = default;
 
 bool Program::start() {
     // A printer key with a value it does not take is reported now, not at the first sale.
-    if (!runHandler(m_platform, [this] { readPrinterSettings(m_folder); }))
+    ExtensionSettings extensions;
+    if (!runHandler(m_platform, [&] {
+            readPrinterSettings(m_folder);
+            extensions = readExtensionSettings(m_folder);
+        }))
         return false;
-    if (!m_main->startUp())
+    if (!m_main->startUp(extensions))
         return false;
     m_main->show();
     startBackups();

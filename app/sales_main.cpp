@@ -1,6 +1,7 @@
 // corvane-sales: the sales journal of the shop from the command line; see salesToolHelp().
-#include "app/translations.h"
+#include "core/toolkitmessages.h"
 #include "platform/qtplatform.h"
+#include "platform/translations.h"
 #include "printing/shopprinter.h"
 #include "sales/salestool.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    keepToolkitMessagesOff();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -4,7 +4,6 @@
 #include "backup/tilllock.h"
 #include "store/store.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -20,12 +19,6 @@ constexpr auto tillQuiet = std::chrono::milliseconds(1000);
 
 QByteArray fileName(const QString& path) {
     return QFile::encodeName(path);
-}
-
-void makeBackupFolder(const QString& databasePath) {
-    const QString folder = backupFolderOf(databasePath);
-    if (!QDir().mkpath(folder))
-        throw Failure(QStringLiteral("无法创建备份文件夹: ") + folder);
 }
 
 void renameInto(const QString& from, const QString& to) {
@@ -45,7 +38,8 @@ void checkRestorable(const QString& copyPath) {
         throw Failure(QStringLiteral("找不到备份文件: ") + copyPath);
     const QString check = checkDatabaseFile(copyPath, CheckDepth::Full);
     if (check != QStringLiteral("ok"))
-        throw Failure(QStringLiteral("备份文件检查未通过, 不能用它恢复: ") + copyPath + QStringLiteral("\n") + check);
+        throw Failure(QStringLiteral("备份文件检查未通过, 不能用它恢复: ") + copyPath + QStringLiteral("\n") +
+                      check.section(u'\n', 0, 4));
     Store copy;
     copy.open(copyPath, Store::Access::ReadOnly);
 }
@@ -64,8 +58,7 @@ void takeOwnerAndMode(const QString& staged, const QString& databasePath) {
 
 // Beside the database, so that the last step is a rename within one file system.
 QString stagedCopy(const QString& databasePath, const QString& copyPath) {
-    const QString staged =
-        databasePath + QStringLiteral(".restoring-") + QString::number(QCoreApplication::applicationPid());
+    const QString staged = restoringPathOf(databasePath);
     QFile::remove(staged);
     if (!QFile::copy(copyPath, staged)) {
         QFile::remove(staged);
@@ -108,6 +101,10 @@ void undoKeep(const QString& databasePath, const QString& kept) {
 
 } // namespace
 
+DamagedCopy::DamagedCopy(const QString& databasePath, QString details)
+    : Failure(QStringLiteral("数据库检查未通过: ") + databasePath + QStringLiteral("\n") + details),
+      m_details(std::move(details)) {}
+
 void writeVerifiedCopy(const QString& databasePath, const QString& finalPath, const std::atomic_bool* stop,
                        BesideTheTill beside) {
     const QString partial = partialPathOf(finalPath);
@@ -123,7 +120,8 @@ void writeVerifiedCopy(const QString& databasePath, const QString& finalPath, co
         if (stop != nullptr && stop->load())
             throw Failure(QStringLiteral("备份被中止"));
         if (check != QStringLiteral("ok"))
-            throw DamagedCopy(QStringLiteral("数据库检查未通过: ") + databasePath + QStringLiteral("\n") + check);
+            throw DamagedCopy(databasePath, check);
+        shareWithTheGroup(partial);
         flushFileToDiskAndForget(partial);
         renameInto(partial, finalPath);
     } catch (...) {
@@ -178,6 +176,7 @@ std::optional<BackupCopy> newestGoodCopy(const QString& databasePath, const std:
 
 QString restoreCopy(const QString& databasePath, const QString& copyPath, const QDateTime& now) {
     checkRestorable(copyPath);
+    removeAbandonedRestores(databasePath);
     const bool present = QFileInfo::exists(databasePath);
     std::optional<TillLock> lock;
     if (present) {

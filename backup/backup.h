@@ -15,7 +15,12 @@
 // A copy whose integrity_check failed: the database it was taken from is damaged.
 class DamagedCopy : public Failure {
 public:
-    using Failure::Failure;
+    DamagedCopy(const QString& databasePath, QString details);
+    // What the check found, in the engine's words.
+    const QString& details() const { return m_details; }
+
+private:
+    QString m_details;
 };
 
 // Whether the copy is made by the till's own background work, beside its scans: then the

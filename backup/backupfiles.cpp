@@ -1,6 +1,7 @@
 #include "backup/backupfiles.h"
 
 #include "core/datekeys.h"
+#include "core/failure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -96,6 +98,23 @@ QString partialPathOf(const QString& finalPath) {
     return finalPath + QStringLiteral(".partial-") + QString::number(QCoreApplication::applicationPid());
 }
 
+void makeBackupFolder(const QString& databasePath) {
+    const QString folder = backupFolderOf(databasePath);
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0775) != 0) {
+        if (errno == EEXIST && QFileInfo(folder).isDir())
+            return;
+        throw Failure(QStringLiteral("无法创建备份文件夹: ") + folder);
+    }
+    if (::chmod(name.constData(), 02775) != 0)
+        throw Failure(QStringLiteral("无法设置备份文件夹的权限: ") + folder);
+}
+
+void shareWithTheGroup(const QString& path) {
+    if (::chmod(QFile::encodeName(path).constData(), 0664) != 0)
+        throw Failure(QStringLiteral("无法设置文件的权限: ") + path);
+}
+
 void removeAbandonedPartials(const QString& databasePath) {
     const QFileInfo database(databasePath);
     const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(database.completeBaseName()) +
@@ -105,6 +124,23 @@ void removeAbandonedPartials(const QString& databasePath) {
     for (const QString& name : folder.entryList(QDir::Files)) {
         const QRegularExpressionMatch match = pattern.match(name);
         // A partial copy of a process that still runs is still being written.
+        if (match.hasMatch() && processIsGone(match.captured(1).toLongLong()))
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+QString restoringPathOf(const QString& databasePath) {
+    return databasePath + QStringLiteral(".restoring-") + QString::number(QCoreApplication::applicationPid());
+}
+
+void removeAbandonedRestores(const QString& databasePath) {
+    const QFileInfo database(databasePath);
+    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(database.fileName()) +
+                                     QStringLiteral("\\.restoring-(\\d+)$"));
+    const QDir folder = database.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        // A restore that still runs is still putting its copy in place.
         if (match.hasMatch() && processIsGone(match.captured(1).toLongLong()))
             QFile::remove(folder.filePath(name));
     }

@@ -27,7 +27,20 @@ QList<BackupCopy> dailyCopies(const QString& databasePath);
 QStringList copiesToRemove(const QList<BackupCopy>& copies);
 void rotateDailyCopies(const QString& databasePath);
 
+// Makes the backup folder when it is missing, group-writable with the set-group bit (2775)
+// whatever the umask, so that every cashier of the shop's group can make and rotate the
+// copies in it. Throws Failure.
+void makeBackupFolder(const QString& databasePath);
+// A file put into the backup folder is the group's as well: 0664, whatever the umask. Throws
+// Failure.
+void shareWithTheGroup(const QString& path);
+
 // Where a copy is written before it is complete and checked: a name no copy ever has.
 QString partialPathOf(const QString& finalPath);
 // Removes what copies interrupted by the end of their process left behind.
 void removeAbandonedPartials(const QString& databasePath);
+
+// Where a restore puts the copy beside the database before its last step, a rename over it.
+QString restoringPathOf(const QString& databasePath);
+// Removes what restores ended before their last step left beside the database.
+void removeAbandonedRestores(const QString& databasePath);

@@ -1,9 +1,7 @@
 #include "backup/backupscheduler.h"
 
 #include "backup/threadpriority.h"
-#include "platform/dialogs.h"
-
-#include <QDebug>
+#include "core/toolkitmessages.h"
 
 namespace {
 
@@ -11,8 +9,8 @@ constexpr int idlePollMilliseconds = 500;
 
 } // namespace
 
-BackupScheduler::BackupScheduler(Dialogs& dialogs, std::function<bool()> isIdle)
-    : m_dialogs(dialogs), m_isIdle(std::move(isIdle)), m_worker(std::make_unique<QObject>()) {
+BackupScheduler::BackupScheduler(Tell tell, std::function<bool()> isIdle)
+    : m_tell(std::move(tell)), m_isIdle(std::move(isIdle)), m_worker(std::make_unique<QObject>()) {
     qRegisterMetaType<BackupRun>();
     qRegisterMetaType<BackupOutcome>();
     m_worker->moveToThread(&m_thread);
@@ -55,9 +53,12 @@ void BackupScheduler::request(const QDate& day, bool startUp) {
 
 void BackupScheduler::takeOutcome(const BackupOutcome& outcome) {
     ++m_endedRuns;
-    if (!outcome.damage.isEmpty())
-        report(damageMessage(outcome), m_damageReportedOn, outcome.day);
-    else if (!outcome.backupError.isEmpty())
+    if (!outcome.damage.isEmpty()) {
+        // Without its log the engine's words have no other place to go.
+        if (outcome.damageLog.isEmpty() && m_damageReportedOn != outcome.day)
+            qCWarning(corvaneLog).noquote() << outcome.damage;
+        report(damageMessage(outcome, m_databasePath), m_damageReportedOn, outcome.day);
+    } else if (!outcome.backupError.isEmpty())
         report(backupFailureMessage(outcome), m_failureReportedOn, outcome.day);
 }
 
@@ -65,7 +66,7 @@ void BackupScheduler::report(const QString& message, QDate& reportedOn, const QD
     if (reportedOn == day)
         return;
     reportedOn = day;
-    qWarning().noquote() << message;
+    qCWarning(corvaneLog).noquote() << message;
     m_waiting.append(message);
     showWhenIdle();
 }
@@ -75,7 +76,7 @@ void BackupScheduler::showWhenIdle() {
     while (!m_waiting.isEmpty() && !m_showing && m_isIdle()) {
         m_idlePoll.stop();
         m_showing = true;
-        m_dialogs.showMessage(m_waiting.takeFirst(), QStringLiteral("提示"), Dialogs::Icon::Critical);
+        m_tell(m_waiting.takeFirst());
         m_showing = false;
     }
     if (!m_waiting.isEmpty())

@@ -11,16 +11,17 @@
 #include <functional>
 #include <memory>
 
-class Dialogs;
-
 // Runs the day's copy and the start-up check on a thread of its own, with its own
 // connections, and tells the shop what went wrong. Results come back through a queued
-// signal; messages are shown from the user-interface thread, and only while the till is
-// idle (isIdle), so no box pops up between two scans of a sale or over another box.
+// signal; what went wrong is told (tell) from the user-interface thread, and only while the
+// till is idle (isIdle), so that no box pops up between two scans of a sale or over another box.
 class BackupScheduler final : public QObject {
     Q_OBJECT
 public:
-    BackupScheduler(Dialogs& dialogs, std::function<bool()> isIdle);
+    // Tells the shop of a problem and returns once the shop has seen it (a message box closed).
+    using Tell = std::function<void(const QString& problem)>;
+
+    BackupScheduler(Tell tell, std::function<bool()> isIdle);
     ~BackupScheduler() override;
     BackupScheduler(const BackupScheduler&) = delete;
     BackupScheduler& operator=(const BackupScheduler&) = delete;
@@ -47,7 +48,7 @@ private:
     void report(const QString& message, QDate& reportedOn, const QDate& day);
     void showWhenIdle();
 
-    Dialogs& m_dialogs;
+    Tell m_tell;
     std::function<bool()> m_isIdle;
     QString m_databasePath;
     QString m_programFolder;

@@ -3,16 +3,18 @@
 #include "backup/backup.h"
 #include "backup/serverdump.h"
 #include "backup/sqlitefile.h"
+#include "core/datekeys.h"
+#include "settings/programfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
 
 namespace {
 
-QString damageOf(const QString& databasePath, const QString& check) {
-    if (check == QStringLiteral("ok"))
-        return {};
-    return QStringLiteral("数据库检查未通过: ") + databasePath + QStringLiteral("\n") + check;
+QString damageOf(const QString& check) {
+    return check == QStringLiteral("ok") ? QString() : check;
 }
 
 // The live file itself is checked only when no snapshot can be written: the check holds a
@@ -21,7 +23,7 @@ QString damageOf(const QString& databasePath, const QString& check) {
 // known to be damaged.
 QString liveDamage(const QString& databasePath, const std::atomic_bool& stop) {
     try {
-        return damageOf(databasePath, checkDatabaseFile(databasePath, CheckDepth::Quick, &stop));
+        return damageOf(checkDatabaseFile(databasePath, CheckDepth::Quick, &stop));
     } catch (const Failure&) {
         return {};
     }
@@ -29,9 +31,27 @@ QString liveDamage(const QString& databasePath, const std::atomic_bool& stop) {
 
 QString startUpDamage(const QString& databasePath, const QDate& day, const std::atomic_bool& stop) {
     try {
-        return damageOf(databasePath, checkSnapshot(databasePath, day, &stop));
+        return damageOf(checkSnapshot(databasePath, day, &stop));
     } catch (const Failure&) {
         return liveDamage(databasePath, stop);
+    }
+}
+
+// The engine's words are for whoever repairs the file; the message only names the log.
+QString writeDamageLog(const QString& databasePath, const QDate& day, const QString& damage) {
+    try {
+        makeBackupFolder(databasePath);
+        const QString path = damageLogPath(databasePath, day);
+        QSaveFile log(path);
+        const QString text = QStringLiteral("数据库: ") + databasePath + QStringLiteral("\n检查日期: ") +
+                             day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("\n检查结果:\n") + damage +
+                             u'\n';
+        if (!log.open(QIODevice::WriteOnly) || log.write(text.toUtf8()) < 0 || !log.commit())
+            return {};
+        shareWithTheGroup(path);
+        return path;
+    } catch (const Failure&) {
+        return {};
     }
 }
 
@@ -61,7 +81,7 @@ BackupOutcome runBackup(const BackupRun& run, const std::atomic_bool& stop) {
             makeDayCopy(run.databasePath, run.day, &stop, BesideTheTill::Yes);
             outcome.copied = true;
         } catch (const DamagedCopy& damaged) {
-            outcome.damage = damaged.message();
+            outcome.damage = damaged.details();
         } catch (const Failure& failure) {
             outcome.backupError = failure.message();
             // A copy that failed may have failed on a damaged page.
@@ -70,27 +90,40 @@ BackupOutcome runBackup(const BackupRun& run, const std::atomic_bool& stop) {
     } else if (run.startUp) {
         outcome.damage = startUpDamage(run.databasePath, run.day, stop);
     }
+    if (run.startUp)
+        removeAbandonedRestores(run.databasePath);
     if (stop.load())
         return {};
     if (!outcome.damage.isEmpty()) {
         outcome.backupError.clear();
         if (const std::optional<BackupCopy> good = newestGoodCopy(run.databasePath, &stop))
             outcome.newestGoodCopy = good->path;
+        outcome.damageLog = writeDamageLog(run.databasePath, run.day, outcome.damage);
+        outcome.restoreTool = companionCommand(run.programFolder, QStringLiteral("corvane-backup"));
     }
     return outcome;
 }
 
-QString damageMessage(const BackupOutcome& outcome) {
-    QString text = outcome.damage + QStringLiteral("\n\n");
+QString damageLogPath(const QString& databasePath, const QDate& day) {
+    return QDir(backupFolderOf(databasePath))
+        .filePath(QFileInfo(databasePath).completeBaseName() + QStringLiteral("-检查-") + dayKey(day) +
+                  QStringLiteral(".log"));
+}
+
+QString damageMessage(const BackupOutcome& outcome, const QString& databasePath) {
+    QStringList lines{QStringLiteral("数据库文件已损坏: ") + QDir::toNativeSeparators(databasePath)};
     if (outcome.newestGoodCopy.isEmpty()) {
-        text += QStringLiteral("没有完好的备份。");
+        lines << QStringLiteral("没有完好的备份。");
     } else {
         const QString copy = QDir::toNativeSeparators(outcome.newestGoodCopy);
-        text += QStringLiteral("最新的完好备份: ") + copy +
-                QStringLiteral("\n恢复方法: 关闭收银程序, 然后运行\ncorvane-backup restore \"") + copy +
-                QStringLiteral("\"");
+        lines << QStringLiteral("最新的完好备份: ") + copy << QStringLiteral("恢复方法: 关闭收银程序, 然后运行")
+              << outcome.restoreTool + QStringLiteral(" restore \"") + copy + u'"';
     }
-    return text + QStringLiteral("\n\n收银程序可以继续使用, 但损坏部分的数据可能读不出来。");
+    lines << (outcome.damageLog.isEmpty()
+                  ? QStringLiteral("检查的详细结果无法写入备份文件夹。")
+                  : QStringLiteral("检查的详细结果: ") + QDir::toNativeSeparators(outcome.damageLog));
+    lines << QStringLiteral("收银程序可以继续使用, 但损坏部分的数据可能读不出来。");
+    return lines.join(u'\n');
 }
 
 QString backupFailureMessage(const BackupOutcome& outcome) {

@@ -183,6 +183,7 @@ void writeVerifiedDump(const ServerAddress& address, const QString& finalPath, c
         const QString check = checkDump(partial, stop);
         if (check != QStringLiteral("ok"))
             throw Failure(QStringLiteral("备份检查未通过: ") + address.uri + QStringLiteral("\n") + check);
+        shareWithTheGroup(partial);
         flushFileToDiskInSteps(partial, stop);
         renameInto(partial, finalPath);
     } catch (...) {
@@ -196,9 +197,7 @@ QString makeDayDump(const QString& uri, const QString& programFolder, const QDat
                     const std::atomic_bool* stop) {
     const ServerAddress address = parseServerUri(uri);
     const QString naming = dumpNamingPath(programFolder, address);
-    const QString folder = backupFolderOf(naming);
-    if (!QDir().mkpath(folder))
-        throw Failure(QStringLiteral("无法创建备份文件夹: ") + folder);
+    makeBackupFolder(naming);
     removeAbandonedPartials(naming);
     const QString path = dailyCopyPath(naming, today);
     writeVerifiedDump(address, path, stop);

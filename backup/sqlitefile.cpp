@@ -23,7 +23,8 @@ namespace {
 constexpr int pagesPerStep = 256;
 constexpr auto pauseBetweenSteps = std::chrono::milliseconds(1);
 constexpr auto pollForACommit = std::chrono::milliseconds(2);
-constexpr int reportedProblems = 5;
+// SQLite's own limit on what integrity_check reports.
+constexpr int reportedProblems = 100;
 constexpr int busyTimeoutMs = 5000;
 
 class Connection {
@@ -195,8 +196,9 @@ void flushFileToDiskInSteps(const QString& path, const std::atomic_bool* stop) {
     struct stat status {};
     bool synced = ::fstat(fd, &status) == 0;
     for (off_t offset = 0; synced && offset < status.st_size && !stopRequested(stop); offset += step)
-        synced = ::sync_file_range(fd, offset, step,
-                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0;
+        synced =
+            ::sync_file_range(fd, offset, step,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0;
     // The fsync that follows finds the data written and has only the file's metadata left.
     synced = synced && ::fsync(fd) == 0;
     if (synced)

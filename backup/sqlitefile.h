@@ -16,7 +16,7 @@ enum class CheckDepth { Quick, Full };
 // ends it. Throws Failure; the destination is not yet flushed to disk.
 void copyDatabaseSnapshot(const QString& source, const QString& destination, const std::atomic_bool* stop);
 
-// "ok", or what PRAGMA quick_check or integrity_check finds (the first few lines); a file
+// "ok", or what PRAGMA quick_check or integrity_check finds (up to 100 lines); a file
 // that cannot be opened or is no database says so. Opens the file read-only. Throws Failure
 // when another connection keeps the file locked for longer than a few seconds.
 QString checkDatabaseFile(const QString& path, CheckDepth depth, const std::atomic_bool* stop = nullptr);

@@ -19,7 +19,6 @@
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
-#define CALLGRIND_ZERO_STATS
 #define CALLGRIND_DUMP_STATS_AT(name)
 #endif
 
@@ -140,8 +139,12 @@ int countScanInstructions(qint64 articles, int lines) {
     const PendingScan pending(shop, lines);
     const std::function<void()> caseScan = [&] { pending.byProgram(); };
     const std::function<void()> floorScan = [&] { pending.byFloor(); };
+    // A dump holds what was counted since the one before it (the summary of a dump ignores a
+    // CALLGRIND_ZERO_STATS): each measured stretch starts after a dump of its own, which
+    // dumpedCounts() leaves out by its name.
     const auto counted = [](const std::function<void()>& work, const char* name, bool dump) {
-        CALLGRIND_ZERO_STATS;
+        if (dump)
+            CALLGRIND_DUMP_STATS_AT("before");
         work();
         if (dump)
             CALLGRIND_DUMP_STATS_AT(name);

@@ -8,8 +8,8 @@
 #include "shopdata.h"
 
 #include "app/program.h"
-#include "app/translations.h"
-#include "platform/realplatform.h"
+#include "app/realplatform.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 #include <QLineEdit>

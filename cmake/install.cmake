@@ -5,7 +5,7 @@
 # there. Config.ini and the database are the shop's own: no rule ever writes over them.
 #
 # `cpack -G DEB` (in BUILD) makes corvane_VERSION_ARCH.deb with the program folder /opt/corvane,
-# the desktop entry, its icon and the launcher /usr/bin/corvane. The package holds no
+# the desktop entry, its icon and links in /usr/bin to every program. The package holds no
 # database: its install script makes one on the shop's machine, again only when none is there.
 #
 # A companion tool goes into the folder and the package by adding its target to this list
@@ -61,9 +61,12 @@ install(FILES ${CORVANE_PACKAGING}/corvane.desktop DESTINATION /usr/share/applic
         EXCLUDE_FROM_ALL)
 install(FILES ${CORVANE_PACKAGING}/corvane.svg DESTINATION /usr/share/icons/hicolor/scalable/apps COMPONENT desktop
         EXCLUDE_FROM_ALL)
-install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}/usr/bin\")
-              file(CREATE_LINK ${CORVANE_FOLDER}/corvane \"\$ENV{DESTDIR}/usr/bin/corvane\" SYMBOLIC)"
-        COMPONENT desktop EXCLUDE_FROM_ALL)
+# Every program on the PATH, so that a cashier runs the tools by the names the messages give.
+foreach(program IN LISTS CORVANE_PROGRAMS)
+    install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}/usr/bin\")
+                  file(CREATE_LINK ${CORVANE_FOLDER}/${program} \"\$ENV{DESTDIR}/usr/bin/${program}\" SYMBOLIC)"
+            COMPONENT desktop EXCLUDE_FROM_ALL)
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvane)

@@ -62,3 +62,9 @@ QString moneyText(double amount) {
         text.insert(text.begin(), '-');
     return QString::fromLatin1(text);
 }
+
+double roundedToCent(double amount) {
+    if (!std::isfinite(amount))
+        return amount;
+    return moneyText(amount).toDouble();
+}

@@ -3,10 +3,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <mutex>
-
-Q_LOGGING_CATEGORY(databaseLog, "corvane.database")
 
 namespace {
 
@@ -41,7 +40,7 @@ const char* severity(QtMsgType type) {
 bool logged(QtMsgType type, const QMessageLogContext& context) {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         return true;
-    return type == QtWarningMsg && context.category && qstrncmp(context.category, "corvane.", 8) == 0;
+    return type == QtWarningMsg && context.category && qstrcmp(context.category, "corvane") == 0;
 }
 
 void appendToLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -53,8 +52,6 @@ void appendToLog(QtMsgType type, const QMessageLogContext& context, const QStrin
         return;
     QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) +
                    QString::fromLatin1(severity(type));
-    if (context.category)
-        line += u' ' + QString::fromUtf8(context.category);
     line += QStringLiteral(": ") + message + u'\n';
     file.write(line.toUtf8());
 }

@@ -1,5 +1,6 @@
 #include "goodsfile/goodsimport.h"
 
+#include "backup/backup.h"
 #include "core/failure.h"
 #include "core/numbers.h"
 #include "goodsfile/checkedrows.h"
@@ -252,7 +253,9 @@ ImportReport importGoods(const QString& databasePath, const QString& path, const
     report.outcome = outcomeOf(report, options);
     if (options.dryRun || report.outcome != ImportReport::Outcome::Imported || report.added + report.updated == 0)
         return report;
-    Store writer;
+    // Opening for writing brings a database from before the journal up to date, after the
+    // day's copy of it.
+    Store writer([](const QString& databaseFile) { backupBeforeSchemaChange(databaseFile, QDate::currentDate()); });
     writer.open(databasePath);
     writer.beginImport();
     try {

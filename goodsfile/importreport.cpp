@@ -1,5 +1,7 @@
 #include "goodsfile/importreport.h"
 
+#include <algorithm>
+
 bool ImportReport::succeeds() const {
     return outcome == Outcome::Imported;
 }
@@ -49,9 +51,7 @@ QString outcomeLine(const ImportReport& report) {
     return {};
 }
 
-} // namespace
-
-QStringList reportLines(const ImportReport& report) {
+QStringList summaryLines(const ImportReport& report) {
     QStringList lines;
     lines << QStringLiteral("编码 %1, 分隔符 %2, %3, 共 %4 行商品")
                  .arg(encodingCaption(report.encoding), separatorCaption(report.separator),
@@ -59,10 +59,46 @@ QStringList reportLines(const ImportReport& report) {
                  .arg(report.rows);
     if (!report.ignoredColumns.isEmpty())
         lines << QStringLiteral("忽略的列: ") + report.ignoredColumns.join(QStringLiteral(", "));
-    for (const ImportNote& note : report.notes)
-        lines << noteLine(note);
     const bool written = report.outcome == ImportReport::Outcome::Imported && !report.dryRun;
     lines << (written ? QString() : QStringLiteral("未写入数据库; 按文件将会: ")) + countsLine(report);
     lines << outcomeLine(report);
+    return lines;
+}
+
+constexpr ImportNote::Kind kindsInOrder[] = {ImportNote::Kind::Refused, ImportNote::Kind::Conflict,
+                                             ImportNote::Kind::Warning};
+
+qsizetype notesOfKind(const ImportReport& report, ImportNote::Kind kind) {
+    return std::count_if(report.notes.begin(), report.notes.end(),
+                         [kind](const ImportNote& note) { return note.kind == kind; });
+}
+
+} // namespace
+
+QStringList reportLines(const ImportReport& report) {
+    QStringList lines = summaryLines(report);
+    for (const ImportNote::Kind kind : kindsInOrder) {
+        qsizetype shown = 0;
+        for (const ImportNote& note : report.notes) {
+            if (note.kind == kind && shown < shownNotesPerKind) {
+                lines << noteLine(note);
+                ++shown;
+            }
+        }
+        if (const qsizetype rest = notesOfKind(report, kind) - shown; rest > 0)
+            lines << QStringLiteral("… 另有 %1 行").arg(rest);
+    }
+    return lines;
+}
+
+bool reportLeavesNotesOut(const ImportReport& report) {
+    return std::any_of(std::begin(kindsInOrder), std::end(kindsInOrder),
+                       [&](ImportNote::Kind kind) { return notesOfKind(report, kind) > shownNotesPerKind; });
+}
+
+QStringList fullReportLines(const ImportReport& report) {
+    QStringList lines = summaryLines(report);
+    for (const ImportNote& note : report.notes)
+        lines << noteLine(note);
     return lines;
 }

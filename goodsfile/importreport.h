@@ -38,6 +38,13 @@ struct ImportReport {
     bool succeeds() const;
 };
 
-// The report as the tool prints it: the file's layout, the ignored columns, one line per
-// note, the counts and the outcome.
+// The report as the tool prints it: the summary first (the file's layout, the ignored
+// columns, the counts and the outcome), then the notes kind by kind (refused rows, conflicts,
+// warnings), at most shownNotesPerKind of each in the file's order, a line "… 另有 N 行" for
+// the rest of a kind.
+constexpr int shownNotesPerKind = 20;
 QStringList reportLines(const ImportReport& report);
+// Whether reportLines leaves notes out.
+bool reportLeavesNotesOut(const ImportReport& report);
+// The whole report, for the report file: the same summary, then every note in the file's order.
+QStringList fullReportLines(const ImportReport& report);

@@ -42,7 +42,23 @@ QString LinePrinter::EndDocument() {
     return deliver(document);
 }
 
+namespace {
+
+const auto noRecordPrefix = QStringLiteral("printer:");
+
+} // namespace
+
+QString LinePrinter::noRecordReference(const QString& printer) {
+    return noRecordPrefix + printer;
+}
+
+bool LinePrinter::isNoRecordReference(const QString& reference) {
+    return reference.startsWith(noRecordPrefix);
+}
+
 JobFate LinePrinter::jobFate(const QString& reference, const QString&) {
+    if (isNoRecordReference(reference))
+        return JobFate::NoRecord;
     return reference == sentReference ? JobFate::Reached : JobFate::Lost;
 }
 

@@ -6,7 +6,10 @@
 #include <QString>
 
 // What became of a job handed to the printer, as far as the print system can tell.
-enum class JobFate { Reached, Lost, Unknown };
+// NoRecord: the job went to a printer that keeps no record of its jobs (a device file, a
+// network printer); once its bytes may have gone out, only the paper tells whether the
+// receipt came out.
+enum class JobFate { Reached, Lost, Unknown, NoRecord };
 
 // One piece of text on a printed line, starting at a column (1 is the left margin).
 // Columns are character cells of the printer font: a Chinese character takes two.
@@ -47,6 +50,15 @@ public:
     // sentReference means every byte was written to a device, socket or file; empty means
     // the back end cannot tell.
     static inline const QString sentReference = QStringLiteral("sent");
+    // The reference of a job while it is being sent to a printer that keeps no record of
+    // its jobs, naming that printer; jobFate() answers NoRecord for it.
+    static QString noRecordReference(const QString& printer);
+    static bool isNoRecordReference(const QString& reference);
+
+    // What the journal keeps about the next document's job before it is sent:
+    // noRecordReference() of the printer when it keeps no record of its jobs, empty when
+    // the print system can be asked about the job by its name later.
+    virtual QString referenceBeforeSending() { return {}; }
 
     void setFontFace(const QString& face) { m_fontFace = face; }
     QString fontFace() const { return m_fontFace; }
@@ -70,7 +82,7 @@ public:
     // nor aborted, or a document whose bytes were all sent. reference is what EndDocument
     // returned, empty when it was never kept; then a back end may look the job up by the
     // name it was sent under. Unknown when the print system cannot be asked now. The
-    // default knows only sentReference.
+    // default knows only sentReference and noRecordReference().
     virtual JobFate jobFate(const QString& reference, const QString& jobName);
     // Drops what was printed since the last end of document.
     void discardDocument();

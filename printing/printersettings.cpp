@@ -1,16 +1,10 @@
 #include "printing/printersettings.h"
 
-#include "core/failure.h"
 #include "settings/configkeys.h"
 
 #include <QStringList>
 
 namespace {
-
-[[noreturn]] void unknownValue(ConfigKey key, const QString& value, const QString& allowed) {
-    throw Failure(QStringLiteral("Config.ini 设置有误: ") + QString::fromUtf16(configEntry(key).name) + u'=' + value +
-                  QStringLiteral(" (可用: ") + allowed + u')');
-}
 
 PrinterTarget printerTarget(const QString& text) {
     PrinterTarget target;
@@ -39,7 +33,7 @@ PrinterTarget printerTarget(const QString& text) {
             return target;
         }
     }
-    unknownValue(ConfigKey::Printer, text, QStringLiteral("空, /dev/..., tcp://主机:端口, cups:队列"));
+    refuseConfigValue(ConfigKey::Printer, text, QStringLiteral("空, /dev/..., tcp://主机:端口, cups:队列"));
 }
 
 PrinterEncoding printerEncoding(const QString& text) {
@@ -51,7 +45,7 @@ PrinterEncoding printerEncoding(const QString& text) {
             return encoding;
         names.append(encodingName(encoding));
     }
-    unknownValue(ConfigKey::PrinterEncoding, text, names.join(QStringLiteral(", ")));
+    refuseConfigValue(ConfigKey::PrinterEncoding, text, names.join(QStringLiteral(", ")));
 }
 
 int paperWidth(const QString& text) {
@@ -59,13 +53,13 @@ int paperWidth(const QString& text) {
         return 80;
     if (text == QStringLiteral("58"))
         return 58;
-    unknownValue(ConfigKey::PaperWidth, text, QStringLiteral("80, 58"));
+    refuseConfigValue(ConfigKey::PaperWidth, text, QStringLiteral("80, 58"));
 }
 
 bool onOff(ConfigKey key, const QString& text) {
     if (text == QStringLiteral("1") || text == QStringLiteral("0"))
         return text == QStringLiteral("1");
-    unknownValue(key, text, QStringLiteral("1, 0"));
+    refuseConfigValue(key, text, QStringLiteral("1, 0"));
 }
 
 } // namespace

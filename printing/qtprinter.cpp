@@ -58,6 +58,9 @@ QString systemJobTitle(const PrintedDocument& document) {
 JobFate systemJobFate(const QString& reference, const QString& jobName) {
     if (reference == LinePrinter::sentReference)
         return JobFate::Reached;
+    // "printer:/dev/pts/5" must not be taken for job 5 of a queue.
+    if (LinePrinter::isNoRecordReference(reference))
+        return JobFate::NoRecord;
     if (const std::optional<CupsJob> job = cupsJobFromReference(reference))
         return cupsJobFate(job->queue, job->id);
     if (reference.isEmpty() && !jobName.isEmpty())

@@ -29,6 +29,13 @@ QString ShopPrinter::deliver(const PrintedDocument& document) {
     return QString();
 }
 
+QString ShopPrinter::referenceBeforeSending() {
+    const PrinterTarget target = readPrinterSettings(m_folder).target;
+    if (target.kind == PrinterTarget::Kind::Device || target.kind == PrinterTarget::Kind::Tcp)
+        return noRecordReference(target.text);
+    return {};
+}
+
 JobFate ShopPrinter::jobFate(const QString& reference, const QString& jobName) {
     return systemJobFate(reference, jobName);
 }

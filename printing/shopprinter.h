@@ -11,6 +11,7 @@ public:
     // The folder holds Config.ini.
     explicit ShopPrinter(QString folder) : m_folder(std::move(folder)) {}
 
+    QString referenceBeforeSending() override;
     JobFate jobFate(const QString& reference, const QString& jobName) override;
 
 protected:

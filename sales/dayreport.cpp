@@ -5,6 +5,7 @@
 #include "core/printedtext.h"
 
 #include <QDate>
+#include <QHash>
 
 #include <algorithm>
 
@@ -21,15 +22,19 @@ QString printedDay(const QString& dayKey) {
 
 QList<ArticleSold> articlesOf(const QList<SaleRecord>& sales) {
     QList<ArticleSold> articles;
+    // Where each goods number and name stands in articles, in the order first sold.
+    QHash<std::pair<double, QString>, qsizetype> placeOf;
     for (const SaleRecord& sale : sales) {
         for (const SaleLine& line : sale.lines) {
-            auto same = std::find_if(articles.begin(), articles.end(), [&](const ArticleSold& article) {
-                return article.goodsNumber == line.goodsNumber && article.name == line.name;
-            });
-            if (same == articles.end())
-                same = articles.insert(articles.end(), {line.goodsNumber, line.name, 0, 0});
-            same->quantity += line.quantity;
-            same->amount += line.subtotal();
+            const std::pair<double, QString> key{line.goodsNumber, line.name};
+            auto place = placeOf.constFind(key);
+            if (place == placeOf.constEnd()) {
+                place = placeOf.insert(key, articles.size());
+                articles.append({line.goodsNumber, line.name, 0, 0});
+            }
+            ArticleSold& same = articles[*place];
+            same.quantity += line.quantity;
+            same.amount += line.subtotal();
         }
     }
     std::stable_sort(articles.begin(), articles.end(), [](const ArticleSold& a, const ArticleSold& b) {

@@ -32,9 +32,9 @@ QByteArray salesCsv(const QList<SaleRecord>& sales) {
             continue;
         for (qsizetype i = 0; i < sale.lines.size(); ++i) {
             const SaleLine& line = sale.lines.at(i);
-            text += row({QString::number(sale.number), sale.time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                         sale.dayKey, sale.operatorName, QString::number(i + 1), goodsNumberText(line.goodsNumber),
-                         line.name, goodsNumberText(line.quantity), moneyText(line.price), moneyText(line.subtotal())});
+            text += row({QString::number(sale.number), sale.timeText, sale.dayKey, sale.operatorName,
+                         QString::number(i + 1), goodsNumberText(line.goodsNumber), line.name,
+                         goodsNumberText(line.quantity), moneyText(line.price), moneyText(line.subtotal())});
         }
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();

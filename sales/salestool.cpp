@@ -6,11 +6,11 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "printing/lineprinter.h"
+#include "printing/receipt.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
 #include "settings/configkeys.h"
 #include "store/store.h"
-#include "terminal/receipt.h"
 
 #include <QDate>
 #include <QSaveFile>
@@ -53,6 +53,11 @@ QString stateText(const SaleRecord& sale) {
     return QStringLiteral("打印中");
 }
 
+// The time of day of the stored "yyyy-MM-dd hh:mm:ss".
+QString clockTime(const SaleRecord& sale) {
+    return sale.timeText.mid(11);
+}
+
 void list(Store& store, const QString& day, QTextStream& out) {
     const QList<SaleRecord> sales = store.salesOfDays(day, day);
     if (sales.isEmpty())
@@ -68,9 +73,8 @@ void list(Store& store, const QString& day, QTextStream& out) {
                 QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("刷卡"), QStringLiteral("状态")})
         << Qt::endl;
     for (const SaleRecord& sale : sales)
-        out << row({QString::number(sale.number), sale.time.toString(QStringLiteral("hh:mm:ss")), sale.operatorName,
-                    moneyText(sale.goodsTotal), moneyText(sale.cash), moneyText(sale.cheque), moneyText(sale.card),
-                    stateText(sale)})
+        out << row({QString::number(sale.number), clockTime(sale), sale.operatorName, moneyText(sale.goodsTotal),
+                    moneyText(sale.cash), moneyText(sale.cheque), moneyText(sale.card), stateText(sale)})
             << Qt::endl;
 }
 
@@ -93,7 +97,7 @@ void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, Q
         throw Refusal{QStringLiteral("销售单 ") + QString::number(*number) +
                       QStringLiteral(" 没有结算, 没有小票可以重印")};
     printer.setFontFace(printerFace);
-    printReceiptOf(printer, *sale, QStringLiteral("Corvane 重印 销售单 ") + QString::number(*number), copyMark);
+    PrintReceipt(printer, *sale, QStringLiteral("Corvane 重印 销售单 ") + QString::number(*number), copyMark);
     out << QStringLiteral("已重印销售单 ") << *number << QStringLiteral(" (")
         << sale->time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << QStringLiteral(")") << Qt::endl;
 }

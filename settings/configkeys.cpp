@@ -1,5 +1,6 @@
 #include "settings/configkeys.h"
 
+#include "core/failure.h"
 #include "settings/readini.h"
 
 #include <array>
@@ -21,6 +22,11 @@ constexpr std::array<ConfigEntry, std::size_t(ConfigKey::Count)> configKeys{{
     {ConfigKey::CashDrawer, systemSection, u"钱箱", u"0", DefaultIs::Text, WhenEmpty::LeaveFile},
     // The till's operator: tills sharing a database on a server each need one of their own.
     {ConfigKey::Operator, systemSection, u"操作员", u"Default", DefaultIs::Text, WhenEmpty::LeaveFile},
+    // The label scale's barcodes (settings/scalesettings.h): empty, no weighed goods.
+    {ConfigKey::ScaleLabels, systemSection, u"电子秤条码", u"", DefaultIs::Text, WhenEmpty::LeaveFile},
+    {ConfigKey::ScaleNumberPrefix, systemSection, u"电子秤编号前缀", u"", DefaultIs::Text, WhenEmpty::LeaveFile},
+    // The shop extensions: 1 switches them on.
+    {ConfigKey::Extensions, systemSection, u"扩展功能", u"0", DefaultIs::Text, WhenEmpty::LeaveFile},
 }};
 
 constexpr bool inEnumOrder() {
@@ -57,4 +63,18 @@ QString readConfigWithoutWriting(ConfigKey key, const QString& folder) {
     const ConfigEntry& entry = configEntry(key);
     return readIniWithoutWriting(folder, QString::fromUtf16(entry.section), QString::fromUtf16(entry.name),
                                  configDefault(key, folder));
+}
+
+void refuseConfigValue(ConfigKey key, const QString& value, const QString& allowed) {
+    throw Failure(QStringLiteral("Config.ini 设置有误: ") + QString::fromUtf16(configEntry(key).name) + u'=' + value +
+                  QStringLiteral(" (可用: ") + allowed + u')');
+}
+
+ExtensionSettings readExtensionSettings(const QString& folder) {
+    ExtensionSettings settings;
+    const QString on = readConfig(ConfigKey::Extensions, folder).trimmed();
+    if (on != QStringLiteral("0") && on != QStringLiteral("1"))
+        refuseConfigValue(ConfigKey::Extensions, on, QStringLiteral("0, 1"));
+    settings.on = on == QStringLiteral("1");
+    return settings;
 }

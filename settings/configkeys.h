@@ -5,15 +5,18 @@
 // The settings of Config.ini. To add one: an enumerator before Count and its row in the table
 // of configkeys.cpp, in the same order.
 enum class ConfigKey {
-    DatabasePath,    // 数据库路径
-    ShopName,        // 商店名称
-    FooterNote,      // 附言
-    Printer,         // 打印机
-    PrinterEncoding, // 打印机编码
-    PaperWidth,      // 纸宽
-    Cutter,          // 切纸
-    CashDrawer,      // 钱箱
-    Operator,        // 操作员
+    DatabasePath,      // 数据库路径
+    ShopName,          // 商店名称
+    FooterNote,        // 附言
+    Printer,           // 打印机
+    PrinterEncoding,   // 打印机编码
+    PaperWidth,        // 纸宽
+    Cutter,            // 切纸
+    CashDrawer,        // 钱箱
+    Operator,          // 操作员
+    ScaleLabels,       // 电子秤条码
+    ScaleNumberPrefix, // 电子秤编号前缀
+    Extensions,        // 扩展功能
     Count
 };
 
@@ -46,3 +49,18 @@ QString readConfig(ConfigKey key, const QString& folder);
 // The same reading with nothing ever written back, for the companion tools: they leave
 // Config.ini as the till keeps it.
 QString readConfigWithoutWriting(ConfigKey key, const QString& folder);
+
+// Throws Failure naming the key and a value it does not take, with the values it does:
+// "Config.ini 设置有误: 纸宽=76 (可用: 80, 58)".
+[[noreturn]] void refuseConfigValue(ConfigKey key, const QString& value, const QString& allowed);
+
+// The shop extensions' keys. Without 扩展功能=1 the till is the plain one: no 收银 menu, no
+// quantities typed with "*", no held sales, the receipt without its number.
+struct ExtensionSettings {
+    bool on = false;
+};
+
+// Reads the extensions' keys of Config.ini in the program folder, never writing anything
+// back; absent or empty keys give their defaults. Throws Failure (refuseConfigValue) for a
+// value a key does not take.
+ExtensionSettings readExtensionSettings(const QString& folder);

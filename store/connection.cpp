@@ -1,7 +1,7 @@
 #include "store/connection.h"
 
 #include "core/failure.h"
-#include "core/programlog.h"
+#include "core/toolkitmessages.h"
 #include "store/serversocket.h"
 #include "store/sqlsupport.h"
 
@@ -43,7 +43,7 @@ void checkShopTables(QSqlDatabase& db, const QString& shown) {
             // A lock outlasting the busy timeout says nothing about what the file holds.
             const QString what =
                 isBusy(error) ? QStringLiteral("数据库正被其他程序使用: ") : QStringLiteral("这不是本店的数据库: ");
-            qCWarning(databaseLog).noquote() << what + shown << error.text();
+            qCWarning(corvaneLog).noquote() << what + shown << error.text();
             throw Failure(QStringLiteral("无法打开数据库, ") + what + shown + QStringLiteral("\n") + reasonOf(error));
         }
     }
@@ -131,8 +131,8 @@ QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress&
             options << key + u'=' + value;
     db.setConnectOptions(options.join(u';'));
     if (!db.open()) {
-        qCWarning(databaseLog).noquote() << QStringLiteral("无法连接数据库服务器:") << address.uri
-                                         << db.lastError().text();
+        qCWarning(corvaneLog).noquote() << QStringLiteral("无法连接数据库服务器:") << address.uri
+                                        << db.lastError().text();
         throw Failure(QStringLiteral("无法连接数据库服务器: ") + address.uri + QStringLiteral("\n") +
                       reasonOf(db.lastError()));
     }
@@ -180,7 +180,7 @@ void ShopConnection::open(const QString& path, Store::Access access, const Serve
 void ShopConnection::applySessionSettings() {
     if (m_dialect->sessionSettings.isEmpty())
         return;
-    QSqlQuery settings = prepared(m_db, m_dialect->sessionSettings, QStringLiteral("设置数据库会话"));
+    QSqlQuery settings = prepared(m_db, m_dialect->sessionSettings, Walk::Any, QStringLiteral("设置数据库会话"));
     settings.bindValue(0, QString::number(m_waits.statementMs));
     // The till's transactions never wait on anyone between two statements.
     settings.bindValue(1, QString::number(2 * m_waits.answerMs));
@@ -200,8 +200,8 @@ bool ShopConnection::isLost() {
     if (!m_dialect->connectionCanBeLost)
         return false;
     if (!m_lost && serverHungUp(m_db)) {
-        qCWarning(databaseLog).noquote() << QStringLiteral("数据库服务器断开了连接:") << serverName(*m_address)
-                                         << serverReason(m_db);
+        qCWarning(corvaneLog).noquote() << QStringLiteral("数据库服务器断开了连接:") << serverName(*m_address)
+                                        << serverReason(m_db);
         m_lost = true;
     }
     return m_lost;
@@ -224,7 +224,7 @@ void ShopConnection::reopen(const QString& operation) {
                 m_db.close();
             }
             if (!m_lost) {
-                qCWarning(databaseLog).noquote() << QStringLiteral("已重新连接数据库服务器:") << serverName(*m_address);
+                qCWarning(corvaneLog).noquote() << QStringLiteral("已重新连接数据库服务器:") << serverName(*m_address);
                 if (m_reconnected)
                     m_reconnected(serverName(*m_address));
                 return;
@@ -237,8 +237,8 @@ void ShopConnection::reopen(const QString& operation) {
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(1000));
     }
-    qCWarning(databaseLog).noquote() << QStringLiteral("无法重新连接数据库服务器:") << serverName(*m_address)
-                                     << m_db.lastError().text();
+    qCWarning(corvaneLog).noquote() << QStringLiteral("无法重新连接数据库服务器:") << serverName(*m_address)
+                                    << m_db.lastError().text();
     throw ServerUnreachable(QStringLiteral("数据库服务器无法连接: ") + serverName(*m_address) + QStringLiteral("\n") +
                             operation + QStringLiteral(": ") + reason);
 }
@@ -247,8 +247,8 @@ bool ShopConnection::lostWith(const Failure&) {
     if (!m_dialect->connectionCanBeLost || (m_db.isOpen() && !serverConnectionBad(m_db)))
         return false;
     if (!m_lost)
-        qCWarning(databaseLog).noquote() << QStringLiteral("与数据库服务器的连接中断:") << serverName(*m_address)
-                                         << serverReason(m_db);
+        qCWarning(corvaneLog).noquote() << QStringLiteral("与数据库服务器的连接中断:") << serverName(*m_address)
+                                        << serverReason(m_db);
     m_lost = true;
     return true;
 }

@@ -19,8 +19,8 @@ const Dialect sqlite{
     .dayLock = {},
     .catalogueLock = {},
     .insertsIntoTwoTablesAtOnce = false,
-    .countJournalTables =
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('销售单', '销售明细')"),
+    .tableNames = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"),
+    .autoNumberColumn = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"),
     .connectionCanBeLost = false,
     .sessionSettings = {},
 };
@@ -37,9 +37,9 @@ const Dialect postgres{
     .dayLock = QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('业绩' || ?))"),
     .catalogueLock = QStringLiteral("LOCK TABLE 商品 IN EXCLUSIVE MODE"),
     .insertsIntoTwoTablesAtOnce = true,
-    .countJournalTables =
-        QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                       "WHERE table_schema = current_schema() AND table_name IN ('销售单', '销售明细')"),
+    .tableNames = QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                 "WHERE table_schema = current_schema()"),
+    .autoNumberColumn = QStringLiteral("INTEGER GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
     .connectionCanBeLost = true,
     // A session that sits inside a transaction for longer (a till that vanished between two
     // statements of a settlement) is ended by the server, so that its locks on the day's takings
@@ -63,7 +63,8 @@ QString forEngine(const QString& definition, const Dialect& dialect) {
     return QString(definition)
         .replace(QStringLiteral("%1"), dialect.rowIdColumn)
         .replace(QStringLiteral("%2"), dialect.numberType)
-        .replace(QStringLiteral("%3"), dialect.rowIdInIndex);
+        .replace(QStringLiteral("%3"), dialect.rowIdInIndex)
+        .replace(QStringLiteral("%4"), dialect.autoNumberColumn);
 }
 
 } // namespace sql

@@ -34,8 +34,11 @@ struct Dialect {
     // True where one statement may insert into two tables (a data-modifying WITH): a sale and
     // its first lines then go to the server in one round trip while the numbering is locked.
     bool insertsIntoTwoTablesAtOnce;
-    // Counts the journal's two tables present in the database.
-    QString countJournalTables;
+    // The names of the tables in the database.
+    QString tableNames;
+    // A column numbering its rows 1, 2, 3 … as they are inserted, never reusing the number of
+    // a deleted row, and the table's primary key.
+    QString autoNumberColumn;
     // True where the connection goes over a socket to a server, which can restart or be cut
     // off: it is then watched, bounded and opened again (store/connection.cpp).
     bool connectionCanBeLost;
@@ -52,8 +55,8 @@ inline const Dialect& dialectOf(const QSqlDatabase& db) {
 }
 
 // The table definitions with the engine's row identity and number type filled in: the
-// texts hold %1 where the row identity column goes, %2 for each number column and %3 where
-// an index takes the row identity.
+// texts hold %1 where the row identity column goes, %2 for each number column, %3 where
+// an index takes the row identity and %4 for the type of a numbering column.
 QString forEngine(const QString& definition, const Dialect& dialect);
 
 } // namespace sql

@@ -41,16 +41,13 @@ Store::ImportStatements::ImportStatements(const QSqlDatabase& db)
               ? std::make_unique<SqliteStatement>(sqliteHandle(db), addArticleSql.toUtf8().constData(),
                                                   QStringLiteral("导入商品"))
               : nullptr),
-      addOnServer(sql::engineOf(db) == sql::Engine::Postgres
-                      ? sql::prepared(db, addArticleSql, QStringLiteral("导入商品"))
-                      : QSqlQuery()),
-      replace(sql::prepared(db,
-                            QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
-                                           "(SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"),
-                            QStringLiteral("更新商品"))) {}
+      addOnServer(sql::engineOf(db) == sql::Engine::Postgres ? sql::prepared(db, addArticleSql) : QSqlQuery()),
+      replace(sql::prepared(db, QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
+                                               "(SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"))) {
+}
 
 qint64 Store::articleCount() {
-    qint64 result = 0;
+    qint64 result{};
     operation(QStringLiteral("统计商品"), Rerun::Never, [&] {
         QSqlQuery query(db());
         if (!query.exec(QStringLiteral("SELECT count(*) FROM 商品")))
@@ -91,16 +88,16 @@ void Store::forEachArticle(const std::function<void(const Article&)>& visit) {
 std::vector<double> Store::existingGoodsNumbers(const std::vector<double>& sortedNumbers) {
     if (sortedNumbers.empty())
         return {};
-    std::vector<double> result;
+    std::vector<double> found;
     operation(QStringLiteral("查找商品"), Rerun::Never, [&] {
         // Reading the whole catalogue's numbers is cheaper than one lookup each when the
         // catalogue is not larger than the list.
         if (articleCount() <= qint64(sortedNumbers.size()))
-            result = numbersAmongAll(sortedNumbers);
+            found = numbersAmongAll(sortedNumbers);
         else
-            result = numbersLookedUp(sortedNumbers);
+            found = numbersLookedUp(sortedNumbers);
     });
-    return result;
+    return found;
 }
 
 std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumbers) {
@@ -140,8 +137,7 @@ std::vector<double> Store::allGoodsNumbers() {
 // The same chunks as on SQLite, through Qt.
 void Store::forEachArticleOnServer(const std::function<void(const Article&)>& visit) {
     QSqlQuery query = sql::prepared(
-        db(), QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?"),
-        QStringLiteral("读取商品"));
+        db(), QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?"));
     query.setForwardOnly(true);
     qint64 after = std::numeric_limits<qint64>::min();
     std::vector<Article> chunk;
@@ -188,14 +184,14 @@ constexpr int importCacheKiB = 128 * 1024;
 
 void restoreCache(const QSqlDatabase& db, int previousCache) {
     if (sql::engineOf(db) == sql::Engine::Sqlite)
-        runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache), QStringLiteral("设置缓存大小"));
+        runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
 }
 
 } // namespace
 
 void Store::beginImport() {
     operation(QStringLiteral("开始导入"), Rerun::Never, [&] {
-        const QSqlDatabase db = this->db();
+        QSqlDatabase db = this->db();
         const sql::Dialect& dialect = sql::dialectOf(db);
         int previousCache = 0;
         if (dialect.engine == sql::Engine::Sqlite) {
@@ -204,19 +200,19 @@ void Store::beginImport() {
                 fail(QStringLiteral("读取缓存大小"), cache.lastError());
             previousCache = cache.value(0).toInt();
             cache.finish();
-            runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(-importCacheKiB), QStringLiteral("设置缓存大小"));
+            runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(-importCacheKiB));
         }
         // The write lock is taken now, so that no later statement of the import can be refused
         // for a lock the till holds (it waits instead), and no till adds an article between the
         // import's lookup and its commit.
-        runText(db, dialect.beginWrite, QStringLiteral("开始导入"));
+        runText(db, dialect.beginWrite);
         try {
             if (!dialect.catalogueLock.isEmpty())
-                runText(db, dialect.catalogueLock, QStringLiteral("锁定商品表"));
+                runText(db, dialect.catalogueLock);
             m_import = std::make_unique<ImportStatements>(db);
             m_import->previousCache = previousCache;
         } catch (const Failure&) {
-            runText(db, QStringLiteral("ROLLBACK"), QStringLiteral("撤销导入"));
+            runText(db, QStringLiteral("ROLLBACK"));
             throw;
         }
     });
@@ -243,7 +239,7 @@ void Store::addImportedArticle(const Article& article) {
 }
 
 bool Store::replaceImportedArticle(const Article& article) {
-    bool result = false;
+    bool result{};
     operation(QStringLiteral("更新商品"), Rerun::Never, [&] {
         QSqlQuery& query = m_import->replace;
         query.bindValue(0, article.name);
@@ -259,7 +255,7 @@ void Store::commitImport() {
     operation(QStringLiteral("提交导入"), Rerun::Never, [&] {
         const int previousCache = m_import->previousCache;
         m_import.reset();
-        const QSqlDatabase db = this->db();
+        QSqlDatabase db = this->db();
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("COMMIT"))) {
             const QSqlError error = query.lastError();
@@ -278,8 +274,8 @@ void Store::rollbackImport() {
             return;
         const int previousCache = m_import->previousCache;
         m_import.reset();
-        const QSqlDatabase db = this->db();
-        runText(db, QStringLiteral("ROLLBACK"), QStringLiteral("撤销导入"));
+        QSqlDatabase db = this->db();
+        runText(db, QStringLiteral("ROLLBACK"));
         restoreCache(db, previousCache);
     });
 }

@@ -1,9 +1,8 @@
 // The sales journal: 销售单 holds one row per sale, 销售明细 its lines as printed.
-#include "backup/backup.h"
 #include "store/engine.h"
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
-#include "store/serveraddress.h"
+#include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
 
@@ -41,58 +40,46 @@ SaleState stateFrom(const QString& text) {
     return SaleState::BeingPrinted;
 }
 
-bool journalComplete(const QSqlDatabase& db) {
-    QSqlQuery sales(db);
-    QSqlQuery lines(db);
-    return sales.exec(QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 LIMIT 0")) &&
-           lines.exec(QStringLiteral("SELECT 单号, 行号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 LIMIT 0"));
-}
-
-int journalTablesPresent(const QSqlDatabase& db) {
-    QSqlQuery query = sql::prepared(db, sql::dialectOf(db).countJournalTables, QStringLiteral("查找销售记录表"));
-    run(query, QStringLiteral("查找销售记录表"));
-    query.next();
-    return query.value(0).toInt();
-}
-
-void addJournal(const QSqlDatabase& db) {
-    sql::Transaction transaction(db, QStringLiteral("建立销售记录表"));
-    for (const QString& statement : sql::journalSchema())
-        sql::runText(db, sql::forEngine(statement, sql::dialectOf(db)), QStringLiteral("建立销售记录表"));
-    transaction.commit();
-}
-
-// Before the database's schema is changed for the first time, a verified copy of the file
-// is kept in the backup folder; this is the one place where that happens. A copy that fails
-// leaves the schema as it is. A server's database is backed up with the server's own tools
-// (pg_dump), and its schema change is one transaction that a failure undoes whole.
-void keepCopyBeforeSchemaChange(const QString& path) {
-    if (!isServerUri(path))
-        backupBeforeSchemaChange(path, QDate::currentDate());
-}
-
-SaleRecord saleFrom(const QSqlQuery& query) {
+template <typename Rows> SaleRecord saleFrom(const Rows& row) {
     SaleRecord sale;
-    sale.number = query.value(0).toInt();
-    sale.time = QDateTime::fromString(query.value(1).toString(), timeFormat);
-    sale.dayKey = query.value(2).toString();
-    sale.operatorName = query.value(3).toString();
-    sale.goodsTotal = numberIn(query.value(4), QStringLiteral("合计"));
-    sale.cash = numberIn(query.value(5), QStringLiteral("现金"));
-    sale.cheque = numberIn(query.value(6), QStringLiteral("支票"));
-    sale.card = numberIn(query.value(7), QStringLiteral("刷卡"));
-    sale.change = numberIn(query.value(8), QStringLiteral("找零"));
-    sale.shopName = query.value(9).toString();
-    sale.note = query.value(10).toString();
-    sale.state = stateFrom(query.value(11).toString());
-    sale.jobReference = query.value(12).toString();
-    sale.remark = query.value(13).toString();
+    sale.number = int(row.integer(0));
+    sale.timeText = row.text(1);
+    sale.dayKey = row.text(2);
+    sale.operatorName = row.text(3);
+    sale.goodsTotal = row.number(4, QStringLiteral("合计"));
+    sale.cash = row.number(5, QStringLiteral("现金"));
+    sale.cheque = row.number(6, QStringLiteral("支票"));
+    sale.card = row.number(7, QStringLiteral("刷卡"));
+    sale.change = row.number(8, QStringLiteral("找零"));
+    sale.shopName = row.text(9);
+    sale.note = row.text(10);
+    sale.state = stateFrom(row.text(11));
+    sale.jobReference = row.text(12);
+    sale.remark = row.text(13);
     return sale;
 }
 
-SaleLine lineFrom(const QSqlQuery& query) {
-    return {numberIn(query.value(1), QStringLiteral("商品编号")), query.value(2).toString(),
-            numberIn(query.value(3), QStringLiteral("数量")), numberIn(query.value(4), QStringLiteral("单价"))};
+template <typename Rows> SaleLine lineFrom(const Rows& row) {
+    return {row.number(1, QStringLiteral("商品编号")), row.text(2), row.number(3, QStringLiteral("数量")),
+            row.number(4, QStringLiteral("单价"))};
+}
+
+// The sales in number order, then their lines in the same order, each line put to its sale.
+// The lines are read once the sales have been: a server's connection reads one query at a time.
+template <typename Rows, typename Start> QList<SaleRecord> readSales(Rows& sales, Rows& lines, Start startLines) {
+    QList<SaleRecord> found;
+    while (sales.step())
+        found.append(saleFrom(sales));
+    startLines();
+    qsizetype at = 0;
+    while (lines.step()) {
+        const qint64 number = lines.integer(0);
+        while (at < found.size() && found.at(at).number < number)
+            ++at;
+        if (at < found.size() && found.at(at).number == number)
+            found[at].lines.append(lineFrom(lines));
+    }
+    return found;
 }
 
 // A line's values after its sale's number: 行号, 商品编号, 商品名, 数量, 单价.
@@ -125,18 +112,23 @@ void insertLines(JournalStatements& statements, int number, const QList<SaleLine
 
 namespace sql {
 
-const QStringList& journalSchema() {
-    static const QStringList statements{
-        QStringLiteral("CREATE TABLE 销售单 (单号 INTEGER PRIMARY KEY, 时间 TEXT NOT NULL, 日期 TEXT NOT NULL, "
-                       "操作员 TEXT NOT NULL, 合计 %2 NOT NULL, 现金 %2 NOT NULL, 支票 %2 NOT NULL, "
-                       "刷卡 %2 NOT NULL, 找零 %2 NOT NULL, 店名 TEXT, 附言 TEXT, 状态 TEXT NOT NULL, "
-                       "打印作业 TEXT, 说明 TEXT)"),
-        QStringLiteral("CREATE INDEX 销售单_日期 ON 销售单 (日期)"),
-        QStringLiteral("CREATE INDEX 销售单_状态 ON 销售单 (状态)"),
-        QStringLiteral("CREATE TABLE 销售明细 (单号 INTEGER NOT NULL, 行号 INTEGER NOT NULL, 商品编号 %2, "
-                       "商品名 TEXT, 数量 %2, 单价 %2, PRIMARY KEY (单号, 行号))"),
+const TableSet& journalTables() {
+    static const TableSet tables{
+        QStringLiteral("销售记录表"),
+        {{QStringLiteral("销售单"), saleColumns},
+         {QStringLiteral("销售明细"), QStringLiteral("单号, 行号, 商品编号, 商品名, 数量, 单价")}},
+        {
+            QStringLiteral("CREATE TABLE 销售单 (单号 INTEGER PRIMARY KEY, 时间 TEXT NOT NULL, 日期 TEXT NOT NULL, "
+                           "操作员 TEXT NOT NULL, 合计 %2 NOT NULL, 现金 %2 NOT NULL, 支票 %2 NOT NULL, "
+                           "刷卡 %2 NOT NULL, 找零 %2 NOT NULL, 店名 TEXT, 附言 TEXT, 状态 TEXT NOT NULL, "
+                           "打印作业 TEXT, 说明 TEXT)"),
+            QStringLiteral("CREATE INDEX 销售单_日期 ON 销售单 (日期)"),
+            QStringLiteral("CREATE INDEX 销售单_状态 ON 销售单 (状态)"),
+            QStringLiteral("CREATE TABLE 销售明细 (单号 INTEGER NOT NULL, 行号 INTEGER NOT NULL, 商品编号 %2, "
+                           "商品名 TEXT, 数量 %2, 单价 %2, PRIMARY KEY (单号, 行号))"),
+        },
     };
-    return statements;
+    return tables;
 }
 
 } // namespace sql
@@ -145,7 +137,7 @@ namespace {
 
 const auto numberedSaleSql = QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
                              QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
-                                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL) RETURNING 单号");
+                                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) RETURNING 单号");
 
 // The line values of a VALUES list outside an INSERT's own come with their types spelled out.
 const auto typedLineRow =
@@ -163,23 +155,19 @@ QString saleWithLinesSql(int count) {
 } // namespace
 
 JournalStatements::JournalStatements(const QSqlDatabase& db)
-    : db(db), insertNumberedSale(sql::prepared(db, numberedSaleSql, QStringLiteral("记录销售单"))),
-      settlingFacts(sql::prepared(db,
-                                  QStringLiteral("SELECT 日期, 合计, 操作员 FROM 销售单 WHERE 单号 = ? AND 状态 = ?"),
-                                  QStringLiteral("读取销售单"))),
+    : db(db), insertNumberedSale(sql::prepared(db, numberedSaleSql)),
+      settlingFacts(
+          sql::prepared(db, QStringLiteral("SELECT 日期, 合计, 操作员 FROM 销售单 WHERE 单号 = ? AND 状态 = ?"))),
       mark(sql::prepared(
-          db, QStringLiteral("UPDATE 销售单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 单号 = ? AND 状态 = ?"),
-          QStringLiteral("修改销售单状态"))) {}
+          db, QStringLiteral("UPDATE 销售单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 单号 = ? AND 状态 = ?"))) {}
 
 QSqlQuery& JournalStatements::insertLines(int count) {
     std::optional<QSqlQuery>& statement = insertLinesOf.at(size_t(count - 1));
     if (!statement) {
         QStringList rows(count, QStringLiteral("(?, ?, ?, ?, ?, ?)"));
-        statement =
-            sql::prepared(db,
-                          QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES ") +
-                              rows.join(QStringLiteral(", ")),
-                          QStringLiteral("记录销售明细"));
+        statement = sql::prepared(
+            db, QStringLiteral("INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) VALUES ") +
+                    rows.join(QStringLiteral(", ")));
     }
     return *statement;
 }
@@ -187,32 +175,14 @@ QSqlQuery& JournalStatements::insertLines(int count) {
 QSqlQuery& JournalStatements::insertSaleWithLines(int count) {
     std::optional<QSqlQuery>& statement = insertSaleWithLinesOf.at(size_t(count - 1));
     if (!statement)
-        statement = sql::prepared(db, saleWithLinesSql(count), QStringLiteral("记录销售单"));
+        statement = sql::prepared(db, saleWithLinesSql(count));
     return *statement;
-}
-
-void Store::openJournal(Access access) {
-    const QSqlDatabase db = this->db();
-    m_journal = JournalState::Off;
-    if (journalComplete(db)) {
-        m_journal = JournalState::Present;
-        return;
-    }
-    // Half a journal is not repaired on a guess: the till runs without one.
-    if (access == Access::ReadOnly || journalTablesPresent(db) != 0)
-        return;
-    try {
-        keepCopyBeforeSchemaChange(m_path);
-        addJournal(db);
-        m_journal = JournalState::Added;
-    } catch (const Failure&) {
-        // A database that cannot be written opens as it always did, only without the journal.
-    }
 }
 
 int Store::beginSale(const SaleRecord& sale) {
     if (m_unansweredSale) {
-        dropUnprintedSales(*m_unansweredSale, QStringLiteral("作废: 记录销售单时与数据库服务器的连接中断, 小票没有打印"));
+        dropUnprintedSales(*m_unansweredSale,
+                           QStringLiteral("作废: 记录销售单时与数据库服务器的连接中断, 小票没有打印"));
         m_unansweredSale.reset();
     }
     int number = 0;
@@ -239,7 +209,8 @@ void Store::beginNumberedSale(const SaleRecord& sale, int& number) {
         int position = 0;
         bindAll(insert, position,
                 {sale.time.toString(timeFormat), sale.dayKey, sale.operatorName, sale.goodsTotal, sale.cash,
-                 sale.cheque, sale.card, sale.change, sale.shopName, sale.note, stateText(SaleState::BeingPrinted)});
+                 sale.cheque, sale.card, sale.change, sale.shopName, sale.note, stateText(SaleState::BeingPrinted),
+                 sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference)});
         for (qsizetype i = 0; i < withSale; ++i)
             bindAll(insert, position, lineValues(sale.lines, i));
         run(insert, QStringLiteral("记录销售单"));
@@ -306,10 +277,8 @@ void Store::dropSale(int number, const QString& remark) {
 void Store::dropUnprintedSales(const SaleRecord& sale, const QString& remark) {
     operation(QStringLiteral("作废销售单"), Rerun::WritesNotBegun, [&] {
         QSqlQuery drop =
-            sql::prepared(db(),
-                          QStringLiteral("UPDATE 销售单 SET 状态 = ?, 说明 = ? WHERE 状态 = ? AND 操作员 = ? "
-                                         "AND 时间 = ? AND 合计 = ? AND 打印作业 IS NULL"),
-                          QStringLiteral("作废销售单"));
+            sql::prepared(db(), QStringLiteral("UPDATE 销售单 SET 状态 = ?, 说明 = ? WHERE 状态 = ? AND 操作员 = ? "
+                                               "AND 时间 = ? AND 合计 = ?"));
         drop.bindValue(0, stateText(SaleState::Dropped));
         drop.bindValue(1, remark);
         drop.bindValue(2, stateText(SaleState::BeingPrinted));
@@ -320,29 +289,42 @@ void Store::dropUnprintedSales(const SaleRecord& sale, const QString& remark) {
     });
 }
 
+namespace {
+
+// The sales whose receipt is printed again carry their time as a date and time.
+QList<SaleRecord> withTimes(QList<SaleRecord> sales) {
+    for (SaleRecord& sale : sales)
+        sale.time = QDateTime::fromString(sale.timeText, timeFormat);
+    return sales;
+}
+
+} // namespace
+
 QList<SaleRecord> Store::salesBeingPrinted(const QString& operatorName) {
-    return salesWhere(QStringLiteral("状态 = ? AND 操作员 = ?"), {stateText(SaleState::BeingPrinted), operatorName});
+    return withTimes(
+        salesWhere(QStringLiteral("状态 = ? AND 操作员 = ?"), {stateText(SaleState::BeingPrinted), operatorName}));
 }
 
 std::optional<SaleRecord> Store::sale(int number) {
-    QList<SaleRecord> found = salesWhere(QStringLiteral("单号 = ?"), {number});
+    QList<SaleRecord> found = withTimes(salesWhere(QStringLiteral("单号 = ?"), {number}));
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
 }
 
 std::optional<int> Store::lastSettledSaleNumber() {
-    std::optional<int> number;
+    std::optional<int> result{};
     operation(QStringLiteral("查找最后一张销售单"), Rerun::Reads, [&] {
-        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT max(单号) FROM 销售单 WHERE 状态 = ?"),
-                                        QStringLiteral("查找最后一张销售单"));
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT max(单号) FROM 销售单 WHERE 状态 = ?"));
         query.bindValue(0, stateText(SaleState::Settled));
         run(query, QStringLiteral("查找最后一张销售单"));
-        number.reset();
-        if (query.next() && !query.value(0).isNull())
-            number = query.value(0).toInt();
+        if (!query.next() || query.value(0).isNull()) {
+            result = std::nullopt;
+            return;
+        }
+        result = query.value(0).toInt();
     });
-    return number;
+    return result;
 }
 
 QList<SaleRecord> Store::salesOfDays(const QString& fromDayKey, const QString& toDayKey) {
@@ -350,53 +332,73 @@ QList<SaleRecord> Store::salesOfDays(const QString& fromDayKey, const QString& t
 }
 
 std::optional<QString> Store::firstJournalDay() {
-    std::optional<QString> day;
+    std::optional<QString> result{};
     operation(QStringLiteral("查找最早的销售单"), Rerun::Reads, [&] {
-        QSqlQuery query =
-            sql::prepared(db(), QStringLiteral("SELECT min(日期) FROM 销售单"), QStringLiteral("查找最早的销售单"));
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT min(日期) FROM 销售单"));
         run(query, QStringLiteral("查找最早的销售单"));
-        day.reset();
-        if (query.next() && !query.value(0).isNull())
-            day = query.value(0).toString();
+        if (!query.next() || query.value(0).isNull()) {
+            result = std::nullopt;
+            return;
+        }
+        result = query.value(0).toString();
     });
-    return day;
+    return result;
 }
+
+namespace {
+
+QString salesSql(const QString& condition) {
+    return QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 WHERE ") + condition +
+           QStringLiteral(" ORDER BY 单号");
+}
+
+QString linesSql(const QString& condition) {
+    return QStringLiteral(
+               "SELECT 单号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 WHERE 单号 IN (SELECT 单号 FROM 销售单 "
+               "WHERE ") +
+           condition + QStringLiteral(") ORDER BY 单号, 行号");
+}
+
+// The statement on SQLite's own handle: for a month of sales, Qt's work per value would
+// cost more than reading them.
+std::unique_ptr<sql::SqliteStatement> onFile(const QSqlDatabase& db, const QString& text, const QString& what,
+                                             const QVariantList& values) {
+    auto statement = std::make_unique<sql::SqliteStatement>(sql::sqliteHandle(db), text.toUtf8().constData(), what);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        statement->bind(int(i + 1), values.at(i));
+    return statement;
+}
+
+QSqlQuery onServer(const QSqlDatabase& db, const QString& text, const QVariantList& values) {
+    QSqlQuery query = sql::prepared(db, text);
+    query.setForwardOnly(true);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values.at(i));
+    return query;
+}
+
+} // namespace
 
 // The sales that meet a condition on 销售单, with their lines, in number order.
 QList<SaleRecord> Store::salesWhere(const QString& condition, const QVariantList& values) {
     QList<SaleRecord> found;
     operation(QStringLiteral("读取销售单"), Rerun::Reads, [&] {
         const QSqlDatabase db = this->db();
-        QSqlQuery sales =
-            sql::prepared(db,
-                          QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 WHERE ") + condition +
-                              QStringLiteral(" ORDER BY 单号"),
-                          QStringLiteral("读取销售单"));
-        QSqlQuery lines =
-            sql::prepared(db,
-                          QStringLiteral("SELECT 单号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 WHERE 单号 IN "
-                                         "(SELECT 单号 FROM 销售单 WHERE ") +
-                              condition + QStringLiteral(") ORDER BY 单号, 行号"),
-                          QStringLiteral("读取销售明细"));
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            sales.bindValue(int(i), values.at(i));
-            lines.bindValue(int(i), values.at(i));
+        if (sql::engineOf(db) == sql::Engine::Sqlite) {
+            const auto sales = onFile(db, salesSql(condition), QStringLiteral("读取销售单"), values);
+            const auto lines = onFile(db, linesSql(condition), QStringLiteral("读取销售明细"), values);
+            found = readSales(*sales, *lines, [] {});
+            return;
         }
-        sales.setForwardOnly(true);
-        lines.setForwardOnly(true);
+        QSqlQuery sales = onServer(db, salesSql(condition), values);
+        QSqlQuery lines = onServer(db, linesSql(condition), values);
         run(sales, QStringLiteral("读取销售单"));
-        found.clear();
-        while (sales.next())
-            found.append(saleFrom(sales));
-        run(lines, QStringLiteral("读取销售明细"));
-        qsizetype at = 0;
-        while (lines.next()) {
-            const int number = lines.value(0).toInt();
-            while (at < found.size() && found.at(at).number < number)
-                ++at;
-            if (at < found.size() && found.at(at).number == number)
-                found[at].lines.append(lineFrom(lines));
-        }
+        sql::QtRows saleRows(sales);
+        sql::QtRows lineRows(lines);
+        found = readSales(saleRows, lineRows, [&] {
+            sales.finish();
+            run(lines, QStringLiteral("读取销售明细"));
+        });
     });
     return found;
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QStringList>
+#include "store/addedtables.h"
 
 namespace sql {
 
-// The statements that make the sales journal; a sale's lines are kept by 单号 and 行号. Number
-// columns read %2, filled in by sql::forEngine.
-const QStringList& journalSchema();
+// The sales journal: 销售单, one row per sale, and 销售明细, its lines by 单号 and 行号.
+const TableSet& journalTables();
 
 } // namespace sql

@@ -14,6 +14,24 @@ struct SaleLine {
     bool operator==(const SaleLine&) const = default;
 };
 
+// The amounts tendered in cash, cheque and card, as the tender boxes read them; a zero or
+// negative amount is no tender.
+struct Tender {
+    double cash = 0;
+    double cheque = 0;
+    double card = 0;
+
+    // The tendered total: the amounts above zero, summed in the order cash, cheque, card.
+    double total() const {
+        double sum = 0;
+        for (double amount : {cash, cheque, card}) {
+            if (amount > 0)
+                sum += amount;
+        }
+        return sum;
+    }
+};
+
 // A sale of the journal is written as being printed before its receipt goes to the printer,
 // and becomes settled together with its takings, or dropped when its receipt never got there.
 enum class SaleState { BeingPrinted, Settled, Dropped };
@@ -23,7 +41,12 @@ enum class SaleState { BeingPrinted, Settled, Dropped };
 // minus goods total. The shop name and the footer note are those the receipt printed.
 struct SaleRecord {
     int number = 0;
-    QDateTime time; // to the second
+    // To the second. Read back from the journal only for the sales of one receipt (sale,
+    // salesBeingPrinted); the readers of a day or a month give timeText alone.
+    QDateTime time;
+    // The time as the journal stores it, local time "yyyy-MM-dd hh:mm:ss"; filled by every
+    // reader of the journal, so that a month is read without a time-zone conversion per sale.
+    QString timeText;
     QString dayKey; // yyyymmdd
     QString operatorName;
     double goodsTotal = 0;
@@ -40,13 +63,4 @@ struct SaleRecord {
     QList<SaleLine> lines;
 
     double tendered() const { return cash + cheque + card; }
-};
-
-// Whether the shop database carries the journal.
-enum class JournalState {
-    Present,
-    // It lacked the journal and has just been given it.
-    Added,
-    // It lacks the journal and cannot be given it: the till runs without one.
-    Off,
 };

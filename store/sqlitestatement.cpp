@@ -32,6 +32,20 @@ bool SqliteStatement::step() {
     return false;
 }
 
+void SqliteStatement::bindText(int position, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    if (sqlite3_bind_text(m_statement, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail();
+}
+
+void SqliteStatement::bind(int position, const QVariant& value) {
+    if (value.typeId() == QMetaType::QString) {
+        bindText(position, value.toString());
+    } else if (sqlite3_bind_int64(m_statement, position, value.toLongLong()) != SQLITE_OK) {
+        fail();
+    }
+}
+
 void SqliteStatement::reset() {
     sqlite3_reset(m_statement);
 }
@@ -52,9 +66,25 @@ double SqliteStatement::number(int column, const QString& name) const {
     }
 }
 
+qint64 SqliteStatement::integer(int column) const {
+    return sqlite3_column_int64(m_statement, column);
+}
+
 QString SqliteStatement::text(int column) const {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
                              sqlite3_column_bytes(m_statement, column));
+}
+
+double QtRows::number(int column, const QString& name) const {
+    return numberIn(m_query.value(column), name);
+}
+
+QString QtRows::text(int column) const {
+    return m_query.value(column).toString();
+}
+
+qint64 QtRows::integer(int column) const {
+    return m_query.value(column).toLongLong();
 }
 
 } // namespace sql

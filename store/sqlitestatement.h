@@ -27,6 +27,22 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     sqlite3_stmt* get() const { return m_statement; }
+    // One run of the statement, reset when it ends however it ends, so that no read
+    // transaction stays open behind it.
+    class Run {
+    public:
+        explicit Run(SqliteStatement& statement) : m_statement(statement) {}
+        ~Run() { m_statement.reset(); }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+    private:
+        SqliteStatement& m_statement;
+    };
+    // Binds a text to the parameter at this position (from 1).
+    void bindText(int position, const QString& text);
+    // Binds a text or a whole number to the parameter at this position (from 1).
+    void bind(int position, const QVariant& value);
     // True for a row, false at the end; throws Failure for an error.
     bool step();
     void reset();
@@ -34,11 +50,26 @@ public:
     // A column as a number, as numberIn reads it, and as a text.
     double number(int column, const QString& name) const;
     QString text(int column) const;
+    qint64 integer(int column) const;
 
 private:
     sqlite3* m_db;
     QString m_what;
     sqlite3_stmt* m_statement = nullptr;
+};
+
+// The same reading of a row's columns through Qt's query that has been run, for a server,
+// so that one reader of rows serves both engines.
+class QtRows {
+public:
+    explicit QtRows(QSqlQuery& query) : m_query(query) {}
+    bool step() { return m_query.next(); }
+    double number(int column, const QString& name) const;
+    QString text(int column) const;
+    qint64 integer(int column) const;
+
+private:
+    QSqlQuery& m_query;
 };
 
 } // namespace sql

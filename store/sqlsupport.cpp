@@ -1,24 +1,27 @@
 #include "store/sqlsupport.h"
 
 #include "core/failure.h"
-#include "core/programlog.h"
+#include "core/toolkitmessages.h"
 #include "store/engine.h"
 
 #include <QLocale>
-#include <QSqlDriver>
 #include <QSqlError>
 
 namespace sql {
 
 namespace {
 
-QString failureMessage(const QString& what, const QSqlError& error, const QString& statement) {
-    qCWarning(databaseLog).noquote() << what << u"失败:" << error.text()
-                                     << (statement.isEmpty() ? QString() : QStringLiteral("\n语句: ") + statement);
-    return QStringLiteral("数据库错误: ") + what + QStringLiteral("\n") + reasonOf(error);
+void logFailure(const QString& what, const QSqlError& error, const QString& statement) {
+    qCWarning(corvaneLog).noquote() << QStringLiteral("数据库语句失败:") << what << error.text()
+                                    << (statement.isEmpty() ? QString() : QStringLiteral("\n语句: ") + statement);
 }
 
 } // namespace
+
+StatementFailed::StatementFailed(const QString& what, const QString& reason)
+    : Failure(QStringLiteral("数据库错误: ") + (what.isEmpty() ? QStringLiteral("执行数据库语句") : what) +
+              QStringLiteral("\n") + reason),
+      m_reason(reason), m_named(!what.isEmpty()) {}
 
 QString reasonOf(const QSqlError& error) {
     // libpq's message runs over several lines ("ERROR:  …", "LINE 1: …", the SQLSTATE); its
@@ -34,10 +37,11 @@ QString reasonOf(const QSqlError& error) {
 }
 
 void fail(const QString& what, const QSqlError& error, const QString& statement) {
+    logFailure(what, error, statement);
     // PostgreSQL's query_canceled, which its statement_timeout raises.
     if (error.nativeErrorCode() == QStringLiteral("57014"))
-        throw StatementTimedOut(failureMessage(what, error, statement));
-    throw Failure(failureMessage(what, error, statement));
+        throw StatementTimedOut(what, reasonOf(error));
+    throw StatementFailed(what, reasonOf(error));
 }
 
 void run(QSqlQuery& query, const QString& what) {
@@ -51,8 +55,13 @@ void runText(const QSqlDatabase& db, const QString& text, const QString& what) {
         fail(what, query.lastError(), text);
 }
 
-QSqlQuery prepared(const QSqlDatabase& db, const QString& text, const QString& what) {
+QSqlDatabase connection(const QString& name) {
+    return QSqlDatabase::database(name, false);
+}
+
+QSqlQuery prepared(const QSqlDatabase& db, const QString& text, Walk walk, const QString& what) {
     QSqlQuery query(db);
+    query.setForwardOnly(walk == Walk::ForwardOnly);
     if (!query.prepare(text))
         fail(what, query.lastError(), text);
     return query;
@@ -81,8 +90,10 @@ double numberIn(const QVariant& value, const QString& column) {
 Transaction::Transaction(QSqlDatabase db, const QString& what) : m_db(std::move(db)), m_what(what) {
     QSqlQuery begin(m_db);
     const QString& text = dialectOf(m_db).beginWrite;
-    if (!begin.exec(text))
-        throw TransactionNotBegun(failureMessage(what, begin.lastError(), text));
+    if (!begin.exec(text)) {
+        logFailure(what, begin.lastError(), text);
+        throw TransactionNotBegun(what, reasonOf(begin.lastError()));
+    }
 }
 
 Transaction::~Transaction() {

@@ -1,9 +1,9 @@
 #include "store/store.h"
 
 #include "core/failure.h"
+#include "store/addedtables.h"
 #include "store/connection.h"
 #include "store/engine.h"
-#include "store/journalschema.h"
 #include "store/journalstatements.h"
 #include "store/serveraddress.h"
 #include "store/sqlitestatement.h"
@@ -21,13 +21,16 @@
 
 namespace {
 
+using sql::connection;
 using sql::fail;
 using sql::numberIn;
+using sql::prepared;
 using sql::run;
 using sql::runText;
+using sql::Walk;
 
 const auto pendingLinesSql =
-    QStringLiteral("SELECT t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
+    QStringLiteral("SELECT t.rowid, t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL AS found "
                    "FROM 临时 t LEFT JOIN 商品 g "
                    "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = t.商品编号 ORDER BY rowid LIMIT 1) "
                    "WHERE t.操作员 = ? ORDER BY t.rowid");
@@ -35,8 +38,8 @@ const auto findArticleSql =
     QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1");
 const auto findPendingLineSql =
     QStringLiteral("SELECT rowid FROM 临时 WHERE 商品编号 = ? AND 操作员 = ? ORDER BY rowid LIMIT 1");
-const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, 1)");
-const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + 1 WHERE rowid = ?");
+const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, ?)");
+const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + ? WHERE rowid = ?");
 const auto deletePendingLinesSql = QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?");
 const auto addToTakingsSql = QStringLiteral("UPDATE 业绩 SET 销售额 = coalesce(销售额, 0) + ? WHERE rowid = "
                                             "(SELECT rowid FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1)");
@@ -60,18 +63,6 @@ Article articleFrom(const QSqlQuery& query) {
             numberIn(query.value(2), QStringLiteral("单价"))};
 }
 
-enum class Walk { Any, ForwardOnly };
-
-// A failed prepare reports the engine's reason ("no such table: 商品"); run unchecked, the
-// statement would only fail later with a parameter count mismatch.
-QSqlQuery preparedQuery(const QSqlDatabase& db, const QString& sql, const QString& what, Walk walk = Walk::Any) {
-    QSqlQuery query(db);
-    query.setForwardOnly(walk == Walk::ForwardOnly);
-    if (!query.prepare(sql))
-        fail(what, query.lastError(), sql);
-    return query;
-}
-
 // The tables and indexes in one transaction: when one fails, none is left.
 void createSchema(QSqlDatabase& db, const QString& path) {
     const QString what = QStringLiteral("无法创建数据库: ") + path;
@@ -80,15 +71,15 @@ void createSchema(QSqlDatabase& db, const QString& path) {
     QStringList statements;
     for (const char* statement : schema)
         statements << QString::fromUtf8(statement);
-    statements << sql::journalSchema();
+    for (int set = 0; set < int(sql::AddedTables::Count); ++set)
+        statements << sql::tableSet(sql::AddedTables(set)).schema;
     for (const QString& statement : statements) {
         QSqlQuery query(db);
-        const QString text = sql::forEngine(statement, sql::dialectOf(db));
-        if (!query.exec(text)) {
+        if (!query.exec(sql::forEngine(statement, sql::dialectOf(db)))) {
             const QSqlError error = query.lastError();
             query.finish();
             db.rollback();
-            fail(what, error, text);
+            fail(what, error, statement);
         }
     }
     if (!db.commit()) {
@@ -106,16 +97,19 @@ void createSchema(QSqlDatabase& db, const QString& path) {
 // the day's takings.
 struct Store::Statements {
     explicit Statements(const QSqlDatabase& db)
-        : pendingLines(preparedQuery(db, pendingLinesSql, QStringLiteral("读取待结算商品"), Walk::ForwardOnly)),
-          findArticle(preparedQuery(db, findArticleSql, QStringLiteral("读取商品"), Walk::ForwardOnly)),
-          findPendingLine(preparedQuery(db, findPendingLineSql, QStringLiteral("查找待结算商品"), Walk::ForwardOnly)),
-          insertPendingLine(preparedQuery(db, insertPendingLineSql, QStringLiteral("加入待结算商品"))),
-          countUpPendingLine(preparedQuery(db, countUpPendingLineSql, QStringLiteral("增加商品数量"))),
-          deletePendingLines(preparedQuery(db, deletePendingLinesSql, QStringLiteral("删除待结算商品"))),
-          addToTakings(preparedQuery(db, addToTakingsSql, QStringLiteral("记录当日销售额"))),
-          insertTakings(preparedQuery(db, insertTakingsSql, QStringLiteral("记录当日销售额"))) {
+        : pendingLines(prepared(db, pendingLinesSql, Walk::ForwardOnly, QStringLiteral("读取待结算商品"))),
+          findArticle(prepared(db, findArticleSql, Walk::ForwardOnly, QStringLiteral("读取商品"))),
+          findPendingLine(prepared(db, findPendingLineSql, Walk::ForwardOnly, QStringLiteral("查找待结算商品"))),
+          insertPendingLine(prepared(db, insertPendingLineSql, Walk::Any, QStringLiteral("加入待结算商品"))),
+          countUpPendingLine(prepared(db, countUpPendingLineSql, Walk::Any, QStringLiteral("增加商品数量"))),
+          deletePendingLines(prepared(db, deletePendingLinesSql, Walk::Any, QStringLiteral("删除待结算商品"))),
+          addToTakings(prepared(db, addToTakingsSql, Walk::Any, QStringLiteral("记录当日销售额"))),
+          insertTakings(prepared(db, insertTakingsSql, Walk::Any, QStringLiteral("记录当日销售额"))) {
         if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty())
-            dayLock = preparedQuery(db, lock, QStringLiteral("锁定当日销售额"));
+            dayLock = prepared(db, lock, Walk::Any, QStringLiteral("锁定当日销售额"));
+        if (sql::engineOf(db) == sql::Engine::Sqlite)
+            pendingLinesOnFile = std::make_unique<sql::SqliteStatement>(
+                sql::sqliteHandle(db), pendingLinesSql.toUtf8().constData(), QStringLiteral("读取待结算商品"));
     }
 
     QSqlQuery pendingLines;
@@ -128,11 +122,15 @@ struct Store::Statements {
     QSqlQuery insertTakings;
     // Only where the engine needs a lock of its own to create the day's row once.
     std::optional<QSqlQuery> dayLock;
+    // The list is read back after every scan: on the file through SQLite's own statement,
+    // where Qt's work per value would cost as much as the query.
+    std::unique_ptr<sql::SqliteStatement> pendingLinesOnFile;
 };
 
-Store::Store()
+Store::Store(BeforeSchemaChange beforeSchemaChange)
     : m_link(std::make_unique<sql::ShopConnection>(QStringLiteral("shop-") +
-                                                   QUuid::createUuid().toString(QUuid::WithoutBraces))) {}
+                                                   QUuid::createUuid().toString(QUuid::WithoutBraces))),
+      m_beforeSchemaChange(std::move(beforeSchemaChange)) {}
 
 Store::~Store() {
     if (m_import) {
@@ -142,9 +140,7 @@ Store::~Store() {
             // The connection closes below; SQLite undoes an open transaction then anyway.
         }
     }
-    m_import.reset();
-    m_statements.reset();
-    m_journalStatements.reset();
+    dropStatements();
 }
 
 namespace {
@@ -168,7 +164,7 @@ template <typename Work> void withConnection(const QString& path, Work work) {
         }
         QSqlDatabase::removeDatabase(name);
     } catch (const Failure&) {
-        QSqlDatabase::database(name, false).close();
+        connection(name).close();
         QSqlDatabase::removeDatabase(name);
         throw;
     }
@@ -185,7 +181,7 @@ void Store::open(const QString& path, Access access, const ServerWaits& waits) {
     m_link->open(path, access, waits);
     m_path = path;
     sql::RoundTripWatch::Armed armed = m_link->watchAnswers();
-    openJournal(access);
+    openAddedTables(access);
     prepareStatements();
 }
 
@@ -206,7 +202,7 @@ void Store::dropStatements() {
 // The statements the connection has prepared are its own: a new connection prepares them again.
 void Store::prepareStatements() {
     dropStatements();
-    if (m_journal != JournalState::Off)
+    if (journalOn())
         m_journalStatements = std::make_unique<JournalStatements>(db());
     m_statements = std::make_unique<Statements>(db());
 }
@@ -247,8 +243,13 @@ void Store::attempt(const QString& name, Rerun rerun, const std::function<void()
             throw ServerUnreachable(m_link->unreachableMessage(name, m_link->waits().statementMs));
         } catch (const Failure& failure) {
             armed.pause();
-            if (!m_link->lostWith(failure))
+            if (!m_link->lostWith(failure)) {
+                // A statement that named nothing is named by its operation.
+                if (const auto* failed = dynamic_cast<const sql::StatementFailed*>(&failure);
+                    failed && !failed->named())
+                    throw sql::StatementFailed(name, failed->reason());
                 throw;
+            }
             // What reached the server before the connection went is not known, except for a
             // read, which changed nothing, and a transaction that never began.
             const bool nothingWritten =
@@ -258,6 +259,34 @@ void Store::attempt(const QString& name, Rerun rerun, const std::function<void()
                 throw ServerUnreachable(m_link->unreachableMessage(name, armed.cut() ? m_link->waits().answerMs : 0));
         }
     }
+}
+
+namespace {
+
+TablesState tablesState(sql::SetState state) {
+    switch (state) {
+    case sql::SetState::Present:
+        return TablesState::Present;
+    case sql::SetState::Added:
+        return TablesState::Added;
+    case sql::SetState::Off:
+        break;
+    }
+    return TablesState::Off;
+}
+
+} // namespace
+
+// The one place where the shape changes: the file's copy first, and one that fails leaves the
+// shape as it is.
+void Store::openAddedTables(Access access) {
+    const QSqlDatabase db = this->db();
+    const std::vector<sql::SetState> states = sql::openAddedTables(db, access == Access::ReadWrite, [this] {
+        if (m_beforeSchemaChange && !isServerUri(m_path))
+            m_beforeSchemaChange(m_path);
+    });
+    m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
+    m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
 }
 
 bool Store::isOpen() const {
@@ -294,39 +323,54 @@ void Store::createEmpty(const QString& path) {
     }
 }
 
+namespace {
+
+template <typename Rows> QList<PendingLine> readPendingLines(Rows& rows) {
+    QList<PendingLine> lines;
+    while (rows.step()) {
+        PendingLine line;
+        line.line = rows.integer(0);
+        line.number = rows.number(1, QStringLiteral("商品编号"));
+        line.quantity = rows.number(2, QStringLiteral("数量"));
+        if (rows.integer(5) != 0)
+            line.article = Article{line.number, rows.text(3), rows.number(4, QStringLiteral("单价"))};
+        lines.append(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace
+
 QList<PendingLine> Store::pendingLines(const QString& operatorName) {
     QList<PendingLine> lines;
     operation(QStringLiteral("读取待结算商品"), Rerun::Reads, [&] {
-        lines.clear();
+        if (sql::SqliteStatement* const onFile = m_statements->pendingLinesOnFile.get()) {
+            const sql::SqliteStatement::Run reading(*onFile);
+            onFile->bindText(1, operatorName);
+            lines = readPendingLines(*onFile);
+            return;
+        }
         QSqlQuery& query = m_statements->pendingLines;
         query.bindValue(0, operatorName);
         run(query, QStringLiteral("读取待结算商品"));
-        while (query.next()) {
-            PendingLine line;
-            line.number = numberIn(query.value(0), QStringLiteral("商品编号"));
-            line.quantity = numberIn(query.value(1), QStringLiteral("数量"));
-            if (query.value(4).toBool())
-                line.article =
-                    Article{line.number, query.value(2).toString(), numberIn(query.value(3), QStringLiteral("单价"))};
-            lines.append(line);
-        }
+        sql::QtRows rows(query);
+        lines = readPendingLines(rows);
         query.finish();
     });
     return lines;
 }
 
 int Store::pendingLineCount(const QString& operatorName) {
-    int count = 0;
+    int result{};
     operation(QStringLiteral("统计待结算商品"), Rerun::Reads, [&] {
-        QSqlQuery query = preparedQuery(db(), QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"),
-                                        QStringLiteral("统计待结算商品"));
+        QSqlQuery query = prepared(db(), QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
         query.bindValue(0, operatorName);
         run(query, QStringLiteral("统计待结算商品"));
         if (!query.next())
             fail(QStringLiteral("统计待结算商品"), query.lastError());
-        count = query.value(0).toInt();
+        result = query.value(0).toInt();
     });
-    return count;
+    return result;
 }
 
 void Store::deletePendingLines(const QString& operatorName) {
@@ -338,56 +382,75 @@ void Store::deletePendingLines(const QString& operatorName) {
 }
 
 std::optional<Store::RowId> Store::findPendingLine(double goodsNumber, const QString& operatorName) {
-    std::optional<RowId> line;
+    std::optional<RowId> result{};
     operation(QStringLiteral("查找待结算商品"), Rerun::Reads, [&] {
         QSqlQuery& query = m_statements->findPendingLine;
         query.bindValue(0, goodsNumber);
         query.bindValue(1, operatorName);
         run(query, QStringLiteral("查找待结算商品"));
-        line.reset();
+        std::optional<RowId> line;
         if (query.next())
             line = query.value(0).toLongLong();
         query.finish();
+        result = line;
     });
-    return line;
+    return result;
 }
 
-void Store::insertPendingLine(double goodsNumber, const QString& operatorName) {
+void Store::insertPendingLine(double goodsNumber, const QString& operatorName, int quantity) {
     operation(QStringLiteral("加入待结算商品"), Rerun::WritesNotBegun, [&] {
         QSqlQuery& query = m_statements->insertPendingLine;
         query.bindValue(0, goodsNumber);
         query.bindValue(1, operatorName);
+        query.bindValue(2, quantity);
         run(query, QStringLiteral("加入待结算商品"));
     });
 }
 
-void Store::countUpPendingLine(RowId line) {
+void Store::countUpPendingLine(RowId line, int by) {
     operation(QStringLiteral("增加商品数量"), Rerun::WritesNotBegun, [&] {
         QSqlQuery& query = m_statements->countUpPendingLine;
-        query.bindValue(0, line);
+        query.bindValue(0, by);
+        query.bindValue(1, line);
         run(query, QStringLiteral("增加商品数量"));
     });
 }
 
+void Store::setPendingQuantity(RowId line, int quantity) {
+    operation(QStringLiteral("修改商品数量"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery query = prepared(db(), QStringLiteral("UPDATE 临时 SET 数量 = ? WHERE rowid = ?"));
+        query.bindValue(0, quantity);
+        query.bindValue(1, line);
+        run(query, QStringLiteral("修改商品数量"));
+    });
+}
+
+void Store::deletePendingLine(RowId line) {
+    operation(QStringLiteral("删除待结算商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery query = prepared(db(), QStringLiteral("DELETE FROM 临时 WHERE rowid = ?"));
+        query.bindValue(0, line);
+        run(query, QStringLiteral("删除待结算商品"));
+    });
+}
+
 std::optional<Article> Store::findArticle(double goodsNumber) {
-    std::optional<Article> article;
+    std::optional<Article> result{};
     operation(QStringLiteral("读取商品"), Rerun::Reads, [&] {
         QSqlQuery& query = m_statements->findArticle;
         query.bindValue(0, goodsNumber);
         run(query, QStringLiteral("读取商品"));
-        article.reset();
+        std::optional<Article> article;
         if (query.next())
             article = articleFrom(query);
         query.finish();
+        result = article;
     });
-    return article;
+    return result;
 }
 
 void Store::insertArticle(const Article& article) {
     operation(QStringLiteral("加入商品"), Rerun::WritesNotBegun, [&] {
-        QSqlQuery query =
-            preparedQuery(db(), QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"),
-                          QStringLiteral("加入商品"));
+        QSqlQuery query = prepared(db(), QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
         query.bindValue(0, article.number);
         query.bindValue(1, article.name);
         query.bindValue(2, article.price);
@@ -396,44 +459,42 @@ void Store::insertArticle(const Article& article) {
 }
 
 bool Store::updateArticle(double goodsNumber, const QString& name, double price) {
-    bool updated = false;
+    bool result{};
     operation(QStringLiteral("修改商品"), Rerun::WritesNotBegun, [&] {
-        QSqlQuery query = preparedQuery(
-            db(),
-            QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
-                           "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"),
-            QStringLiteral("修改商品"));
+        QSqlQuery query = prepared(
+            db(), QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
+                                 "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"));
         query.bindValue(0, name);
         query.bindValue(1, price);
         query.bindValue(2, goodsNumber);
         run(query, QStringLiteral("修改商品"));
-        updated = query.numRowsAffected() > 0;
+        result = query.numRowsAffected() > 0;
     });
-    return updated;
+    return result;
 }
 
 void Store::deleteArticles(double goodsNumber) {
     operation(QStringLiteral("删除商品"), Rerun::WritesNotBegun, [&] {
-        QSqlQuery query =
-            preparedQuery(db(), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"), QStringLiteral("删除商品"));
+        QSqlQuery query = prepared(db(), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
         query.bindValue(0, goodsNumber);
         run(query, QStringLiteral("删除商品"));
     });
 }
 
 QList<Article> Store::articlesNamedLike(const QString& pattern) {
-    QList<Article> articles;
+    QList<Article> result{};
     operation(QStringLiteral("查找商品名称"), Rerun::Reads, [&] {
-        QSqlQuery query = preparedQuery(
-            db(), QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
-            QStringLiteral("查找商品名称"), Walk::ForwardOnly);
+        QSqlQuery query =
+            prepared(db(), QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
+                     Walk::ForwardOnly);
         query.bindValue(0, pattern);
         run(query, QStringLiteral("查找商品名称"));
-        articles.clear();
+        QList<Article> articles;
         while (query.next())
             articles.append(articleFrom(query));
+        result = articles;
     });
-    return articles;
+    return result;
 }
 
 void Store::addTakings(const QString& dayKey, double amount) {
@@ -473,26 +534,25 @@ bool Store::addToFirstTakings(const QString& dayKey, double amount) {
 }
 
 double Store::takingsSumLike(const QString& pattern) {
-    double sum = 0;
+    double result{};
     operation(QStringLiteral("统计销售额"), Rerun::Reads, [&] {
-        QSqlQuery query =
-            preparedQuery(db(), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"),
-                          QStringLiteral("统计销售额"), Walk::ForwardOnly);
+        QSqlQuery query = prepared(db(), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"),
+                                   Walk::ForwardOnly);
         query.bindValue(0, pattern);
         run(query, QStringLiteral("统计销售额"));
-        sum = 0;
+        double sum = 0;
         while (query.next())
             sum += numberIn(query.value(0), QStringLiteral("销售额"));
+        result = sum;
     });
-    return sum;
+    return result;
 }
 
 std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
     std::optional<double> takings;
     operation(QStringLiteral("读取当日销售额"), Rerun::Reads, [&] {
         QSqlQuery query =
-            preparedQuery(db(), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"),
-                          QStringLiteral("读取当日销售额"));
+            prepared(db(), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
         query.bindValue(0, dayKey);
         run(query, QStringLiteral("读取当日销售额"));
         takings.reset();
@@ -503,14 +563,14 @@ std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
 }
 
 double Store::takingsSumAll() {
-    double sum = 0;
+    double result{};
     operation(QStringLiteral("统计销售额"), Rerun::Reads, [&] {
-        QSqlQuery query = preparedQuery(db(), QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"),
-                                        QStringLiteral("统计销售额"), Walk::ForwardOnly);
+        QSqlQuery query = prepared(db(), QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
         run(query, QStringLiteral("统计销售额"));
-        sum = 0;
+        double sum = 0;
         while (query.next())
             sum += numberIn(query.value(0), QStringLiteral("销售额"));
+        result = sum;
     });
-    return sum;
+    return result;
 }

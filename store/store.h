@@ -2,6 +2,7 @@
 
 #include "store/sale.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -25,10 +26,35 @@ struct Article {
 
 // One pending line of 临时 with the article it names, when the article still exists.
 struct PendingLine {
+    // The line's row identity: the same line keeps it from one reading to the next.
+    qint64 line = 0;
     double number = 0;
     double quantity = 0;
     std::optional<Article> article;
 };
+
+// A sale put aside (挂单 with its lines in 挂单明细), to be made a pending sale again on any
+// till of the database.
+struct HeldSale {
+    int number = 0;
+    QDateTime time; // to the second
+    QString operatorName;
+    // The total the till showed when the sale was held.
+    double total = 0;
+    int lineCount = 0;
+    // What the till noted of it: 中断 for the lines a run left behind, held by a start-up.
+    QString remark;
+};
+
+// Whether the shop database carries a set of tables that an older one may lack.
+enum class TablesState {
+    Present,
+    // It lacked them and has just been given them.
+    Added,
+    // It lacks them and cannot be given them: the till runs without.
+    Off,
+};
+using JournalState = TablesState;
 
 // How long the store waits on a database server. The server ends any statement of the session
 // after statementMs (a lock waited for, a slow plan); the program gives up on an operation whose
@@ -63,15 +89,23 @@ class Store {
 public:
     using RowId = qint64;
 
-    Store();
+    // Run before the store changes the shape of a database file (the journal's tables added
+    // to a database from before them) to keep a verified copy of the file; a Failure it throws
+    // leaves the shape as it was. Without one the shape changes without a copy. A server's
+    // database gets no such step: it is copied with the server's own tools, and its change is
+    // one transaction that a failure undoes whole.
+    using BeforeSchemaChange = std::function<void(const QString& databaseFile)>;
+
+    explicit Store(BeforeSchemaChange beforeSchemaChange = {});
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
     // Opens the shop database at path, a file or a PostgreSQL URI. Refuses (Failure) a path that names no file, a
     // folder, or a file without the three tables, and then creates and changes nothing.
-    // A shop database without the sales journal is given it (two tables added in one
-    // transaction, nothing else touched); one that cannot be written runs without it.
+    // A shop database without the sales journal or the held sales is given them (their
+    // tables added in one transaction after the copy of a file that beforeSchemaChange keeps,
+    // nothing else touched); one that cannot be written, or whose copy fails, runs without them.
     // ReadOnly opens for reading alone: nothing is added and every write fails.
     enum class Access { ReadWrite, ReadOnly };
     void open(const QString& path, Access access = Access::ReadWrite, const ServerWaits& waits = ServerWaits::tools());
@@ -92,16 +126,19 @@ public:
     // for a server that cannot be reached.
     static bool exists(const QString& path);
 
-    // The pending sale: the lines of 临时 of one operator, in the table's order.
+    // The pending sale: the lines of 临时 of one operator, in the table's order (that of
+    // their row identities).
     QList<PendingLine> pendingLines(const QString& operatorName);
     int pendingLineCount(const QString& operatorName);
     void deletePendingLines(const QString& operatorName);
     // The operator's first pending line of this goods number: on a shared database another
     // till's line is another customer's sale.
     std::optional<RowId> findPendingLine(double goodsNumber, const QString& operatorName);
-    // A new pending line of quantity 1.
-    void insertPendingLine(double goodsNumber, const QString& operatorName);
-    void countUpPendingLine(RowId line);
+    void insertPendingLine(double goodsNumber, const QString& operatorName, int quantity = 1);
+    void countUpPendingLine(RowId line, int by = 1);
+    // A line of the pending sale given a new quantity, or taken off it.
+    void setPendingQuantity(RowId line, int quantity);
+    void deletePendingLine(RowId line);
 
     // The goods catalogue. A number names the first article stored with it.
     std::optional<Article> findArticle(double goodsNumber);
@@ -143,9 +180,10 @@ public:
     JournalState journalState() const { return m_journal; }
     bool journalOn() const { return m_journal != JournalState::Off; }
     // Writes the sale as being printed under the next sale number, with its lines, in one
-    // transaction, and returns the number. The sale's number, state and remark are not read.
-    // When the server connection is lost before the answer came, the sale may have been written
-    // all the same; the next beginSale drops it first (no receipt can be out without its number).
+    // transaction, and returns the number. The sale's job reference is what is known of its
+    // job before it is sent; its number, state and remark are not read. When the server
+    // connection is lost before the answer came, the sale may have been written all the same;
+    // the next beginSale drops it first (no receipt can be out without its number).
     int beginSale(const SaleRecord& sale);
     // One transaction: the sale's goods total added to the takings of its day, the sale
     // settled with its job reference and remark, its operator's pending lines deleted.
@@ -157,10 +195,23 @@ public:
     std::optional<SaleRecord> sale(int number);
     std::optional<int> lastSettledSaleNumber();
     // The sales of the days from one key to another, both included, in number order,
-    // each with its lines.
+    // each with its lines and its time as stored (timeText; time is left unset).
     QList<SaleRecord> salesOfDays(const QString& fromDayKey, const QString& toDayKey);
     // The earliest day in the journal; none while it holds no sale.
     std::optional<QString> firstJournalDay();
+
+    // Held sales 挂单 and 挂单明细 (heldsales.cpp), seen by every till of the database.
+    bool heldSalesOn() const { return m_heldSales != TablesState::Off; }
+    // One transaction: the operator's pending lines, in their order, moved into a new held
+    // sale, whose number is returned; none when the operator has no pending line.
+    std::optional<int> holdPendingSale(const QString& operatorName, const QDateTime& time, double total,
+                                       const QString& remark = QString());
+    // Every held sale, in number order.
+    QList<HeldSale> heldSales();
+    // One transaction: the held sale's lines, in their order, added to the operator's pending
+    // sale and the held sale deleted. False when there is no such held sale (any more): of
+    // two tills recalling one at once, one gets it.
+    bool recallHeldSale(int number, const QString& operatorName);
 
 private:
     // Runs one operation on the connection: reopened first when it was lost, run again once when
@@ -173,11 +224,11 @@ private:
     void dropStatements();
     QSqlDatabase db() const;
 
-    void openJournal(Access access);
     void beginNumberedSale(const SaleRecord& sale, int& number);
     // Drops the operator's sales still being printed, without a print job, that were written at
     // the time and with the goods total of this sale.
     void dropUnprintedSales(const SaleRecord& sale, const QString& remark);
+    void openAddedTables(Access access);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
@@ -191,10 +242,12 @@ private:
 
     std::unique_ptr<sql::ShopConnection> m_link;
     OperationWaits* m_waits = nullptr;
+    BeforeSchemaChange m_beforeSchemaChange;
     QString m_path;
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<struct JournalStatements> m_journalStatements;
     JournalState m_journal = JournalState::Off;
+    TablesState m_heldSales = TablesState::Off;
     // A sale whose numbering lost its connection before the answer came: it may have been
     // written, though no receipt can have been printed for it without its number.
     std::optional<SaleRecord> m_unansweredSale;

@@ -1,20 +1,23 @@
-// Goods entry in Text1: digits and Backspace pass, Enter adds one unit of the article.
+// Goods entry in Text1: digits and Backspace pass, Enter adds one unit of the article; with
+// the extensions on, "*" passes too, and "N*number" adds N units.
 #include "terminal/main.h"
 
 #include "core/failure.h"
 #include "core/numbers.h"
+#include "core/quantity.h"
 #include "platform/failurerule.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
 #include "store/store.h"
+#include "terminal/counter.h"
 
 #include <QLineEdit>
 #include <QTreeWidget>
 
 namespace {
 
-// ReList starts the list again at the top; the cashier must see the line just scanned.
+// The cashier must see the line just scanned, which may lie below the rows in view.
 // There is one line per goods number, so its number text finds it.
 void scrollToLine(QTreeWidget* list, double goodsNumber) {
     const QList<QTreeWidgetItem*> found =
@@ -30,7 +33,7 @@ bool Main::goodsNumberKey(int code) {
         runHandler(m_platform, [this] { enterGoodsNumber(); });
         return false;
     }
-    if (isNumberKey(code))
+    if (isNumberKey(code) || (m_extensions.on && code == '*'))
         return true;
     m_platform.dialogs.beep();
     return false;
@@ -46,9 +49,18 @@ void Main::enterGoodsNumber() {
         Text1->setFocus();
         reportUnreachable(failure);
     };
+    // Without the extensions the whole text is the number, as the leading-number rule reads it.
+    const auto entry = [this] { return m_extensions.on ? goodsEntry(Text1->text()) : GoodsEntry{1, Text1->text()}; };
+    const std::optional<int> quantity = entry().quantity;
+    if (!quantity) {
+        m_platform.dialogs.showMessage(quantityRefusedMessage(1), QStringLiteral("提示"), Dialogs::Icon::Critical);
+        Text1->clear();
+        return;
+    }
+    const auto number = [&entry] { return leadingNumber(entry().number); };
     bool noArticle = true;
     try {
-        noArticle = !conn.findArticle(leadingNumber(Text1->text())).has_value();
+        noArticle = !conn.findArticle(number()).has_value();
     } catch (const ServerUnreachable& failure) {
         return unreachable(failure);
     } catch (const Failure&) {
@@ -63,16 +75,16 @@ void Main::enterGoodsNumber() {
     // belongs to another customer's sale.
     std::optional<Store::RowId> line;
     try {
-        line = conn.findPendingLine(leadingNumber(Text1->text()), Manager);
+        line = conn.findPendingLine(number(), Manager);
     } catch (const ServerUnreachable& failure) {
         return unreachable(failure);
     } catch (const Failure&) {
     }
     try {
         if (line)
-            conn.countUpPendingLine(*line);
+            conn.countUpPendingLine(*line, *quantity);
         else
-            conn.insertPendingLine(leadingNumber(Text1->text()), Manager);
+            conn.insertPendingLine(number(), Manager, *quantity);
     } catch (const ServerUnreachable& failure) {
         return unreachable(failure);
     } catch (const Failure&) {
@@ -81,7 +93,7 @@ void Main::enterGoodsNumber() {
     Text1->setFocus();
     try {
         ReList();
-        scrollToLine(bg, leadingNumber(Text1->text()));
+        scrollToLine(bg, number());
     } catch (const ServerUnreachable& failure) {
         reportUnreachable(failure);
     } catch (const Failure&) {

@@ -2,7 +2,6 @@
 
 #include "core/failure.h"
 #include "core/money.h"
-#include "core/numbers.h"
 #include "platform/failurerule.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
@@ -10,7 +9,8 @@
 #include "settings/configkeys.h"
 #include "settings/settingscommand.h"
 #include "store/store.h"
-#include "terminal/pendingsale.h"
+#include "terminal/counter.h"
+#include "terminal/pendinglist.h"
 #include "terminal/recordedsettlement.h"
 #include "terminal/statusline.h"
 #include "terminal/storewaits.h"
@@ -127,13 +127,15 @@ void Main::setTabOrder() {
     QWidget::setTabOrder(Command1, Command2);
 }
 
-bool Main::startUp() {
+bool Main::startUp(const ExtensionSettings& extensions) {
+    m_extensions = extensions;
     return runHandler(m_platform, [this] { runStartUp(); });
 }
 
 void Main::runStartUp() {
     m_platform.printer.setFontFace(Label4->font().family());
     setUpReportList(bg, listKeys);
+    m_pendingList = std::make_unique<PendingList>(bg);
     fitColumnsToList();
     conn.open(readConfig(ConfigKey::DatabasePath, m_folder), Store::Access::ReadWrite, ServerWaits::till());
     conn.setOperationWaits(m_storeWaits.get());
@@ -143,11 +145,19 @@ void Main::runStartUp() {
             line, [line, server] { line->setServerNotice(QStringLiteral("数据库服务器已恢复连接: ") + server); },
             Qt::QueuedConnection);
     });
-    settleLeftSales(conn, m_platform.printer, Manager);
-    conn.deletePendingLines(Manager);
+    settleLeftSales(conn, m_platform.printer, m_platform.dialogs, Manager);
+    if (m_extensions.on && conn.heldSalesOn())
+        holdLeftPendingSale();
+    else
+        conn.deletePendingLines(Manager);
     // Said once a start-up has got this far: a file that cannot be written fails just above.
     if (!conn.journalOn())
         m_platform.dialogs.showMessage(journalOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+    if (m_extensions.on) {
+        if (!conn.heldSalesOn())
+            m_platform.dialogs.showMessage(heldSalesOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+        createCounterMenu();
+    }
     ReList();
     adjustSize();
     // Sizable from its opening size down as well as up: nothing moves, smaller cuts off.
@@ -168,30 +178,8 @@ void Main::fitColumnsToList() {
 }
 
 void Main::ReList() {
-    // Read before the list is emptied: a read that fails leaves the list as it was.
     const QList<PendingLine> lines = conn.pendingLines(Manager);
-    bg->clear();
-    const int numberColumn = keyedColumn(bg, QStringLiteral("商品编号"));
-    const int nameColumn = keyedColumn(bg, QStringLiteral("商品名称"));
-    const int quantityColumn = keyedColumn(bg, QStringLiteral("数量"));
-    const int priceColumn = keyedColumn(bg, QStringLiteral("单价"));
-    const int subtotalColumn = keyedColumn(bg, QStringLiteral("小计"));
-    QList<QTreeWidgetItem*> items;
-    items.reserve(lines.size());
-    double total = 0;
-    for (const PendingLine& line : lines) {
-        const PendingRow row = pendingRow(line);
-        auto* item = new QTreeWidgetItem;
-        item->setText(numberColumn, signedNumberText(row.number));
-        item->setText(quantityColumn, goodsNumberText(row.quantity));
-        item->setText(nameColumn, row.name);
-        item->setText(priceColumn, moneyText(row.price));
-        item->setText(subtotalColumn, moneyText(row.subtotal()));
-        total += row.subtotal();
-        items.append(item);
-    }
-    bg->addTopLevelItems(items);
-    TotMoney->setText(moneyText(total));
+    TotMoney->setText(moneyText(m_pendingList->show(lines)));
 }
 
 bool Main::isBetweenSales() const {
@@ -209,8 +197,9 @@ void Main::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // With the extensions on, the customer's sale outlasts the window: the next start-up holds it.
     runHandler(m_platform, [this] {
-        if (conn.isOpen())
+        if (conn.isOpen() && !m_extensions.on)
             conn.deletePendingLines(Manager);
     });
     event->accept();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings/configkeys.h"
+#include "terminal/countermenu.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -9,6 +12,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
+class PendingList;
 class ServerUnreachable;
 class StatusLine;
 class Store;
@@ -25,10 +30,12 @@ public:
     ~Main() override;
 
     // Start-up: print font, list, database path, connection, the operator's pending lines
-    // removed, the empty list shown. A failure is reported and false returned.
-    bool startUp();
+    // removed (with the extensions on: held, marked 中断), the empty list shown. A failure
+    // is reported and false returned.
+    bool startUp(const ExtensionSettings& extensions);
 
-    // Rebuilds the list and the total from the pending lines of the operator.
+    // Shows the pending lines of the operator, read from the database, in the list and their
+    // total: rows of lines already shown are updated in place.
     void ReList();
 
     // No sale is under way: no settlement runs and the list of the pending sale is empty.
@@ -67,6 +74,17 @@ private:
     void settlePendingSale();
     void Cancel();
 
+    // The 收银 menu of the extensions (counter.cpp).
+    void createCounterMenu();
+    void runCounterCommand(CounterCommand command);
+    void setSelectedQuantity();
+    void removeSelectedLine();
+    void holdSale();
+    void recallSale();
+    void holdLeftPendingSale();
+    QTreeWidgetItem* selectedRow() const;
+    void selectLine(qint64 line, int orRow);
+
     void about();
 
     // The database server could not be reached: said in a message box and kept on the status
@@ -77,8 +95,10 @@ private:
     const QString Manager;
     const QString m_folder;
     Platform& m_platform;
+    ExtensionSettings m_extensions;
 
     QTreeWidget* bg = nullptr;
+    std::unique_ptr<PendingList> m_pendingList;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;

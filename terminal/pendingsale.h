@@ -1,8 +1,11 @@
 #pragma once
 
+#include "store/sale.h"
 #include "store/store.h"
 
 #include <QString>
+
+class Clock;
 
 // What the list and the receipt show of one pending line. A line whose article has been
 // deleted while it was pending keeps its number and quantity, shows the name
@@ -17,3 +20,10 @@ struct PendingRow {
 
 QString deletedArticleName();
 PendingRow pendingRow(const PendingLine& line);
+
+// The sale a receipt of the operator's pending sale shows, read before anything is printed:
+// the lines with their articles' present names and prices, the goods total summed
+// unrounded, the tenders above zero, change = tendered total - goods total, the shop name and
+// footer note of Config.ini in the program folder, the clock's time. Not yet numbered.
+SaleRecord receiptSale(Store& conn, const Clock& clock, const QString& folder, const QString& operatorName,
+                       const Tender& tender);

@@ -1,11 +1,11 @@
 #include "terminal/recordedsettlement.h"
 
-#include "core/datekeys.h"
 #include "core/failure.h"
-#include "platform/clock.h"
+#include "core/money.h"
+#include "platform/dialogs.h"
 #include "printing/lineprinter.h"
+#include "printing/receipt.h"
 #include "store/store.h"
-#include "terminal/receipt.h"
 #include "terminal/storewaits.h"
 
 #include <QElapsedTimer>
@@ -73,21 +73,20 @@ QString journalOffMessage() {
     return QStringLiteral("数据库中不能建立销售记录(销售单、销售明细), 本次运行不记录每笔销售。");
 }
 
-double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
-                         const QString& operatorName, double cash, double cheque, double card, double tendered,
-                         StoreWaits& waits) {
+void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, StoreWaits& waits) {
     if (!conn.journalOn()) {
-        const double goodsTotal =
-            PrintReceipt(conn, printer, clock, folder, operatorName, cash, cheque, card, tendered);
-        conn.addTakings(dayKey(clock.now().date()), goodsTotal);
-        conn.deletePendingLines(operatorName);
-        return goodsTotal;
+        PrintReceipt(printer, sale);
+        conn.addTakings(sale.dayKey, sale.goodsTotal);
+        conn.deletePendingLines(sale.operatorName);
+        return;
     }
-    SaleRecord sale = receiptSale(conn, clock, folder, operatorName, cash, cheque, card, tendered);
+    // Kept with the sale before a byte goes out, so that a start-up after a kill knows whom
+    // to ask about the receipt.
+    sale.jobReference = printer.referenceBeforeSending();
     sale.number = conn.beginSale(sale);
     QString reference;
     try {
-        reference = printReceiptOf(printer, sale, receiptJobName(sale));
+        reference = PrintReceipt(printer, sale, receiptJobName(sale));
     } catch (const Failure& failure) {
         // The printer's failure is the one to report; a sale that cannot be dropped now is
         // still being printed and is dropped at the next start-up.
@@ -98,10 +97,17 @@ double settleWithReceipt(Store& conn, LinePrinter& printer, const Clock& clock, 
         throw;
     }
     settlePrintedSale(conn, sale, reference, waits);
-    return sale.goodsTotal;
 }
 
-void settleLeftSales(Store& conn, LinePrinter& printer, const QString& operatorName) {
+QString leftSaleQuestion(const SaleRecord& sale) {
+    const QString printer = sale.jobReference.sliced(LinePrinter::noRecordReference(QString()).size());
+    return QStringLiteral("上次程序中断时, 这笔销售的小票正在打印:\n单号: %1\n时间: %2\n合计: %3元\n打印机: %4\n\n"
+                          "小票打印出来了吗?")
+        .arg(QString::number(sale.number), sale.time.toString(QStringLiteral("yyyy年MM月dd日 hh:mm:ss")),
+             moneyText(sale.goodsTotal), printer);
+}
+
+void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const QString& operatorName) {
     if (!conn.journalOn())
         return;
     for (const SaleRecord& sale : conn.salesBeingPrinted(operatorName)) {
@@ -115,6 +121,13 @@ void settleLeftSales(Store& conn, LinePrinter& printer, const QString& operatorN
         case JobFate::Unknown:
             // Its receipt may well have come out: dropping it would leave money in no book.
             // It stays being printed, and a later start-up, with the print system back, decides.
+            break;
+        case JobFate::NoRecord:
+            if (dialogs.askYesNo(leftSaleQuestion(sale), QStringLiteral("询问")))
+                conn.settleSale(sale.number, sale.jobReference,
+                                QStringLiteral("程序中断后结算: 收银员确认小票已打印出来"));
+            else
+                conn.dropSale(sale.number, QStringLiteral("程序中断后作废: 收银员确认小票没有打印出来"));
             break;
         }
     }

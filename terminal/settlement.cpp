@@ -7,6 +7,7 @@
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "store/store.h"
+#include "terminal/pendingsale.h"
 #include "terminal/recordedsettlement.h"
 #include "terminal/storewaits.h"
 
@@ -33,31 +34,24 @@ void Main::Settle() {
 }
 
 void Main::settlePendingSale() {
-    const double cash = leadingNumber(Text2->text());
-    const double cheque = leadingNumber(Text3->text());
-    const double card = leadingNumber(Text4->text());
-    double tendered = 0;
-    for (double amount : {cash, cheque, card}) {
-        if (amount > 0)
-            tendered += amount;
-    }
+    const Tender tender{leadingNumber(Text2->text()), leadingNumber(Text3->text()), leadingNumber(Text4->text())};
     // The total on the screen may be stale (a price changed in the catalogue since the last
     // scan): reload it first, so the tender is checked against the sale as it stands.
     ReList();
-    if (leadingNumber(TotMoney->text()) > tendered)
+    if (leadingNumber(TotMoney->text()) > tender.total())
         return;
     if (conn.pendingLineCount(Manager) == 0)
         return;
-    if (cash > 0)
+    if (tender.cash > 0)
         m_platform.printer.openCashDrawer();
-    const double goodsTotal = settleWithReceipt(conn, m_platform.printer, m_platform.clock, m_folder, Manager, cash,
-                                                cheque, card, tendered, *m_storeWaits);
+    const SaleRecord sale = receiptSale(conn, m_platform.clock, m_folder, Manager, tender);
+    settleWithReceipt(conn, m_platform.printer, sale, *m_storeWaits);
     ReList();
     Text1->setFocus();
     Text2->clear();
     Text3->clear();
     Text4->clear();
-    const double change = tendered - goodsTotal;
+    const double change = sale.change;
     // A change that rounds to 0.00 is none: floating sums such as 1.15 * 3 leave a trace.
     if (change > 0 && moneyText(change) != QStringLiteral("0.00"))
         m_platform.dialogs.showMessage(QStringLiteral("请找零") + moneyText(change) + QStringLiteral("元!"),

@@ -3,6 +3,10 @@
 #include "app/program.h"
 #include "backup/backup.h"
 #include "backup/sqlitefile.h"
+#include "core/datekeys.h"
+#include "goodsfile/goodsimport.h"
+#include "settings/programfolder.h"
+#include "support/queryrows.h"
 #include "support/smallfilesystem.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
@@ -15,9 +19,11 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +34,11 @@ constexpr int backgroundRunTimeout = 60000;
 
 QStringList namesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 ino_t inodeOf(const QString& path) {
@@ -74,18 +85,15 @@ void makeShopWithoutJournal(const QString& path) {
     QSqlDatabase::removeDatabase(QStringLiteral("old-shop"));
 }
 
-int tableCount(const QString& path) {
-    int count = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count-tables"));
-        db.setDatabaseName(path);
-        QSqlQuery query(db);
-        if (db.open() && query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) &&
-            query.next())
-            count = query.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("count-tables"));
-    return count;
+// The tables of a shop from before the journal.
+const QStringList oldTables{QStringLiteral("业绩"), QStringLiteral("临时"), QStringLiteral("商品")};
+
+// The tables a new shop database has.
+QStringList tablesOfANewShop() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("新.mdb"));
+    Store::createEmpty(path);
+    return tablesOfFile(path);
 }
 
 } // namespace
@@ -97,9 +105,14 @@ private slots:
     void rotationKeepsTheLastThirtyCopiesAndTheFirstOfEachMonth();
     void damagedDatabaseIsToldWithTheNewestGoodCopy_data();
     void damagedDatabaseIsToldWithTheNewestGoodCopy();
+    void theRestoreCommandNamesTheToolAsItRuns_data();
+    void theRestoreCommandNamesTheToolAsItRuns();
+    void startUpRemovesWhatKilledRestoresLeft();
     void fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn();
     void aVerifiedCopyIsMadeBeforeTheShapeChanges_data();
     void aVerifiedCopyIsMadeBeforeTheShapeChanges();
+    void theProgramsThatWriteCopyTheFileBeforeTheShapeChanges_data();
+    void theProgramsThatWriteCopyTheFileBeforeTheShapeChanges();
 };
 
 void BackupTest::oneCopyADayAtStartAndAtTheFirstSettlementOfANewDay() {
@@ -188,21 +201,78 @@ void BackupTest::damagedDatabaseIsToldWithTheNewestGoodCopy() {
         good = makeDayCopy(shop.databasePath(), today);
     overwriteMiddlePages(shop.databasePath());
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^数据库检查未通过")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^数据库文件已损坏")));
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     QTRY_COMPARE(shop.dialogs.messageTexts().size(), 1);
-    const QString message = shop.dialogs.messageTexts().first();
-    QVERIFY2(message.startsWith(QStringLiteral("数据库检查未通过: ") + shop.databasePath()), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("最新的完好备份: ") + good), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("corvane-backup restore \"") + good + u'"'), qPrintable(message));
+    // A few lines a cashier can read; the engine's words are in the log the message names.
+    const QString log = QDir(folder).filePath(QStringLiteral("数据库-检查-") + dayKey(today) + QStringLiteral(".log"));
+    QCOMPARE(shop.dialogs.messageTexts().first(),
+             QStringList({QStringLiteral("数据库文件已损坏: ") + shop.databasePath(),
+                          QStringLiteral("最新的完好备份: ") + good, QStringLiteral("恢复方法: 关闭收银程序, 然后运行"),
+                          shop.folder() + QStringLiteral("/corvane-backup restore \"") + good + u'"',
+                          QStringLiteral("检查的详细结果: ") + log,
+                          QStringLiteral("收银程序可以继续使用, 但损坏部分的数据可能读不出来。")})
+                 .join(u'\n'));
+    const QString details = QString::fromUtf8(fileBytes(log));
+    QVERIFY2(details.startsWith(QStringLiteral("数据库: ") + shop.databasePath() + u'\n'), qPrintable(details));
+    QVERIFY2(details.contains(QRegularExpression(QStringLiteral("Page \\d+|Tree \\d+|malformed"))),
+             qPrintable(details));
+    QCOMPARE(modeOf(log), mode_t(0664));
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("提示"));
     QCOMPARE(shop.dialogs.shown.first().icon, Dialogs::Icon::Critical);
     // The damaged state never became a copy, the snapshot is gone, and the till was not ended.
-    QCOMPARE(namesIn(folder).size(), copiedToday ? 3 : 2);
+    QCOMPARE(namesIn(folder).size(), copiedToday ? 4 : 3);
     QCOMPARE(checkDatabaseFile(good, CheckDepth::Full), QStringLiteral("ok"));
     QVERIFY(shop.exit.statuses.isEmpty());
     QVERIFY(program.main().isVisible());
+}
+
+void BackupTest::theRestoreCommandNamesTheToolAsItRuns_data() {
+    QTest::addColumn<QString>("onPath"); // what the folder on PATH holds as corvane-backup
+    QTest::addColumn<bool>("byName");
+    QTest::newRow("no corvane-backup on PATH: the tool's full path") << QString() << false;
+    QTest::newRow("a link on PATH to the folder's tool, as the package makes: its name")
+        << QStringLiteral("link") << true;
+    QTest::newRow("another program of that name on PATH: the tool's full path") << QStringLiteral("other") << false;
+}
+
+void BackupTest::theRestoreCommandNamesTheToolAsItRuns() {
+    QFETCH(QString, onPath);
+    QFETCH(bool, byName);
+    QTemporaryDir programs;
+    QTemporaryDir bin;
+    const QString tool = programs.filePath(QStringLiteral("corvane-backup"));
+    writeFile(tool, "#!/bin/sh\n");
+    QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString linked = bin.filePath(QStringLiteral("corvane-backup"));
+    if (onPath == QStringLiteral("link"))
+        QVERIFY(QFile::link(tool, linked));
+    if (onPath == QStringLiteral("other")) {
+        writeFile(linked, "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(linked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    const QString command = companionCommand(programs.path(), QStringLiteral("corvane-backup"));
+    qputenv("PATH", path);
+    QCOMPARE(command, byName ? QStringLiteral("corvane-backup") : tool);
+}
+
+// What a restore killed before its last step left beside the database: a full copy of it.
+void BackupTest::startUpRemovesWhatKilledRestoresLeft() {
+    TestShop shop;
+    const QString dead = shop.databasePath() + QStringLiteral(".restoring-999999999");
+    const QString running = shop.databasePath() + QStringLiteral(".restoring-") + QString::number(::getpid());
+    const QString stranger = shop.databasePath() + QStringLiteral(".restoring-old");
+    for (const QString& path : {dead, running, stranger})
+        QVERIFY(QFile::copy(shop.databasePath(), path));
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo::exists(running));
+    QVERIFY(QFileInfo::exists(stranger));
 }
 
 void BackupTest::fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn() {
@@ -241,7 +311,7 @@ void BackupTest::fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn() {
 
 void BackupTest::aVerifiedCopyIsMadeBeforeTheShapeChanges_data() {
     QTest::addColumn<bool>("folderWritable");
-    QTest::newRow("the copy is made, then the journal tables are added") << true;
+    QTest::newRow("the copy is made, then the tables of a new shop are added") << true;
     QTest::newRow("a copy that cannot be made leaves the shape as it was") << false;
 }
 
@@ -254,18 +324,48 @@ void BackupTest::aVerifiedCopyIsMadeBeforeTheShapeChanges() {
     if (!folderWritable)
         writeFile(folder, "a file where the folder should be");
     {
-        Store store;
+        Store store([](const QString& databaseFile) { backupBeforeSchemaChange(databaseFile, QDate::currentDate()); });
         store.open(shop.databasePath());
         QCOMPARE(store.journalState(), folderWritable ? JournalState::Added : JournalState::Off);
     }
     shop.reconnect();
-    QCOMPARE(tableCount(shop.databasePath()), folderWritable ? 5 : 3);
+    QCOMPARE(tablesOfFile(shop.databasePath()), folderWritable ? tablesOfANewShop() : oldTables);
     if (folderWritable) {
         const QString copy = dailyCopyPath(shop.databasePath(), QDate::currentDate());
         QCOMPARE(namesIn(folder), QStringList{QFileInfo(copy).fileName()});
         QCOMPARE(checkDatabaseFile(copy, CheckDepth::Full), QStringLiteral("ok"));
-        QCOMPARE(tableCount(copy), 3);
+        QCOMPARE(tablesOfFile(copy), oldTables);
     }
+}
+
+void BackupTest::theProgramsThatWriteCopyTheFileBeforeTheShapeChanges_data() {
+    QTest::addColumn<bool>("byTheTill");
+    QTest::newRow("the till's start-up copies it under the day of the till's clock") << true;
+    QTest::newRow("a goods import that writes copies it under today's date") << false;
+}
+
+void BackupTest::theProgramsThatWriteCopyTheFileBeforeTheShapeChanges() {
+    QFETCH(bool, byTheTill);
+    TestShop shop;
+    QFile::remove(shop.databasePath());
+    makeShopWithoutJournal(shop.databasePath());
+    shop.reconnect();
+    const QString folder = backupFolderOf(shop.databasePath());
+    QDate day = QDate::currentDate();
+    if (byTheTill) {
+        // Its background copy waits for the window's first paint, which this test never lets
+        // happen: the copy in the folder is the one made before the shape changed.
+        Program program(shop.platform, shop.folder());
+        QVERIFY(program.start());
+        day = shop.clock.now().date();
+    } else {
+        const QString file = QDir(shop.folder()).filePath(QStringLiteral("商品.csv"));
+        writeFile(file, QStringLiteral("商品编号,商品名,单价\r\n8,面包,4.00\r\n").toUtf8());
+        QCOMPARE(importGoods(shop.databasePath(), file, {}).outcome, ImportReport::Outcome::Imported);
+    }
+    QCOMPARE(tablesOfFile(shop.databasePath()), tablesOfANewShop());
+    QCOMPARE(namesIn(folder), QStringList{copyName(day)});
+    QCOMPARE(tablesOfFile(QDir(folder).filePath(copyName(day))), oldTables);
 }
 
 QTEST_MAIN(BackupTest)

@@ -10,7 +10,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -70,6 +74,8 @@ private slots:
     void refusalsChangeNothing();
     void restoreIsRefusedWhileATillHoldsTheDatabase();
     void findsTheDatabaseThroughConfigIniWithoutWritingIt();
+    void restoreRemovesWhatKilledRestoresLeft();
+    void twoCashiersOfOneGroupShareTheBackupFolder();
 };
 
 void BackupToolTest::initTestCase() {
@@ -242,6 +248,61 @@ void BackupToolTest::findsTheDatabaseThroughConfigIniWithoutWritingIt() {
     QVERIFY(run());
     QVERIFY(QFileInfo::exists(dailyCopyPath(other, QDate::currentDate())));
     QCOMPARE(fileBytes(shop.iniPath()), ini);
+}
+
+void BackupToolTest::restoreRemovesWhatKilledRestoresLeft() {
+    TestShop shop;
+    const QString copy = makeDayCopy(shop.databasePath(), QDate(2026, 12, 20));
+    const QString dead = shop.databasePath() + QStringLiteral(".restoring-999999999");
+    const QString running = shop.databasePath() + QStringLiteral(".restoring-") + QString::number(::getpid());
+    for (const QString& path : {dead, running})
+        QVERIFY(QFile::copy(shop.databasePath(), path));
+    QCOMPARE(runTool({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), copy}).status, 0);
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo::exists(running));
+    QCOMPARE(namesIn(shop.folder()).filter(QStringLiteral(".restoring-")).size(), 1);
+}
+
+// Two cashiers of the shop's group, each with umask 022, as the package sets the program folder
+// up: the second replaces the first one's copy of the day. Users and group are bare numbers,
+// so no account is made on the machine.
+void BackupToolTest::twoCashiersOfOneGroupShareTheBackupFolder() {
+    if (::geteuid() != 0)
+        QSKIP("Runs the tool as two users of one group: run it as root.");
+    if (!QFileInfo(QStringLiteral("/usr/bin/setpriv")).isExecutable())
+        QSKIP("setpriv is missing.");
+    const gid_t group = 64100;
+    const uid_t cashiers[] = {64101, 64102};
+    QTemporaryDir folder;
+    QCOMPARE(::chown(QFile::encodeName(folder.path()).constData(), 0, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 02775), 0);
+    const QString database = folder.filePath(QStringLiteral("数据库.mdb"));
+    Store::createEmpty(database);
+    QCOMPARE(::chown(QFile::encodeName(database).constData(), 0, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(database).constData(), 0664), 0);
+    const QString tool = folder.filePath(QStringLiteral("corvane-backup"));
+    QVERIFY(QFile::copy(buildPath(QStringLiteral("corvane-backup")), tool));
+
+    const QString copy = dailyCopyPath(database, QDate::currentDate());
+    for (const uid_t cashier : cashiers) {
+        QProcess process;
+        process.start(QStringLiteral("setpriv"),
+                      {QStringLiteral("--reuid=%1").arg(cashier), QStringLiteral("--regid=%1").arg(group),
+                       QStringLiteral("--groups=%1").arg(group), QStringLiteral("--"), QStringLiteral("sh"),
+                       QStringLiteral("-c"), QStringLiteral("umask 022 && exec \"$0\" now"), tool});
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &status), 0);
+        QCOMPARE(status.st_uid, cashier);
+        QCOMPARE(status.st_gid, group);
+        QCOMPARE(status.st_mode & 07777, mode_t(0664));
+    }
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(backupFolderOf(database)).constData(), &status), 0);
+    QCOMPARE(status.st_uid, cashiers[0]);
+    QCOMPARE(status.st_gid, group);
+    QCOMPARE(status.st_mode & 07777, mode_t(02775));
 }
 
 QTEST_GUILESS_MAIN(BackupToolTest)

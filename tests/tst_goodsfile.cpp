@@ -4,10 +4,12 @@
 #include "goodsfile/goodsimport.h"
 #include "store/store.h"
 #include "support/textfiles.h"
+#include "support/toolrun.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -64,35 +66,10 @@ private:
     QString m_connection;
 };
 
-struct ToolRun {
-    int status = -1;
-    QStringList out;
-    QString err;
-};
-
-QStringList linesOf(const QByteArray& bytes) {
-    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // The tool's command line run in this process, with its output captured.
 ToolRun runTool(const QStringList& arguments, const QString& programFolder) {
-    char* outBuffer = nullptr;
-    char* errBuffer = nullptr;
-    size_t outSize = 0, errSize = 0;
-    std::FILE* out = open_memstream(&outBuffer, &outSize);
-    std::FILE* err = open_memstream(&errBuffer, &errSize);
-    ToolRun run;
-    run.status = runGoodsCommand(arguments, programFolder, out, err);
-    std::fclose(out);
-    std::fclose(err);
-    run.out = linesOf(QByteArray(outBuffer, qsizetype(outSize)));
-    run.err = QString::fromUtf8(errBuffer, qsizetype(errSize));
-    std::free(outBuffer);
-    std::free(errBuffer);
-    return run;
+    return runToolInProcess(
+        [&](std::FILE* out, std::FILE* err) { return runGoodsCommand(arguments, programFolder, out, err); });
 }
 
 QByteArray encoded(const QString& text, const char* encoding) {
@@ -126,6 +103,8 @@ class GoodsFileTest : public QObject {
 private slots:
     void importsAFile_data();
     void importsAFile();
+    void longListsAreCutWithTheWholeReportInAFile_data();
+    void longListsAreCutWithTheWholeReportInAFile();
     void refusesAFileAsAWhole_data();
     void refusesAFileAsAWhole();
     void leavesTheDatabaseByteForByte_data();
@@ -195,55 +174,55 @@ void GoodsFileTest::importsAFile_data() {
         << QStringLiteral("编号,品名,售价\r\n1,\"可乐, \"\"大\"\"瓶\r\n2升\",\"5\"\r\n2,\"雪碧\",x\r\n").toUtf8()
         << QStringList{QStringLiteral("--skip-bad")} << 0
         << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"),
-                       QStringLiteral("拒绝 第 4 行, 售价: “x” 不是价格"),
-                       QStringLiteral("新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 1 条"), done}
+                       QStringLiteral("新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 1 条"), done,
+                       QStringLiteral("拒绝 第 4 行, 售价: “x” 不是价格")}
         << QStringList{QStringLiteral("1.00|可乐, \"大\"瓶\r\n2升|5")};
     QTest::newRow("a number with leading zeros is taken as the store keeps it, with a warning")
         << QByteArray("barcode,name,price\n0012,a,1\n") << QStringList() << 0
         << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 1 行商品"),
-                       QStringLiteral("警告 第 2 行, barcode: “0012” 按 12 保存"),
-                       QStringLiteral("新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 0 条"), done}
+                       QStringLiteral("新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 0 条"), done,
+                       QStringLiteral("警告 第 2 行, barcode: “0012” 按 12 保存")}
         << QStringList{QStringLiteral("12.00|a|1")};
     QTest::newRow("a 16-digit number is refused and stops the whole import")
         << QByteArray("barcode,name,price\n1,a,1\n1234567890123456,b,1\n6.90123E+12,c,1\n") << QStringList() << 1
         << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 3 行商品"),
+                       QStringLiteral("未写入数据库; 按文件将会: 新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 2 条"),
+                       QStringLiteral("有 2 行被拒绝, 没有导入任何商品 (用 --skip-bad 只导入其余的行)。"),
                        QStringLiteral("拒绝 第 3 行, barcode: “1234567890123456” 有 16 位有效数字, 商品编号最多 15 位"),
                        QStringLiteral("拒绝 第 4 行, barcode: “6.90123E+12” 是科学计数法, 位数可能已经丢失 "
-                                      "(请在表格程序中把这一列设为文本后重新保存)"),
-                       QStringLiteral("未写入数据库; 按文件将会: 新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 2 条"),
-                       QStringLiteral("有 2 行被拒绝, 没有导入任何商品 (用 --skip-bad 只导入其余的行)。")}
+                                      "(请在表格程序中把这一列设为文本后重新保存)")}
         << QStringList();
     QTest::newRow("a price with ￥ and thousands separators is read, other prices are refused with --skip-bad")
         << QStringLiteral("编号;名称;价格\n1;a;￥1,234.50\n2;b;¥ 3\n3;c;1,5\n4;d;-2\n5;e;\n6;f;12元\n7;g;1.2.3\n")
                .toUtf8()
         << QStringList{QStringLiteral("--skip-bad")} << 0
         << QStringList{QStringLiteral("编码 UTF-8, 分隔符 分号, 有表头, 共 7 行商品"),
+                       QStringLiteral("新增 2 条, 更新 0 条, 跳过 0 条, 拒绝 5 条"),
+                       done,
                        QStringLiteral("拒绝 第 4 行, 价格: “1,5” 不是价格"),
                        QStringLiteral("拒绝 第 5 行, 价格: “-2” 不是价格"),
                        QStringLiteral("拒绝 第 6 行, 价格: 单价为空"),
                        QStringLiteral("拒绝 第 7 行, 价格: “12元” 不是价格"),
-                       QStringLiteral("拒绝 第 8 行, 价格: “1.2.3” 不是价格"),
-                       QStringLiteral("新增 2 条, 更新 0 条, 跳过 0 条, 拒绝 5 条"),
-                       done}
+                       QStringLiteral("拒绝 第 8 行, 价格: “1.2.3” 不是价格")}
         << QStringList{QStringLiteral("1.00|a|1234.5"), QStringLiteral("2.00|b|3")};
     QTest::newRow("a duplicate in the file names both lines; the first row is taken")
         << QByteArray("code,name,price\n5,a,1\n6,b,1\n5,c,2\n") << QStringList{QStringLiteral("--skip-bad")} << 0
         << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 3 行商品"),
-                       QStringLiteral("拒绝 第 4 行, code: 5 与第 2 行重复"),
-                       QStringLiteral("新增 2 条, 更新 0 条, 跳过 0 条, 拒绝 1 条"), done}
+                       QStringLiteral("新增 2 条, 更新 0 条, 跳过 0 条, 拒绝 1 条"), done,
+                       QStringLiteral("拒绝 第 4 行, code: 5 与第 2 行重复")}
         << QStringList{QStringLiteral("5.00|a|1"), QStringLiteral("6.00|b|1")};
     QTest::newRow("a quote that is never closed refuses its row, to the end of the file")
         << QByteArray("code,name,price\n1,a,1\n2,\"b,2\n3,c,3\n") << QStringList() << 1
         << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"),
-                       QStringLiteral("拒绝 第 3 行: 引号没有闭合, 从这一行到文件末尾都读不出来"),
                        QStringLiteral("未写入数据库; 按文件将会: 新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 1 条"),
-                       QStringLiteral("有 1 行被拒绝, 没有导入任何商品 (用 --skip-bad 只导入其余的行)。")}
+                       QStringLiteral("有 1 行被拒绝, 没有导入任何商品 (用 --skip-bad 只导入其余的行)。"),
+                       QStringLiteral("拒绝 第 3 行: 引号没有闭合, 从这一行到文件末尾都读不出来")}
         << QStringList();
     QTest::newRow("a row without the price column, blank lines and empty spreadsheet rows")
         << QByteArray("code,name,price\n\n9,a\n,,\n10,b,2\n") << QStringList{QStringLiteral("--skip-bad")} << 0
         << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"),
-                       QStringLiteral("拒绝 第 3 行, price: 这一行没有这一列"),
-                       QStringLiteral("新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 1 条"), done}
+                       QStringLiteral("新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 1 条"), done,
+                       QStringLiteral("拒绝 第 3 行, price: 这一行没有这一列")}
         << QStringList{QStringLiteral("10.00|b|2")};
 
     // The shop holds article 1 (旧, 9) in the rows below.
@@ -251,11 +230,11 @@ void GoodsFileTest::importsAFile_data() {
     QTest::newRow("an article already in the shop is a conflict that stops the import")
         << existing << QStringList() << 1
         << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 2 行商品"),
-                       QStringLiteral("冲突 第 2 行, code: 1 已是本店的商品"),
                        QStringLiteral(
                            "未写入数据库; 按文件将会: 新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 0 条, 冲突 1 条"),
                        QStringLiteral("有 1 件商品的编号已在本店, 没有导入任何商品 (用 --update 更新它们, 或用 "
-                                      "--skip-existing 保留原样)。")}
+                                      "--skip-existing 保留原样)。"),
+                       QStringLiteral("冲突 第 2 行, code: 1 已是本店的商品")}
         << QStringList{QStringLiteral("1.00|旧|9")};
     QTest::newRow("--update gives an article already in the shop the file's name and price")
         << existing << QStringList{QStringLiteral("--update")} << 0
@@ -291,6 +270,94 @@ void GoodsFileTest::importsAFile() {
     QCOMPARE(run.status, status);
     QCOMPARE(run.err, QString());
     QCOMPARE(catalogue(shop), rows);
+}
+
+void GoodsFileTest::longListsAreCutWithTheWholeReportInAFile_data() {
+    QTest::addColumn<int>("inTheShop"); // articles 1 to this number
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("summary");
+    QTest::addColumn<QStringList>("notes"); // every note, in the file's order
+    QTest::addColumn<QStringList>("shownNotes");
+
+    auto conflict = [](int number) {
+        return QStringLiteral("冲突 第 %1 行, code: %2 已是本店的商品").arg(number + 1).arg(number);
+    };
+    QByteArray reimport("code,name,price\n");
+    QStringList conflicts;
+    for (int number = 1; number <= 3000; ++number) {
+        reimport += QByteArray::number(number) + ",面," + QByteArray::number(number) + "\n";
+        conflicts << conflict(number);
+    }
+    QTest::newRow("a catalogue imported again: the summary, twenty conflicts and the number of the others")
+        << 3000 << reimport << QStringList()
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 3000 行商品"),
+                       QStringLiteral(
+                           "未写入数据库; 按文件将会: 新增 0 条, 更新 0 条, 跳过 0 条, 拒绝 0 条, 冲突 3000 条"),
+                       QStringLiteral("有 3000 件商品的编号已在本店, 没有导入任何商品 (用 --update 更新它们, 或用 "
+                                      "--skip-existing 保留原样)。")}
+        << conflicts << (conflicts.mid(0, 20) << QStringLiteral("… 另有 2980 行"));
+
+    // Rows 2 to 22 conflict; 23 and 24 carry leading zeros; 25 has no price.
+    QByteArray mixed("code,name,price\n");
+    QStringList mixedNotes;
+    for (int number = 1; number <= 21; ++number) {
+        mixed += QByteArray::number(number) + ",面,1\n";
+        mixedNotes << conflict(number);
+    }
+    mixed += "0100,a,1\n0101,b,1\n102,c,\n";
+    mixedNotes << QStringLiteral("警告 第 23 行, code: “0100” 按 100 保存")
+               << QStringLiteral("警告 第 24 行, code: “0101” 按 101 保存")
+               << QStringLiteral("拒绝 第 25 行, price: 单价为空");
+    QTest::newRow("each kind is cut at twenty on its own, refused rows first")
+        << 21 << mixed << QStringList{QStringLiteral("--skip-bad")}
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 24 行商品"),
+                       QStringLiteral(
+                           "未写入数据库; 按文件将会: 新增 2 条, 更新 0 条, 跳过 0 条, 拒绝 1 条, 冲突 21 条"),
+                       QStringLiteral("有 21 件商品的编号已在本店, 没有导入任何商品 (用 --update 更新它们, 或用 "
+                                      "--skip-existing 保留原样)。")}
+        << mixedNotes
+        << (QStringList{mixedNotes.at(23)} + mixedNotes.mid(0, 20) +
+            QStringList{QStringLiteral("… 另有 1 行"), mixedNotes.at(21), mixedNotes.at(22)});
+
+    QByteArray twenty("code,name,price\n");
+    QStringList refused;
+    for (int line = 2; line <= 21; ++line) {
+        twenty += QByteArray::number(line) + ",面,x\n";
+        refused << QStringLiteral("拒绝 第 %1 行, price: “x” 不是价格").arg(line);
+    }
+    twenty += "99,面,1\n";
+    QTest::newRow("twenty of a kind are all shown and no report file is written")
+        << 0 << twenty << QStringList{QStringLiteral("--skip-bad")}
+        << QStringList{QStringLiteral("编码 UTF-8, 分隔符 逗号, 有表头, 共 21 行商品"),
+                       QStringLiteral("新增 1 条, 更新 0 条, 跳过 0 条, 拒绝 20 条"), QStringLiteral("导入完成。")}
+        << refused << refused;
+}
+
+void GoodsFileTest::longListsAreCutWithTheWholeReportInAFile() {
+    QFETCH(int, inTheShop);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, summary);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, shownNotes);
+    TestShop shop;
+    shop.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                             "INSERT INTO 商品 (商品编号, 商品名, 单价) SELECT i, '旧', 1 FROM n WHERE i <= ?"),
+              {inTheShop, inTheShop});
+    const QString path = shop.folder() + QStringLiteral("/商品.csv");
+    const QString reportPath = path + QStringLiteral(".导入报告.txt");
+    writeFile(path, file);
+
+    const ToolRun run = runTool(QStringList{QStringLiteral("import"), path} + options, shop.folder());
+
+    const bool cut = shownNotes != notes;
+    QCOMPARE(run.out,
+             summary + shownNotes + (cut ? QStringList{QStringLiteral("完整报告: ") + reportPath} : QStringList()));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(QFileInfo::exists(reportPath), cut);
+    if (cut)
+        QCOMPARE(QString::fromUtf8(fileBytes(reportPath)), (summary + notes).join(u'\n') + u'\n');
 }
 
 void GoodsFileTest::refusesAFileAsAWhole_data() {

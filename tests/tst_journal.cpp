@@ -2,6 +2,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "store/store.h"
+#include "support/queryrows.h"
 #include "support/testshop.h"
 #include "support/windowcontrols.h"
 
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -79,6 +81,9 @@ private slots:
     void numbersCountUpWithoutGapsOverFailuresAndRestarts();
     void saleLeftBeingPrintedIsSettledOrDroppedAtStartUp_data();
     void saleLeftBeingPrintedIsSettledOrDroppedAtStartUp();
+    void saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide_data();
+    void saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide();
+    void saleKeepsItsPrinterBeforeTheReceiptIsSent();
     void oldDatabaseGetsTheJournalAndLosesNothing();
     void databaseThatCannotTakeTheJournalRunsWithoutIt_data();
     void databaseThatCannotTakeTheJournalRunsWithoutIt();
@@ -248,6 +253,79 @@ void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp() {
              QList<QVariantList>({{QStringLiteral("20260104"), 105.0}}));
 }
 
+void JournalTest::saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide_data() {
+    QTest::addColumn<bool>("printed");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<double>("takings");
+    QTest::newRow("Yes settles the sale into the takings of its own day")
+        << true << settled << QStringLiteral("程序中断后结算: 收银员确认小票已打印出来") << 105.0;
+    QTest::newRow("No drops the sale") << false << QStringLiteral("已作废")
+                                       << QStringLiteral("程序中断后作废: 收银员确认小票没有打印出来") << 100.0;
+}
+
+// A device or a network printer keeps no job that could be looked up: a sale left being
+// printed on one is asked about, whatever the print system would say of a job by its name.
+void JournalTest::saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide() {
+    QFETCH(bool, printed);
+    QFETCH(QString, state);
+    QFETCH(QString, remark);
+    QFETCH(double, takings);
+    TestShop shop;
+    shop.addTakings(QStringLiteral("20260104"), 100);
+    {
+        Store store;
+        store.open(shop.databasePath());
+        SaleRecord sale;
+        sale.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 7));
+        sale.dayKey = QStringLiteral("20260104");
+        sale.operatorName = QStringLiteral("Default");
+        sale.goodsTotal = 5;
+        sale.cash = 5;
+        sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
+        sale.jobReference = LinePrinter::noRecordReference(QStringLiteral("tcp://192.168.1.50:9100"));
+        QCOMPARE(store.beginSale(sale), 1);
+    }
+    shop.printer.fateAnswer = printed ? JobFate::Lost : JobFate::Reached;
+    shop.dialogs.yesNoAnswers = {printed};
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    QCOMPARE(shop.dialogs.shown.first().kind, RecordingDialogs::Shown::Kind::Question);
+    QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("询问"));
+    QCOMPARE(shop.dialogs.shown.first().text,
+             QStringLiteral("上次程序中断时, 这笔销售的小票正在打印:\n单号: 1\n时间: 2026年01月04日 22:00:07\n"
+                            "合计: 5.00元\n打印机: tcp://192.168.1.50:9100\n\n小票打印出来了吗?"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 状态, 说明 FROM 销售单")), QList<QVariantList>({{state, remark}}));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
+             QList<QVariantList>({{QStringLiteral("20260104"), takings}}));
+    // Decided once: the next start asks nothing and adds nothing.
+    shop.dialogs.clear();
+    Program again(shop.platform, shop.folder());
+    QVERIFY(again.start());
+    QVERIFY(shop.dialogs.shown.isEmpty());
+    QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble(), takings);
+}
+
+// The journal knows which printer a sale's receipt went to from before its first byte.
+void JournalTest::saleKeepsItsPrinterBeforeTheReceiptIsSent() {
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    shop.printer.noRecordPrinter = QStringLiteral("/dev/usb/lp0");
+    QVariantList whileSent;
+    shop.printer.delivered = [&] {
+        whileSent = shop.rows(QStringLiteral("SELECT 状态, 打印作业 FROM 销售单")).value(0);
+    };
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    scanAndSettle(program.main(), {QStringLiteral("7")}, {QStringLiteral("5")});
+
+    QCOMPARE(whileSent, QVariantList({QStringLiteral("打印中"), QStringLiteral("printer:/dev/usb/lp0")}));
+    QCOMPARE(shop.value(QStringLiteral("SELECT 状态 FROM 销售单")).toString(), settled);
+    QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble(), 2.5);
+}
+
 void JournalTest::oldDatabaseGetsTheJournalAndLosesNothing() {
     TestShop shop;
     if (shop.onServer())
@@ -263,7 +341,9 @@ void JournalTest::oldDatabaseGetsTheJournalAndLosesNothing() {
         QCOMPARE(store.firstJournalDay(), std::nullopt);
     }
     QCOMPARE(dumpOfOldTables(shop), before);
-    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toInt(), 5);
+    QTemporaryDir newShop;
+    Store::createEmpty(newShop.filePath(QStringLiteral("新.mdb")));
+    QCOMPARE(tablesOfFile(shop.databasePath()), tablesOfFile(newShop.filePath(QStringLiteral("新.mdb"))));
     Store again;
     again.open(shop.databasePath());
     QCOMPARE(again.journalState(), JournalState::Present);

@@ -1,6 +1,7 @@
 // The Debian package as a shop gets it: apt install, the till started by its menu entry as a
 // cashier of the group corvane, an upgrade over the shop's takings, removal and purge. The
 // shop's database and Config.ini are not package files and survive all of it.
+#include "settings/programfolder.h"
 #include "store/store.h"
 #include "support/command.h"
 #include "support/textfiles.h"
@@ -23,6 +24,10 @@ const QString folder = QStringLiteral("/opt/corvane");
 const QString databasePath = folder + QStringLiteral("/数据库.mdb");
 const QString iniPath = folder + QStringLiteral("/Config.ini");
 const QString desktopEntry = QStringLiteral("/usr/share/applications/corvane.desktop");
+const QString backups = folder + QStringLiteral("/备份");
+const QStringList programs = {
+    QStringLiteral("corvane"),       QStringLiteral("corvane-backup"),       QStringLiteral("corvane-goods"),
+    QStringLiteral("corvane-newdb"), QStringLiteral("corvane-printer-test"), QStringLiteral("corvane-sales")};
 
 CommandResult apt(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -114,11 +119,15 @@ void PackageTest::installMakesTheFolderTheGroupAndTheMenuEntry() {
     QVERIFY2(installed.status == 0, installed.all().constData());
     QCOMPARE(installedVersion(), packageVersion(QStringLiteral("1")));
 
-    for (const QString& program :
-         {QStringLiteral("corvane"), QStringLiteral("corvane-newdb"), QStringLiteral("corvane-sales")})
+    // Every program on the PATH, under the name the messages give.
+    for (const QString& program : programs) {
         QVERIFY2(QFileInfo(folder + u'/' + program).isExecutable(), qPrintable(program));
+        QCOMPARE(QFileInfo(QStringLiteral("/usr/bin/") + program).symLinkTarget(), folder + u'/' + program);
+        QCOMPARE(companionCommand(folder, program), program);
+    }
+    const CommandResult help = runCommand(QStringLiteral("corvane-backup"), {QStringLiteral("--help")});
+    QVERIFY2(help.status == 0 && help.output.startsWith("用法: corvane-backup"), help.all().constData());
     QVERIFY(QFileInfo(folder + QStringLiteral("/translations/qtbase_zh_CN.qm")).size() > 0);
-    QCOMPARE(QFileInfo(QStringLiteral("/usr/bin/corvane")).symLinkTarget(), folder + QStringLiteral("/corvane"));
 
     const group* corvane = getgrnam("corvane");
     QVERIFY(corvane != nullptr);
@@ -130,6 +139,10 @@ void PackageTest::installMakesTheFolderTheGroupAndTheMenuEntry() {
     QCOMPARE(stat(QFile::encodeName(databasePath).constData(), &databaseStat), 0);
     QCOMPARE(databaseStat.st_gid, corvane->gr_gid);
     QCOMPARE(databaseStat.st_mode & 0777, mode_t(0664));
+    struct stat backupsStat {};
+    QCOMPARE(stat(QFile::encodeName(backups).constData(), &backupsStat), 0);
+    QCOMPARE(backupsStat.st_gid, corvane->gr_gid);
+    QCOMPARE(backupsStat.st_mode & 07777, mode_t(02775));
     {
         Store store;
         store.open(databasePath);
@@ -191,12 +204,19 @@ void PackageTest::upgradeKeepsTheShopsDataByteForByte() {
     writeFile(iniPath, gbk(QStringLiteral("[系统设置]\r\n商店名称=小店\r\n附言=谢谢惠顾\r\n")));
     m_database = fileBytes(databasePath);
     m_settings = fileBytes(iniPath);
+    // As an older till made it under umask 022: the upgrade gives the group its write.
+    QCOMPARE(chmod(QFile::encodeName(backups).constData(), 02755), 0);
+    writeFile(backups + QStringLiteral("/数据库-20261222.mdb"), m_database);
 
     const CommandResult upgraded = apt({QStringLiteral("install"), packagePath(QStringLiteral("2"))});
     QVERIFY2(upgraded.status == 0, upgraded.all().constData());
     QCOMPARE(installedVersion(), packageVersion(QStringLiteral("2")));
     QCOMPARE(fileBytes(databasePath), m_database);
     QCOMPARE(fileBytes(iniPath), m_settings);
+    struct stat backupsStat {};
+    QCOMPARE(stat(QFile::encodeName(backups).constData(), &backupsStat), 0);
+    QCOMPARE(backupsStat.st_mode & 07777, mode_t(02775));
+    QCOMPARE(fileBytes(backups + QStringLiteral("/数据库-20261222.mdb")), m_database);
 }
 
 void PackageTest::removeAndPurgeLeaveTheShopsData_data() {
@@ -216,8 +236,12 @@ void PackageTest::removeAndPurgeLeaveTheShopsData() {
     QVERIFY(installedVersion().isEmpty());
     QVERIFY(!QFile::exists(folder + QStringLiteral("/corvane")));
     QVERIFY(!QFile::exists(desktopEntry));
-    QVERIFY(!QFileInfo::exists(QStringLiteral("/usr/bin/corvane")));
+    for (const QString& program : programs)
+        QVERIFY2(!QFileInfo::exists(QStringLiteral("/usr/bin/") + program) &&
+                     !QFileInfo(QStringLiteral("/usr/bin/") + program).isSymLink(),
+                 qPrintable(program));
     QCOMPARE(fileBytes(databasePath), m_database);
+    QCOMPARE(fileBytes(backups + QStringLiteral("/数据库-20261222.mdb")), m_database);
     QCOMPARE(fileBytes(iniPath), m_settings);
 }
 

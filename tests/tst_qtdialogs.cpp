@@ -1,6 +1,7 @@
 // The real message and input boxes: what the cashier sees, answered through the toolkit.
-#include "app/translations.h"
 #include "platform/qtplatform.h"
+#include "platform/translations.h"
+#include "support/modalwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,25 +11,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 namespace {
-
-// Runs answer on the first modal box that opens, from inside its own event loop.
-void whenModalOpens(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
-}
 
 QStringList buttonTexts(QMessageBox* box) {
     QStringList texts;

@@ -2,9 +2,10 @@
 #include "printing/printedheader.h"
 #include "printing/printlayout.h"
 #include "printing/qtprinter.h"
+#include "printing/receipt.h"
 #include "support/pdftext.h"
 #include "support/testshop.h"
-#include "terminal/receipt.h"
+#include "terminal/pendingsale.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -98,10 +99,10 @@ void QtPrinterTest::receiptReadsBackFromPdfWithItsColumns() {
     QtLinePrinter printer(pdf, receiptRoll(80, 297));
     printer.setFontFace(QStringLiteral("华文中宋"));
 
-    const double total =
-        PrintReceipt(conn, printer, shop.clock, shop.folder(), QStringLiteral("Default"), 50, 0, 0, 50);
+    const SaleRecord sale = receiptSale(conn, shop.clock, shop.folder(), QStringLiteral("Default"), {50, 0, 0});
+    PrintReceipt(printer, sale);
 
-    QCOMPARE(total, 14.5);
+    QCOMPARE(sale.goodsTotal, 14.5);
     const QString ruler51(51, u'-');
     const PdfText text = readPdfText(pdf);
     QCOMPARE(text.pages, 1);

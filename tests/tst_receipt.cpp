@@ -1,6 +1,7 @@
 #include "core/failure.h"
+#include "printing/receipt.h"
 #include "support/testshop.h"
-#include "terminal/receipt.h"
+#include "terminal/pendingsale.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -28,6 +29,13 @@ void writeIni(TestShop& shop, const QString& shopName, const QString& note) {
     QStringEncoder gbk("GBK");
     ini.write(gbk(QStringLiteral("[系统设置]\r\n商店名称=") + shopName + QStringLiteral("\r\n附言=") + note +
                   QStringLiteral("\r\n")));
+}
+
+// The receipt of Default's pending sale, as the settlement reads and prints it; the goods total.
+double printPendingReceipt(TestShop& shop, Store& conn, const Tender& tender) {
+    const SaleRecord sale = receiptSale(conn, shop.clock, shop.folder(), QStringLiteral("Default"), tender);
+    PrintReceipt(shop.printer, sale);
+    return sale.goodsTotal;
 }
 
 } // namespace
@@ -89,12 +97,8 @@ void ReceiptTest::receiptLineForLine() {
     shop->addPendingLine(12, QStringLiteral("Default"), 1);
     shop->addPendingLine(8, QStringLiteral("Default"), 2);
     shop->addPendingLine(12, QStringLiteral("Other"), 9);
-    double tendered = 0;
-    for (double amount : {cash, cheque, card})
-        tendered += amount > 0 ? amount : 0;
 
-    const double total = PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"),
-                                      cash, cheque, card, tendered);
+    const double total = printPendingReceipt(*shop, *conn, {cash, cheque, card});
 
     QCOMPARE(total, 14.5);
     QCOMPARE(shop->printer.documents.size(), 1);
@@ -145,9 +149,7 @@ void ReceiptTest::itemLinesAndTotal() {
         shop->addArticle(article.at(0).toDouble(), article.at(1).toString(), article.at(2).toDouble());
     for (const QVariantList& line : pending)
         shop->addPendingLine(line.at(0).toDouble(), QStringLiteral("Default"), line.at(1).toDouble());
-    QCOMPARE(
-        PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"), cash, 0, 0, cash),
-        total);
+    QCOMPARE(printPendingReceipt(*shop, *conn, {cash, 0, 0}), total);
     QCOMPARE(shop->printer.lastDocumentLines().mid(head().size(), lines.size()), lines);
 }
 
@@ -184,7 +186,7 @@ void ReceiptTest::shopNameAndFooterNote() {
     QFETCH(QStringList, noteLines);
     writeIni(*shop, shopName, note);
     shop->addPendingLine(12, QStringLiteral("Default"), 1);
-    PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"), 4, 0, 0, 4);
+    printPendingReceipt(*shop, *conn, {4, 0, 0});
     const QStringList middle{QStringLiteral("面包     1    4.00     4.00"), ruler51, QStringLiteral("合计: 4.00元"),
                              QStringLiteral("现金: 4.00元"), QStringLiteral("找零: 0.00元")};
     QCOMPARE(shop->printer.lastDocumentLines(), head(greeting) + middle + tail(noteLines));
@@ -195,7 +197,7 @@ void ReceiptTest::missingSettingsAreWrittenBack() {
         QSKIP("a shop on a server is named in Config.ini, which is then never missing");
     QVERIFY(!QFile::exists(shop->iniPath()));
     shop->addPendingLine(12, QStringLiteral("Default"), 1);
-    PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(), QStringLiteral("Default"), 4, 0, 0, 4);
+    printPendingReceipt(*shop, *conn, {4, 0, 0});
     QCOMPARE(shop->printer.lastDocumentLines().first(), QStringLiteral("欢迎光临"));
     QFile ini(shop->iniPath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -217,8 +219,7 @@ void ReceiptTest::failingStepSendsNothing() {
     if (!breakage.isEmpty())
         shop->exec(breakage);
     shop->printer.failing = printerFails;
-    QVERIFY_THROWS_EXCEPTION(Failure, PrintReceipt(*conn, shop->printer, shop->clock, shop->folder(),
-                                                   QStringLiteral("Default"), 4, 0, 0, 4));
+    QVERIFY_THROWS_EXCEPTION(Failure, printPendingReceipt(*shop, *conn, {4, 0, 0}));
     QVERIFY(shop->printer.documents.isEmpty());
     // The next document starts clean: nothing of the abandoned one is left over.
     shop->printer.failing = false;

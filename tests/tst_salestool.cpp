@@ -199,7 +199,7 @@ void SalesToolTest::listShowsEverySaleOfTheDay() {
     QCOMPARE(lines.at(4).simplified(), QStringLiteral("4 15:45:10 Default 12.00 5.00 10.00 0.00 已结算"));
 }
 
-// The file read back as a spreadsheet program reads it: the mark, then quoted fields.
+// The file byte for byte: the mark, the header, quoted fields where needed, CRLF line ends.
 void SalesToolTest::exportReadsBackLineForLine() {
     TestShop shop;
     fillJournal(shop);
@@ -211,18 +211,17 @@ void SalesToolTest::exportReadsBackLineForLine() {
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-    const QStringList rows = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    QCOMPARE(rows.first(), QStringLiteral("单号,时间,日期,操作员,行号,商品编号,商品名,数量,单价,小计"));
     // The dropped sale was never sold: five lines of four settled sales.
-    QCOMPARE(rows.mid(1), QStringList({
-                              QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,1,7,可乐,2,2.50,5.00"),
-                              QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,2,12,面包,1,4.00,4.00"),
-                              QStringLiteral("2,2026-01-05 10:30:00,20260105,Default,1,7,可乐,1,2.50,2.50"),
-                              QStringLiteral("4,2026-01-05 15:45:10,20260105,Default,1,12,面包,3,4.00,12.00"),
-                              QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,1,30,\"纸巾, 大包\",1,6.60,6.60"),
-                              QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,2,31,(商品已删除),2,0.00,0.00"),
-                          }));
+    const QStringList rows{
+        QStringLiteral("单号,时间,日期,操作员,行号,商品编号,商品名,数量,单价,小计"),
+        QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,1,7,可乐,2,2.50,5.00"),
+        QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,2,12,面包,1,4.00,4.00"),
+        QStringLiteral("2,2026-01-05 10:30:00,20260105,Default,1,7,可乐,1,2.50,2.50"),
+        QStringLiteral("4,2026-01-05 15:45:10,20260105,Default,1,12,面包,3,4.00,12.00"),
+        QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,1,30,\"纸巾, 大包\",1,6.60,6.60"),
+        QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,2,31,(商品已删除),2,0.00,0.00"),
+    };
+    QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF") + (rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
 void SalesToolTest::refusalsChangeNothing_data() {

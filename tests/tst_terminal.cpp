@@ -1,8 +1,11 @@
 #include "app/program.h"
+#include "core/money.h"
+#include "platform/widgets.h"
 #include "support/controlcheck.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
+#include "terminal/pendinglist.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -23,6 +26,32 @@ QStringList rowTexts(const QTreeWidget* list, int row) {
     return texts;
 }
 
+QList<QStringList> allRowTexts(const QTreeWidget* list) {
+    QList<QStringList> rows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        rows.append(rowTexts(list, row));
+    return rows;
+}
+
+// A mark on each row of the list that only the same row object carries later: an address
+// could be taken again by a new row.
+constexpr int rowMark = Qt::UserRole + 100;
+
+void markRows(QTreeWidget* list) {
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        list->topLevelItem(row)->setData(0, rowMark, row);
+}
+
+QList<int> markedRows(const QTreeWidget* list) {
+    QList<int> marked;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QVariant mark = list->topLevelItem(row)->data(0, rowMark);
+        if (mark.isValid())
+            marked.append(mark.toInt());
+    }
+    return marked;
+}
+
 } // namespace
 
 class TerminalTest : public QObject {
@@ -32,6 +61,8 @@ private slots:
     void windowOpensEmptyWithZeroTotal();
     void reListShowsThePendingSale_data();
     void reListShowsThePendingSale();
+    void reListUpdatesTheRowsInPlace_data();
+    void reListUpdatesTheRowsInPlace();
     void missingDatabaseEndsStartUp_data();
     void missingDatabaseEndsStartUp();
     void lockedDatabaseIsReportedAsInUse();
@@ -41,6 +72,7 @@ private slots:
     void closingDeletesThePendingLines();
     void aDatabaseFailureOnClosingIsReportedAndTheWindowCloses();
     void aboutSaysHelloWorld();
+    void controlsCarryTheirNamesLayoutAndTabOrder_data();
     void controlsCarryTheirNamesLayoutAndTabOrder();
     void labelsReadTheirTextAndTheTotalItsAmount();
     void enterPressesTheFocusedButton_data();
@@ -153,6 +185,67 @@ void TerminalTest::reListShowsThePendingSale() {
         shown.append(rowTexts(ui.bg, row));
     QCOMPARE(shown, rows);
     QCOMPARE(ui.TotMoney->text(), total);
+}
+
+void TerminalTest::reListUpdatesTheRowsInPlace_data() {
+    QTest::addColumn<QStringList>("changes");
+    // The rows before the change that the list still holds after it, in their new order.
+    QTest::addColumn<QList<int>>("kept");
+    QTest::newRow("a line counted up keeps every row")
+        << QStringList{QStringLiteral("UPDATE 临时 SET 数量 = 数量 + 1 WHERE 商品编号 = 2")} << QList<int>{0, 1, 2};
+    QTest::newRow("a new line is added after the others")
+        << QStringList{QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (4, 'Default', 1)")}
+        << QList<int>{0, 1, 2};
+    QTest::newRow("a price and a name changed meanwhile show in their rows")
+        << QStringList{QStringLiteral("UPDATE 商品 SET 单价 = 9.99 WHERE 商品编号 = 1"),
+                       QStringLiteral("UPDATE 商品 SET 商品名 = '黑面包' WHERE 商品编号 = 3")}
+        << QList<int>{0, 1, 2};
+    QTest::newRow("a line deleted elsewhere takes only its row away")
+        << QStringList{QStringLiteral("DELETE FROM 临时 WHERE 商品编号 = 2")} << QList<int>{0, 2};
+    QTest::newRow("the first and the last line deleted, one added")
+        << QStringList{QStringLiteral("DELETE FROM 临时 WHERE 商品编号 IN (1, 3)"),
+                       QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (1, 'Default', 5)")}
+        << QList<int>{1};
+    QTest::newRow("an article deleted while pending shows as deleted in its row")
+        << QStringList{QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = 1")} << QList<int>{0, 1, 2};
+    QTest::newRow("every line deleted empties the list")
+        << QStringList{QStringLiteral("DELETE FROM 临时")} << QList<int>{};
+    QTest::newRow("another operator's new line changes nothing")
+        << QStringList{QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (4, 'Other', 1)")}
+        << QList<int>{0, 1, 2};
+}
+
+// After any change of the pending lines the list shows what a list filled afresh from them
+// shows, and the rows of the lines that stayed are the same rows as before.
+void TerminalTest::reListUpdatesTheRowsInPlace() {
+    QFETCH(QStringList, changes);
+    QFETCH(QList<int>, kept);
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("可乐"), 2.5);
+    shop.addArticle(2, QStringLiteral("糖"), 0.125);
+    shop.addArticle(3, QStringLiteral("面包"), 4);
+    shop.addArticle(4, QStringLiteral("盐"), 1.5);
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    for (int number : {1, 2, 3})
+        shop.addPendingLine(number, QStringLiteral("Default"), number);
+    const TerminalControls ui(program.main());
+    program.main().ReList();
+    QCOMPARE(ui.bg->topLevelItemCount(), 3);
+    markRows(ui.bg);
+    for (const QString& change : changes)
+        shop.exec(change);
+    program.main().ReList();
+
+    Store store;
+    store.open(shop.databasePath(), Store::Access::ReadOnly);
+    QTreeWidget rebuilt;
+    setUpReportList(&rebuilt, {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
+                               QStringLiteral("单价"), QStringLiteral("小计")});
+    const double total = PendingList(&rebuilt).show(store.pendingLines(QStringLiteral("Default")));
+    QCOMPARE(allRowTexts(ui.bg), allRowTexts(&rebuilt));
+    QCOMPARE(ui.TotMoney->text(), moneyText(total));
+    QCOMPARE(markedRows(ui.bg), kept);
 }
 
 void TerminalTest::missingDatabaseEndsStartUp_data() {
@@ -304,8 +397,24 @@ void TerminalTest::aboutSaysHelloWorld() {
     QCOMPARE(shop.dialogs.shown.first().icon, Dialogs::Icon::Information);
 }
 
+void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder_data() {
+    QTest::addColumn<QString>("configLine");
+    QTest::addColumn<QStringList>("menus");
+    const QStringList documented{QStringLiteral("商品 添加 查号 编辑"), QStringLiteral("业绩 显示 打印"),
+                                 QStringLiteral("系统 设置 关于")};
+    QTest::newRow("without 扩展功能 the window has the three documented menus") << QString() << documented;
+    QTest::newRow("扩展功能=0 is the same") << QStringLiteral("扩展功能=0") << documented;
+    QTest::newRow("扩展功能=1 adds the 收银 menu after them and moves nothing")
+        << QStringLiteral("扩展功能=1")
+        << documented + QStringList{QStringLiteral("收银 数量 删除行 挂单 取单")};
+}
+
 void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
+    QFETCH(QString, configLine);
+    QFETCH(QStringList, menus);
     TestShop shop;
+    if (!configLine.isEmpty())
+        shop.addConfigLine(configLine);
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     Main& main = program.main();
@@ -341,15 +450,14 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
     }
     QCOMPARE(main.menuBar()->font(), QApplication::font(main.menuBar()));
 
-    QStringList menus;
+    QStringList shownMenus;
     for (QAction* menu : main.menuBar()->actions()) {
         QStringList entry{menu->text()};
         for (QAction* command : menu->menu()->actions())
             entry << command->text();
-        menus << entry.join(u' ');
+        shownMenus << entry.join(u' ');
     }
-    QCOMPARE(menus, QStringList({QStringLiteral("商品 添加 查号 编辑"), QStringLiteral("业绩 显示 打印"),
-                                 QStringLiteral("系统 设置 关于")}));
+    QCOMPARE(shownMenus, menus);
 
     QTRY_COMPARE(QApplication::focusWidget(), ui.bg);
     QWidget* expectedOrder[] = {ui.Text1, ui.Text2, ui.Text3, ui.Text4, ui.Command1, ui.Command2, ui.bg};

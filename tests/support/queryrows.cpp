@@ -22,3 +22,20 @@ QList<QVariantList> queryRows(const QSqlDatabase& db, const QString& sql, const 
     }
     return out;
 }
+
+QStringList tablesOfFile(const QString& path) {
+    const QString name = QStringLiteral("tables-of-file");
+    QStringList tables;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        if (db.open() &&
+            query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+            while (query.next())
+                tables.append(query.value(0).toString());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return tables;
+}

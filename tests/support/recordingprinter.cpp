@@ -33,6 +33,8 @@ QStringList RecordingPrinter::lastDocumentLines() const {
 }
 
 JobFate RecordingPrinter::jobFate(const QString& reference, const QString& jobName) {
+    if (isNoRecordReference(reference))
+        return JobFate::NoRecord;
     if (fateAnswer)
         return *fateAnswer;
     if (reference.startsWith(recordedPrefix))
@@ -44,6 +46,10 @@ JobFate RecordingPrinter::jobFate(const QString& reference, const QString& jobNa
             return JobFate::Reached;
     }
     return spooled(jobName) ? JobFate::Reached : JobFate::Lost;
+}
+
+QString RecordingPrinter::referenceBeforeSending() {
+    return noRecordPrinter.isEmpty() ? QString() : noRecordReference(noRecordPrinter);
 }
 
 QString RecordingPrinter::deliver(const PrintedDocument& document) {

@@ -16,8 +16,10 @@ public:
     QStringList lastDocumentLines() const;
 
     // A job reached the printer when this printer recorded it (by reference, or by job
-    // name in documents or in the spool file), unless fateAnswer says otherwise.
+    // name in documents or in the spool file), unless fateAnswer says otherwise; a job
+    // sent to a printer that keeps no record is NoRecord.
     JobFate jobFate(const QString& reference, const QString& jobName) override;
+    QString referenceBeforeSending() override;
 
     QList<PrintedDocument> documents;
     bool failing = false;
@@ -26,6 +28,9 @@ public:
     // When set, the name of every delivered job is appended to this file as one line before
     // deliver returns, so that a later process still finds the jobs of one that was killed.
     QString spoolPath;
+    // When set, this printer stands for a device or network printer of that name, which
+    // keeps no record of its jobs.
+    QString noRecordPrinter;
     // Called once a document has been delivered, before deliver returns.
     std::function<void()> delivered;
 

@@ -97,6 +97,13 @@ QString TestShop::iniPath() const {
     return m_dir.filePath(QStringLiteral("Config.ini"));
 }
 
+void TestShop::addConfigLine(const QString& line) {
+    QByteArray text = fileBytes(iniPath());
+    if (text.isEmpty())
+        text = gbk(QStringLiteral("[系统设置]\r\n"));
+    writeFile(iniPath(), text + gbk(line + QStringLiteral("\r\n")));
+}
+
 void TestShop::reconnect() {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     db.close();

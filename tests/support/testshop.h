@@ -24,6 +24,10 @@ public:
     QString databasePath() const;
     QString iniPath() const;
 
+    // Adds a line such as "扩展功能=1" to [系统设置] of the folder's Config.ini (GBK), making
+    // the file when there is none.
+    void addConfigLine(const QString& line);
+
     // Opens the side connection again, on a database file that has been replaced.
     void reconnect();
 

@@ -1,14 +1,10 @@
-#include "terminal/receipt.h"
+#include "printing/receipt.h"
 
-#include "core/datekeys.h"
 #include "core/money.h"
 #include "core/numbers.h"
-#include "platform/clock.h"
+#include "core/printedtext.h"
 #include "printing/lineprinter.h"
 #include "printing/printedheader.h"
-#include "settings/configkeys.h"
-#include "store/store.h"
-#include "terminal/pendingsale.h"
 
 namespace {
 
@@ -48,28 +44,7 @@ void printNote(LinePrinter& printer, const QString& note) {
 
 } // namespace
 
-SaleRecord receiptSale(Store& conn, const Clock& clock, const QString& folder, const QString& operatorName, double cash,
-                       double cheque, double card, double tendered) {
-    SaleRecord sale;
-    sale.shopName = readConfig(ConfigKey::ShopName, folder);
-    const QDateTime now = clock.now();
-    sale.time = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    sale.dayKey = dayKey(now.date());
-    sale.operatorName = operatorName;
-    for (const PendingLine& line : conn.pendingLines(operatorName)) {
-        const PendingRow row = pendingRow(line);
-        sale.lines.append({row.number, row.name, row.quantity, row.price});
-        sale.goodsTotal += row.subtotal();
-    }
-    sale.cash = std::max(cash, 0.0);
-    sale.cheque = std::max(cheque, 0.0);
-    sale.card = std::max(card, 0.0);
-    sale.change = tendered - sale.goodsTotal;
-    sale.note = readConfig(ConfigKey::FooterNote, folder);
-    return sale;
-}
-
-QString printReceiptOf(LinePrinter& printer, const SaleRecord& sale, const QString& jobName, const QString& copyMark) {
+QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString& jobName, const QString& copyMark) {
     try {
         printer.setJobName(jobName);
         printer.PrintLine(copyMark + QStringLiteral("欢迎光临") + sale.shopName);
@@ -92,11 +67,4 @@ QString printReceiptOf(LinePrinter& printer, const SaleRecord& sale, const QStri
         printer.discardDocument();
         throw;
     }
-}
-
-double PrintReceipt(Store& conn, LinePrinter& printer, const Clock& clock, const QString& folder,
-                    const QString& operatorName, double cash, double cheque, double card, double tendered) {
-    const SaleRecord sale = receiptSale(conn, clock, folder, operatorName, cash, cheque, card, tendered);
-    printReceiptOf(printer, sale);
-    return sale.goodsTotal;
 }

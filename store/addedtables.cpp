@@ -1,0 +1,82 @@
+#include "store/addedtables.h"
+
+#include "core/failure.h"
+#include "store/engine.h"
+#include "store/heldsalesschema.h"
+#include "store/journalschema.h"
+#include "store/sqlsupport.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace sql {
+
+namespace {
+
+bool complete(const QSqlDatabase& db, const TableSet& set) {
+    for (const auto& [table, columns] : set.tables) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table +
+                        QStringLiteral(" LIMIT 0")))
+            return false;
+    }
+    return true;
+}
+
+QSet<QString> tableNames(const QSqlDatabase& db) {
+    QSqlQuery query = prepared(db, dialectOf(db).tableNames);
+    run(query, QStringLiteral("查找数据库中的表"));
+    QSet<QString> names;
+    while (query.next())
+        names.insert(query.value(0).toString());
+    return names;
+}
+
+bool anyTableOf(const TableSet& set, const QSet<QString>& names) {
+    for (const auto& table : set.tables) {
+        if (names.contains(table.first))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const TableSet& tableSet(AddedTables set) {
+    return set == AddedTables::Journal ? journalTables() : heldSalesTables();
+}
+
+std::vector<SetState> openAddedTables(const QSqlDatabase& db, bool writable, const std::function<void()>& keepCopy) {
+    std::vector<SetState> states(size_t(AddedTables::Count), SetState::Present);
+    QStringList missing;
+    std::vector<size_t> added;
+    const QSet<QString> names = tableNames(db);
+    for (size_t i = 0; i < states.size(); ++i) {
+        const TableSet& set = tableSet(AddedTables(i));
+        if (complete(db, set))
+            continue;
+        states[i] = SetState::Off;
+        if (writable && !anyTableOf(set, names)) {
+            missing << set.what;
+            added.push_back(i);
+        }
+    }
+    if (added.empty())
+        return states;
+    try {
+        keepCopy();
+        Transaction transaction(db, QStringLiteral("建立") + missing.join(QStringLiteral("、")));
+        for (size_t i : added) {
+            for (const QString& statement : tableSet(AddedTables(i)).schema)
+                runText(db, forEngine(statement, dialectOf(db)));
+        }
+        transaction.commit();
+        for (size_t i : added)
+            states[i] = SetState::Added;
+    } catch (const Failure&) {
+        // A database that cannot be written opens as it did, only without the sets it lacks.
+    }
+    return states;
+}
+
+} // namespace sql

@@ -1,0 +1,127 @@
+// Held sales: 挂单 holds one row per sale put aside, 挂单明细 its pending lines in their order.
+#include "store/heldsalesschema.h"
+#include "store/sqlsupport.h"
+#include "store/store.h"
+
+#include "core/failure.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+using sql::numberIn;
+using sql::run;
+
+const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+} // namespace
+
+namespace sql {
+
+const TableSet& heldSalesTables() {
+    static const TableSet tables{
+        QStringLiteral("挂单表"),
+        {{QStringLiteral("挂单"), QStringLiteral("挂单号, 时间, 操作员, 合计, 说明")},
+         {QStringLiteral("挂单明细"), QStringLiteral("挂单号, 行号, 商品编号, 数量")}},
+        {
+            QStringLiteral("CREATE TABLE 挂单 (挂单号 %4, 时间 TEXT NOT NULL, 操作员 TEXT NOT NULL, 合计 %2 NOT NULL, "
+                           "说明 TEXT)"),
+            QStringLiteral("CREATE TABLE 挂单明细 (挂单号 INTEGER NOT NULL, 行号 INTEGER NOT NULL, 商品编号 %2, "
+                           "数量 INTEGER, PRIMARY KEY (挂单号, 行号))"),
+        },
+    };
+    return tables;
+}
+
+} // namespace sql
+
+std::optional<int> Store::holdPendingSale(const QString& operatorName, const QDateTime& time, double total,
+                                          const QString& remark) {
+    std::optional<int> result{};
+    operation(QStringLiteral("挂单"), Rerun::WritesNotBegun, [&] {
+        const QSqlDatabase db = this->db();
+        sql::Transaction transaction(db, QStringLiteral("挂单"));
+        // Asked first: a server's numbering does not take back a number once taken.
+        if (pendingLineCount(operatorName) == 0) {
+            result = std::nullopt;
+            return;
+        }
+        QSqlQuery held = sql::prepared(
+            db, QStringLiteral("INSERT INTO 挂单 (时间, 操作员, 合计, 说明) VALUES (?, ?, ?, ?) RETURNING 挂单号"));
+        held.bindValue(0, time.toString(timeFormat));
+        held.bindValue(1, operatorName);
+        held.bindValue(2, total);
+        held.bindValue(3, remark.isEmpty() ? QVariant() : QVariant(remark));
+        run(held, QStringLiteral("挂单"));
+        if (!held.next())
+            throw Failure(QStringLiteral("数据库错误: 挂单\n没有取得挂单号"));
+        const int number = held.value(0).toInt();
+        held.finish();
+        QSqlQuery lines = sql::prepared(
+            db,
+            QStringLiteral("INSERT INTO 挂单明细 (挂单号, 行号, 商品编号, 数量) "
+                           "SELECT ?, row_number() OVER (ORDER BY rowid), 商品编号, 数量 FROM 临时 WHERE 操作员 = ?"));
+        lines.bindValue(0, number);
+        lines.bindValue(1, operatorName);
+        run(lines, QStringLiteral("挂单"));
+        deletePendingLines(operatorName);
+        transaction.commit();
+        result = number;
+    });
+    return result;
+}
+
+QList<HeldSale> Store::heldSales() {
+    QList<HeldSale> result{};
+    operation(QStringLiteral("读取挂单"), Rerun::Reads, [&] {
+        QSqlQuery query = sql::prepared(
+            this->db(),
+            QStringLiteral(
+                "SELECT h.挂单号, h.时间, h.操作员, h.合计, h.说明, "
+                "(SELECT count(*) FROM 挂单明细 d WHERE d.挂单号 = h.挂单号) FROM 挂单 h ORDER BY h.挂单号"));
+        query.setForwardOnly(true);
+        run(query, QStringLiteral("读取挂单"));
+        QList<HeldSale> sales;
+        while (query.next()) {
+            HeldSale sale;
+            sale.number = query.value(0).toInt();
+            sale.time = QDateTime::fromString(query.value(1).toString(), timeFormat);
+            sale.operatorName = query.value(2).toString();
+            sale.total = numberIn(query.value(3), QStringLiteral("合计"));
+            sale.remark = query.value(4).toString();
+            sale.lineCount = query.value(5).toInt();
+            sales.append(sale);
+        }
+        result = sales;
+    });
+    return result;
+}
+
+// The held sale's row is deleted first: on a server a second till deleting it waits for the
+// first one's commit and then finds it gone, so only one of them moves the lines.
+bool Store::recallHeldSale(int number, const QString& operatorName) {
+    bool result{};
+    operation(QStringLiteral("取单"), Rerun::WritesNotBegun, [&] {
+        const QSqlDatabase db = this->db();
+        sql::Transaction transaction(db, QStringLiteral("取单"));
+        QSqlQuery claim = sql::prepared(db, QStringLiteral("DELETE FROM 挂单 WHERE 挂单号 = ?"));
+        claim.bindValue(0, number);
+        run(claim, QStringLiteral("取单"));
+        if (claim.numRowsAffected() != 1) {
+            result = false;
+            return;
+        }
+        QSqlQuery lines =
+            sql::prepared(db, QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) "
+                                             "SELECT 商品编号, ?, 数量 FROM 挂单明细 WHERE 挂单号 = ? ORDER BY 行号"));
+        lines.bindValue(0, operatorName);
+        lines.bindValue(1, number);
+        run(lines, QStringLiteral("取单"));
+        QSqlQuery done = sql::prepared(db, QStringLiteral("DELETE FROM 挂单明细 WHERE 挂单号 = ?"));
+        done.bindValue(0, number);
+        run(done, QStringLiteral("取单"));
+        transaction.commit();
+        result = true;
+    });
+    return result;
+}

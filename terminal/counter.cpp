@@ -1,0 +1,210 @@
+// The 收银 menu of the shop extensions: the selected line's quantity and removal, holding and
+// recalling a sale.
+#include "terminal/counter.h"
+
+#include "core/money.h"
+#include "core/numbers.h"
+#include "core/quantity.h"
+#include "platform/failurerule.h"
+#include "platform/platform.h"
+#include "platform/widgets.h"
+#include "store/store.h"
+#include "terminal/choicewindow.h"
+#include "terminal/main.h"
+#include "terminal/pendinglist.h"
+#include "terminal/pendingsale.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTreeWidget>
+
+QString heldSalesOffMessage() {
+    return QStringLiteral("数据库中不能建立挂单表(挂单、挂单明细), 本次运行不能挂单和取单。");
+}
+
+QString interruptedRemark() {
+    return QStringLiteral("中断");
+}
+
+QString quantityRefusedMessage(int smallest) {
+    return QStringLiteral("数量必须是%1到%2的整数!").arg(smallest).arg(largestQuantity);
+}
+
+namespace {
+
+const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+QDateTime toTheSecond(const QDateTime& time) {
+    return QDateTime(time.date(), QTime(time.time().hour(), time.time().minute(), time.time().second()));
+}
+
+} // namespace
+
+void Main::createCounterMenu() {
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("收银"));
+    menu->setObjectName(QStringLiteral("收银"));
+    for (const CounterMenuEntry& entry : counterMenuEntries()) {
+        const QString caption = QString::fromUtf16(entry.caption);
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(caption);
+        action->setShortcut(QKeySequence(entry.key));
+        const CounterCommand command = entry.command;
+        connect(action, &QAction::triggered, this,
+                [this, command] { runHandler(m_platform, [this, command] { runCounterCommand(command); }); });
+    }
+    // The Delete key takes the selected line off while the list has the keyboard; in a box it
+    // deletes characters, as ever.
+    auto* removeLine = new QAction(bg);
+    removeLine->setObjectName(QStringLiteral("删除行键"));
+    removeLine->setShortcut(QKeySequence(Qt::Key_Delete));
+    removeLine->setShortcutContext(Qt::WidgetShortcut);
+    bg->addAction(removeLine);
+    connect(removeLine, &QAction::triggered, this,
+            [this] { runHandler(m_platform, [this] { runCounterCommand(CounterCommand::RemoveLine); }); });
+}
+
+void Main::runCounterCommand(CounterCommand command) {
+    switch (command) {
+    case CounterCommand::Quantity:
+        setSelectedQuantity();
+        break;
+    case CounterCommand::RemoveLine:
+        removeSelectedLine();
+        break;
+    case CounterCommand::Hold:
+        holdSale();
+        break;
+    case CounterCommand::Recall:
+        recallSale();
+        break;
+    }
+}
+
+QTreeWidgetItem* Main::selectedRow() const {
+    const QList<QTreeWidgetItem*> selected = bg->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+// After ReList, the line that was worked on is selected again, or, when it is gone, the row
+// that took its place, so that the cashier goes on with the keyboard where they were.
+void Main::selectLine(qint64 line, int orRow) {
+    const int row = m_pendingList->rowOf(line);
+    QTreeWidgetItem* found = row >= 0 ? bg->topLevelItem(row) : nullptr;
+    if (!found && bg->topLevelItemCount() > 0)
+        found = bg->topLevelItem(std::min(orRow, bg->topLevelItemCount() - 1));
+    if (found) {
+        bg->setCurrentItem(found);
+        bg->scrollToItem(found);
+    }
+}
+
+void Main::setSelectedQuantity() {
+    QTreeWidgetItem* row = selectedRow();
+    if (!row) {
+        m_platform.dialogs.beep();
+        return;
+    }
+    const int index = bg->indexOfTopLevelItem(row);
+    const qint64 line = m_pendingList->lineAt(index);
+    const QString name = row->text(keyedColumn(bg, QStringLiteral("商品名称")));
+    const QString answer =
+        m_platform.dialogs.askText(name + QStringLiteral(" 的数量 (0 删除此行):"), QStringLiteral("数量"),
+                                   row->text(keyedColumn(bg, QStringLiteral("数量"))));
+    // A cancelled box gives the empty text: nothing changes.
+    if (answer.trimmed().isEmpty())
+        return;
+    const std::optional<int> quantity = typedQuantity(answer, 0);
+    if (!quantity) {
+        m_platform.dialogs.showMessage(quantityRefusedMessage(0), QStringLiteral("提示"), Dialogs::Icon::Critical);
+        return;
+    }
+    if (*quantity == 0)
+        conn.deletePendingLine(line);
+    else
+        conn.setPendingQuantity(line, *quantity);
+    ReList();
+    selectLine(line, index);
+}
+
+void Main::removeSelectedLine() {
+    QTreeWidgetItem* row = selectedRow();
+    if (!row) {
+        m_platform.dialogs.beep();
+        return;
+    }
+    const int index = bg->indexOfTopLevelItem(row);
+    const qint64 line = m_pendingList->lineAt(index);
+    const QString name = row->text(keyedColumn(bg, QStringLiteral("商品名称")));
+    if (!m_platform.dialogs.askYesNo(QStringLiteral("删除 ") + name + QStringLiteral("?"), QStringLiteral("询问")))
+        return;
+    conn.deletePendingLine(line);
+    ReList();
+    selectLine(line, index);
+}
+
+void Main::holdSale() {
+    if (!conn.heldSalesOn()) {
+        m_platform.dialogs.showMessage(heldSalesOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+        return;
+    }
+    const std::optional<int> held =
+        conn.holdPendingSale(Manager, toTheSecond(m_platform.clock.now()), leadingNumber(TotMoney->text()));
+    if (!held) {
+        m_platform.dialogs.beep();
+        return;
+    }
+    ReList();
+    Text1->setFocus();
+}
+
+void Main::recallSale() {
+    if (!conn.heldSalesOn()) {
+        m_platform.dialogs.showMessage(heldSalesOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+        return;
+    }
+    if (conn.pendingLineCount(Manager) > 0) {
+        m_platform.dialogs.showMessage(QStringLiteral("请先结算或挂单当前的销售!"), QStringLiteral("提示"),
+                                       Dialogs::Icon::Information);
+        return;
+    }
+    const QList<HeldSale> sales = conn.heldSales();
+    if (sales.isEmpty()) {
+        m_platform.dialogs.showMessage(QStringLiteral("没有挂单!"), QStringLiteral("提示"), Dialogs::Icon::Information);
+        return;
+    }
+    QList<QStringList> rows;
+    for (const HeldSale& sale : sales)
+        rows.append({QString::number(sale.number), sale.time.toString(timeFormat), sale.operatorName,
+                     QString::number(sale.lineCount), moneyText(sale.total), sale.remark});
+    ChoiceWindow window(this, QStringLiteral("取单"),
+                        {QStringLiteral("挂单号"), QStringLiteral("时间"), QStringLiteral("操作员"),
+                         QStringLiteral("行数"), QStringLiteral("合计"), QStringLiteral("说明")},
+                        rows);
+    const std::optional<int> chosen = window.choose();
+    if (!chosen)
+        return;
+    if (!conn.recallHeldSale(sales.at(*chosen).number, Manager)) {
+        m_platform.dialogs.showMessage(QStringLiteral("这张挂单已被取走!"), QStringLiteral("提示"),
+                                       Dialogs::Icon::Information);
+        return;
+    }
+    ReList();
+    Text1->setFocus();
+}
+
+// The lines a run left behind are a customer's sale that was not paid: held, so that the
+// cashier can recall it, with the total they come to now.
+void Main::holdLeftPendingSale() {
+    const QList<PendingLine> lines = conn.pendingLines(Manager);
+    if (lines.isEmpty())
+        return;
+    double total = 0;
+    for (const PendingLine& line : lines)
+        total += pendingRow(line).subtotal();
+    // Kept as the list would have shown it.
+    conn.holdPendingSale(Manager, toTheSecond(m_platform.clock.now()), leadingNumber(moneyText(total)),
+                         interruptedRemark());
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// What the till says once at start-up when the extensions are on and the database cannot
+// take the held sales.
+QString heldSalesOffMessage();
+
+// The remark of a held sale that a start-up made from the lines a run left behind.
+QString interruptedRemark();
+
+// Refuses a typed quantity that is not a whole number from smallest to 9999.
+QString quantityRefusedMessage(int smallest);

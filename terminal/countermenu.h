@@ -1,0 +1,24 @@
+#pragma once
+
+#include <Qt>
+
+#include <span>
+
+// The commands of the 收银 menu, which the terminal window carries with the shop extensions on.
+enum class CounterCommand {
+    Quantity,   // 数量: the quantity of the selected line
+    RemoveLine, // 删除行: the selected line off the sale
+    Hold,       // 挂单: the pending sale put aside as a held sale
+    Recall,     // 取单: a held sale made the pending sale again
+};
+
+// One entry of the menu: its caption, which is also its object name, and its function key,
+// shown beside it in the menu.
+struct CounterMenuEntry {
+    CounterCommand command;
+    const char16_t* caption;
+    Qt::Key key;
+};
+
+// The entries in the menu's order. The README's table of the 收银 menu lists the same.
+std::span<const CounterMenuEntry> counterMenuEntries();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "store/store.h"
+#include "terminal/pendingsale.h"
+
+#include <QList>
+
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The rows of the pending-sale list kept in step with the pending lines read from the
+// database: a line already shown keeps its row and gets only the texts that changed, rows are
+// added and removed only where the lines differ. What the list shows is what filling an
+// empty list with the lines would show.
+class PendingList {
+public:
+    // The list's columns must be set up (keys 商品编号, 商品名称, 数量, 单价, 小计).
+    explicit PendingList(QTreeWidget* list);
+
+    // Shows the lines, in their order, and returns the goods total: the unrounded sum of the
+    // subtotals.
+    double show(const QList<PendingLine>& lines);
+
+    // The pending line (its row identity) that a row of the list shows, and the row that
+    // shows a line (-1 for none).
+    qint64 lineAt(int row) const;
+    int rowOf(qint64 line) const;
+
+private:
+    struct Shown {
+        qint64 line = 0;
+        PendingRow row;
+    };
+    static bool isGone(const Shown& shown, const PendingLine& line);
+    void insertRow(int at, const PendingLine& line, const PendingRow& row);
+    void updateRow(int at, const PendingRow& row);
+    void removeRow(int at);
+    void setTexts(QTreeWidgetItem* item, const PendingRow& row, const PendingRow* before) const;
+
+    QTreeWidget* m_list;
+    int m_number;
+    int m_name;
+    int m_quantity;
+    int m_price;
+    int m_subtotal;
+    // What each row of the list shows, row by row.
+    std::vector<Shown> m_shown;
+};
