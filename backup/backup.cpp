@@ -66,7 +66,6 @@ QString stagedCopy(const QString& databasePath, const QString& copyPath) {
     }
     try {
         takeOwnerAndMode(staged, databasePath);
-        flushFileToDisk(staged);
     } catch (...) {
         QFile::remove(staged);
         throw;
@@ -174,7 +173,10 @@ std::optional<BackupCopy> newestGoodCopy(const QString& databasePath, const std:
     return std::nullopt;
 }
 
-QString restoreCopy(const QString& databasePath, const QString& copyPath, const QDateTime& now) {
+TakingsWouldBeLost::TakingsWouldBeLost(CarryOver carried)
+    : Failure(losesTakingsLines(carried, QString()).join(u'\n')), m_carried(std::move(carried)) {}
+
+RestoreOutcome restoreCopy(const QString& databasePath, const QString& copyPath, const QDateTime& now, bool force) {
     checkRestorable(copyPath);
     removeAbandonedRestores(databasePath);
     const bool present = QFileInfo::exists(databasePath);
@@ -185,17 +187,23 @@ QString restoreCopy(const QString& databasePath, const QString& copyPath, const 
             throw Failure(QStringLiteral("收银程序正在使用数据库, 不能恢复。请先关闭收银程序: ") + databasePath);
     }
     const QString staged = stagedCopy(databasePath, copyPath);
-    QString kept;
+    RestoreOutcome outcome;
     try {
+        if (present) {
+            outcome.carried = carryOver(databasePath, staged);
+            if (outcome.carried->losesTakings() && !force)
+                throw TakingsWouldBeLost(*outcome.carried);
+        }
+        flushFileToDisk(staged);
         if (present)
-            kept = keepCurrent(databasePath, now);
+            outcome.kept = keepCurrent(databasePath, now);
         renameInto(staged, databasePath);
     } catch (...) {
-        if (!kept.isEmpty())
-            undoKeep(databasePath, kept);
+        if (!outcome.kept.isEmpty())
+            undoKeep(databasePath, outcome.kept);
         QFile::remove(staged);
         throw;
     }
     flushFolderToDisk(QFileInfo(databasePath).absolutePath());
-    return kept;
+    return outcome;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/backupfiles.h"
+#include "backup/carryover.h"
 #include "core/failure.h"
 
 #include <QDate>
@@ -54,8 +55,27 @@ QString backupBeforeSchemaChange(const QString& databasePath, const QDate& today
 // The newest copy that passes PRAGMA quick_check.
 std::optional<BackupCopy> newestGoodCopy(const QString& databasePath, const std::atomic_bool* stop = nullptr);
 
+// What a restore did: the current file kept beside it, and what was carried from it into the
+// copy put in place (none when there was no current file).
+struct RestoreOutcome {
+    QString kept;
+    std::optional<CarryOver> carried;
+};
+
+// A restore that would lose takings the current file holds and the copy does not, since
+// nothing could be carried: it is done only when asked for by force.
+class TakingsWouldBeLost : public Failure {
+public:
+    explicit TakingsWouldBeLost(CarryOver carried);
+    const CarryOver& carried() const { return m_carried; }
+
+private:
+    CarryOver m_carried;
+};
+
 // Puts the copy in place of the database: checks the copy (integrity_check, the shop's
-// tables), refuses while a till holds the database, keeps the current file beside it as
-// <name>-恢复前-<yyyymmdd-hhmmss>.<ext>, and replaces it in one rename. Returns the path of
-// the kept file (empty when there was none). Throws Failure and changes nothing on error.
-QString restoreCopy(const QString& databasePath, const QString& copyPath, const QDateTime& now);
+// tables), refuses while a till holds the database, removes what killed restores left, carries
+// the journal's sales the copy lacks from the current file into it (carryover.h), keeps the
+// current file beside it as <name>-恢复前-<yyyymmdd-hhmmss>.<ext>, and replaces it in one
+// rename. Throws Failure, TakingsWouldBeLost without force, and changes nothing on error.
+RestoreOutcome restoreCopy(const QString& databasePath, const QString& copyPath, const QDateTime& now, bool force);

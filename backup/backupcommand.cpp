@@ -5,6 +5,7 @@
 #include "backup/sqlitefile.h"
 #include "core/failure.h"
 #include "settings/configkeys.h"
+#include "settings/programfolder.h"
 #include "store/serveraddress.h"
 
 #include <QDir>
@@ -20,8 +21,11 @@ const auto usage =
                    "\n"
                    "命令:\n"
                    "  list           列出备份: 日期、大小、是否通过检查\n"
-                   "  restore 文件   检查备份文件, 然后用它替换数据库 (先关闭收银程序);\n"
-                   "                 现在的数据库改名为 <名称>-恢复前-<日期-时间> 留在原处\n"
+                   "  restore [--force] 文件\n"
+                   "                 检查备份文件, 然后用它替换数据库 (先关闭收银程序);\n"
+                   "                 现在的数据库改名为 <名称>-恢复前-<日期-时间> 留在原处。\n"
+                   "                 备份之后的销售单 (连同营业额) 从现在的数据库补入, 读不出来的列出;\n"
+                   "                 一张也补不进来而现在的数据库有备份里没有的营业额时, 要加 --force\n"
                    "  now            立即备份一次\n"
                    "\n"
                    "备份在数据库旁边的 备份 文件夹中。不给 --db 时, 数据库是程序文件夹中 Config.ini 的\n"
@@ -33,8 +37,10 @@ const auto usage =
 struct Command {
     QString programFolder;
     QString databasePath;
+    bool databaseGiven = false;
     QString name;
     QStringList operands;
+    bool force = false;
 };
 
 std::optional<Command> parse(QStringList arguments, const QString& programFolder) {
@@ -45,6 +51,7 @@ std::optional<Command> parse(QStringList arguments, const QString& programFolder
         if (db + 1 >= arguments.size())
             return std::nullopt;
         command.databasePath = arguments.at(db + 1);
+        command.databaseGiven = true;
         arguments.remove(db, 2);
     } else {
         command.databasePath = readConfigWithoutWriting(ConfigKey::DatabasePath, programFolder);
@@ -52,8 +59,10 @@ std::optional<Command> parse(QStringList arguments, const QString& programFolder
     if (arguments.isEmpty())
         return std::nullopt;
     command.name = arguments.takeFirst();
-    command.operands = arguments;
     const bool restore = command.name == QStringLiteral("restore");
+    if (restore)
+        command.force = arguments.removeAll(QStringLiteral("--force")) > 0;
+    command.operands = arguments;
     const bool known = restore || command.name == QStringLiteral("list") || command.name == QStringLiteral("now");
     if (!known || command.operands.size() != (restore ? 1 : 0))
         return std::nullopt;
@@ -105,12 +114,33 @@ QString copyPathOf(const QString& databasePath, const QString& operand) {
     return QFileInfo::exists(inFolder) ? inFolder : operand;
 }
 
+QString quoted(const QString& path) {
+    return u'"' + path + u'"';
+}
+
+// The same restore with --force, as the shop would type it.
+QString forcedRestoreCommand(const Command& command, const QString& copy) {
+    QString line = companionCommand(command.programFolder, QStringLiteral("corvane-backup"));
+    if (command.databaseGiven)
+        line += QStringLiteral(" --db ") + quoted(command.databasePath);
+    return line + QStringLiteral(" restore --force ") + quoted(copy);
+}
+
 void restore(const Command& command, const QDateTime& now, QTextStream& out) {
     const QString copy = copyPathOf(command.databasePath, command.operands.first());
-    const QString kept = restoreCopy(command.databasePath, copy, now);
+    RestoreOutcome outcome;
+    try {
+        outcome = restoreCopy(command.databasePath, copy, now, command.force);
+    } catch (const TakingsWouldBeLost& refused) {
+        throw Failure(losesTakingsLines(refused.carried(), forcedRestoreCommand(command, copy)).join(u'\n'));
+    }
     out << QStringLiteral("已用备份恢复数据库: ") << copy << QStringLiteral(" -> ") << command.databasePath << u'\n';
-    if (!kept.isEmpty())
-        out << QStringLiteral("原来的数据库保留为: ") << kept << u'\n';
+    if (!outcome.kept.isEmpty())
+        out << QStringLiteral("原来的数据库保留为: ") << outcome.kept << u'\n';
+    if (outcome.carried) {
+        for (const QString& line : carryOverLines(*outcome.carried))
+            out << line << u'\n';
+    }
 }
 
 void copyNow(const QString& databasePath, const QDateTime& now, QTextStream& out) {

@@ -155,6 +155,11 @@ QString checkDatabaseFile(const QString& path, CheckDepth depth, const std::atom
     return problems.isEmpty() ? QStringLiteral("检查没有结果") : problems.join(u'\n');
 }
 
+void rollBackJournalBeside(const QString& path) {
+    const Connection db(path, SQLITE_OPEN_READWRITE);
+    db.exec("PRAGMA schema_version");
+}
+
 void flushFileToDisk(const QString& path) {
     flush(path, O_RDONLY, QStringLiteral("无法写入磁盘: "));
 }

@@ -21,6 +21,11 @@ void copyDatabaseSnapshot(const QString& source, const QString& destination, con
 // when another connection keeps the file locked for longer than a few seconds.
 QString checkDatabaseFile(const QString& path, CheckDepth depth, const std::atomic_bool* stop = nullptr);
 
+// Rolls back the transaction a rollback journal beside the file holds, as SQLite's writer does
+// on its first read: for a scratch copy of a file and its journal, which is then read as the
+// file's last committed state. Throws Failure.
+void rollBackJournalBeside(const QString& path);
+
 // fsync of a file, and of a folder after a rename in it. Throw Failure.
 void flushFileToDisk(const QString& path);
 void flushFolderToDisk(const QString& path);

@@ -1,6 +1,7 @@
 // receipt_escpos: a receipt of 50 item lines sent to an ESC/POS printer in text mode (the
-// job built from the line model and written to a device file), beside the raw write of the
-// same bytes (the floor) and beside the PDF path's drawing of the same document.
+// job built from the line model and written to a character device, /dev/null, through the
+// real transport), beside the raw write of the same bytes (the floor) and beside the PDF
+// path's drawing of the same document.
 #include "cases.h"
 #include "pairedtiming.h"
 
@@ -11,7 +12,6 @@
 #include "support/pdftext.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,7 +49,7 @@ PrintedDocument receiptOf(int lines) {
 }
 
 void rawWrite(const QString& path, const QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
     if (fd >= 0) {
         if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
             std::abort();
@@ -57,18 +57,14 @@ void rawWrite(const QString& path, const QByteArray& bytes) {
     }
 }
 
+// The printer is a character device, as a USB printer is; a regular file is no printer.
 struct Bench {
-    QTemporaryDir folder;
-    QString device;
+    QString device = QStringLiteral("/dev/null");
     PrintedDocument document;
     PrinterSettings settings;
 
-    explicit Bench(int lines) : device(folder.filePath(QStringLiteral("lp0"))), document(receiptOf(lines)) {
-        QFile(device).open(QIODevice::WriteOnly);
-    }
+    explicit Bench(int lines) : document(receiptOf(lines)) {}
     void sendEscPos() const { sendToDevice(device, escPosJob(document, settings), device); }
-    // The file grows by a receipt per turn; emptied between turns, untimed.
-    void empty() const { QFile(device).resize(0); }
 };
 
 void escPosAgainstRawWrite(benchmark::State& state, int lines) {
@@ -77,9 +73,7 @@ void escPosAgainstRawWrite(benchmark::State& state, int lines) {
     PairedTiming timing;
     for (auto _ : state) {
         const double caseSeconds = PairedTiming::seconds([&] { bench.sendEscPos(); });
-        bench.empty();
         const double floorSeconds = PairedTiming::seconds([&] { rawWrite(bench.device, bytes); });
-        bench.empty();
         timing.add(state, caseSeconds, floorSeconds);
     }
     timing.report(state);
@@ -91,7 +85,6 @@ void escPosAgainstPdf(benchmark::State& state, int lines) {
     PairedTiming timing;
     for (auto _ : state) {
         const double caseSeconds = PairedTiming::seconds([&] { bench.sendEscPos(); });
-        bench.empty();
         QByteArray pdf;
         const double pdfSeconds = PairedTiming::seconds([&] { pdf = pdfDocument(bench.document, roll); });
         benchmark::DoNotOptimize(pdf.data());

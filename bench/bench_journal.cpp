@@ -14,12 +14,18 @@
 #include "support/fakeclock.h"
 #include "support/recordingprinter.h"
 
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <ctime>
+
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +142,74 @@ void journalDay(benchmark::State& state, int days) {
     timing.report(state);
 }
 
+// The least that writes the same export: the month's settled lines with their sales, every
+// column read, written as CSV lines with fprintf and synced, as the tool's file is.
+int bareExport(sqlite3* db, const QByteArray& from, const QByteArray& to, const QByteArray& path) {
+    const char* const sql =
+        "SELECT s.单号, s.时间, s.日期, s.操作员, l.行号, l.商品编号, l.商品名, l.数量, l.单价 "
+        "FROM 销售单 s JOIN 销售明细 l ON l.单号 = s.单号 WHERE s.日期 BETWEEN ? AND ? AND s.状态 = '已结算' "
+        "ORDER BY s.单号, l.行号";
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, from.constData(), int(from.size()), SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, to.constData(), int(to.size()), SQLITE_STATIC);
+    FILE* out = std::fopen(path.constData(), "wb");
+    std::fputs("\xEF\xBB\xBF单号,时间,日期,操作员,行号,商品编号,商品名,数量,单价,小计\r\n", out);
+    int rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const double quantity = sqlite3_column_double(statement, 7);
+        const double price = sqlite3_column_double(statement, 8);
+        std::fprintf(out, "%d,%s,%s,%s,%d,%.0f,%s,%g,%.2f,%.2f\r\n", sqlite3_column_int(statement, 0),
+                     sqlite3_column_text(statement, 1), sqlite3_column_text(statement, 2),
+                     sqlite3_column_text(statement, 3), sqlite3_column_int(statement, 4),
+                     sqlite3_column_double(statement, 5), sqlite3_column_text(statement, 6), quantity, price,
+                     quantity * price);
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    std::fflush(out);
+    fsync(fileno(out));
+    std::fclose(out);
+    return rows;
+}
+
+// corvane-sales export of one month of the journal beside the bare export.
+void journalExport(benchmark::State& state, int days) {
+    const QString path = journalyear::cachedJournalDatabase(benchCacheFolder(), days);
+    const QString from = journalyear::middleDay(days);
+    const QString to =
+        QDate::fromString(from, QStringLiteral("yyyyMMdd")).addDays(29).toString(QStringLiteral("yyyyMMdd"));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("sales.csv"));
+    const QString bareCsv = folder.filePath(QStringLiteral("bare.csv"));
+    RecordingPrinter printer;
+    FakeClock clock;
+    PairedTiming timing;
+    bool agreed = true;
+    for (auto _ : state) {
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        SalesTool tool{QString(), printer, clock, outStream, errStream};
+        int status = -1;
+        const double caseSeconds = PairedTiming::seconds([&] {
+            status = tool.run({QStringLiteral("--db"), path, QStringLiteral("export"), from, to, csv});
+        });
+        int rows = 0;
+        const double floorSeconds = PairedTiming::seconds(
+            [&] { rows = bareExport(db, from.toUtf8(), to.toUtf8(), QFile::encodeName(bareCsv)); });
+        agreed = agreed && status == 0 && rows > 0 && QFileInfo(csv).size() > 0;
+        timing.add(state, caseSeconds, floorSeconds);
+    }
+    sqlite3_close(db);
+    if (!agreed)
+        state.SkipWithError("the export failed or the month had no sales");
+    timing.report(state);
+}
+
 } // namespace
 
 void registerJournal(int days) {
@@ -143,6 +217,10 @@ void registerJournal(int days) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(QStringLiteral("journal_day/days:%1").arg(days).toUtf8().constData(), journalDay, days)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(QStringLiteral("journal_export/days:%1/month").arg(days).toUtf8().constData(),
+                                 journalExport, days)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
 }

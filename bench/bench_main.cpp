@@ -58,6 +58,9 @@ void registerCases(const Options& options) {
         registerSearch(articles);
     }
     registerStartUp(sizes.front());
+#ifdef CORVANE_BENCH_ENDTOEND
+    registerEndToEnd(sizes.back());
+#endif
     if (sizes.back() != sizes.front())
         registerStartUp(sizes.back());
     // At one size the memory case only shows that it runs: a few scans do.

@@ -302,9 +302,12 @@ void registerServer(qint64 articles, int lines, int tills, int sales, qint64 dum
         sales)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(
-        QStringLiteral("server_scan_during_dump/articles:%1/lines:%2").arg(dumpArticles).arg(lines).toUtf8().constData(),
-        scanDuringDump, dumpArticles, lines)
+    benchmark::RegisterBenchmark(QStringLiteral("server_scan_during_dump/articles:%1/lines:%2")
+                                     .arg(dumpArticles)
+                                     .arg(lines)
+                                     .toUtf8()
+                                     .constData(),
+                                 scanDuringDump, dumpArticles, lines)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -17,3 +17,6 @@ void registerEscPos(int lines);
 void registerServer(qint64 articles, int lines, int tills, int sales, qint64 dumpArticles);
 void registerBackup(qint64 articles);
 void registerScanDuringBackup(qint64 articles, int lines);
+// The shipped till under a virtual X server, typed into with XTest and watched with XDamage;
+// built where Xlib, XTest and XDamage are installed.
+void registerEndToEnd(qint64 articles);

@@ -17,7 +17,7 @@ namespace shopdata {
 namespace {
 
 // Bump when the generated data change, so that stale caches are not reused.
-constexpr int dataVersion = 1;
+constexpr int dataVersion = 2;
 
 const std::array origins = {u"东北", u"四川", u"云南", u"山东", u"广式", u"台式", u"港式", u"北京", u"上海", u"新疆"};
 const std::array kinds = {u"精选", u"特级", u"优质", u"家庭装", u"经典", u"原味", u"无糖", u"低脂",
@@ -103,6 +103,10 @@ double price(qint64 index) {
 
 QString searchKeywords() {
     return QStringLiteral("香辣 牛肉面");
+}
+
+QString fewHitsKeywords() {
+    return QStringLiteral("四川香辣牛肉面 500毫升");
 }
 
 QString cachedShopDatabase(const QString& cacheFolder, qint64 articles) {

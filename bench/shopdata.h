@@ -14,8 +14,10 @@ double goodsNumber(qint64 index);
 QString articleName(qint64 index);
 double price(qint64 index);
 
-// The two keywords of the search case, as the cashier types them.
+// The two keywords of the search case, as the cashier types them: one in 450 names holds them.
 QString searchKeywords();
+// Keywords that one name in 49,500 holds.
+QString fewHitsKeywords();
 
 // The path of a generated shop database of this many articles in the cache folder, made
 // when it is not there yet (in one transaction, through the sqlite3 C API).

@@ -4,6 +4,8 @@
 #include "catalogue/controls.h"
 #include "catalogue/editgood.h"
 #include "catalogue/search.h"
+#include "core/failure.h"
+#include "platform/failurerule.h"
 #include "platform/platform.h"
 #include "platform/windowactivation.h"
 
@@ -57,6 +59,8 @@ void CatalogueCommands::searchGoods() {
     auto search = std::make_unique<Search>(m_conn);
     search->Keys = keys;
     search->load();
+    connect(search.get(), &Search::readFailed, this,
+            [this](const QString& message) { runHandler(m_platform, [&] { throw Failure(message); }); });
     m_search = search.release();
     showInFront(m_search);
 }

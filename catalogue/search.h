@@ -2,23 +2,29 @@
 
 #include <QWidget>
 
-class QTreeWidget;
+class QTreeView;
 class Store;
 
 // The goods-search window: the articles whose names hold the keywords Keys, in the order
-// typed. The list is filled once, when the window is loaded, and never refreshed.
+// typed. The search runs once, when the window is loaded, and is never run again; the list
+// reads its rows' texts a page at a time as it shows them.
 class Search final : public QWidget {
     Q_OBJECT
 public:
     explicit Search(Store& conn);
 
-    // Sets up the list and fills it with the articles that match Keys.
+    // Sets up the list and fills it with the articles that match Keys: counts them all and
+    // reads the first page (throws Failure).
     void load();
 
     QString Keys;
 
+signals:
+    // A page of the list could not be read as the list showed it.
+    void readFailed(const QString& message);
+
 private:
-    QTreeWidget* bg = nullptr;
+    QTreeView* bg = nullptr;
     Store& m_conn;
 };
 

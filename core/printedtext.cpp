@@ -14,6 +14,10 @@ bool isWide(char32_t c) {
 
 } // namespace
 
+int characterCells(char32_t character) {
+    return isWide(character) ? 2 : 1;
+}
+
 int textCells(const QString& text) {
     int cells = 0;
     for (char32_t c : text.toUcs4())

@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <cstdio>
 #include <mutex>
+
+Q_LOGGING_CATEGORY(databaseLog, "corvane.database")
 
 namespace {
 
@@ -35,12 +38,14 @@ const char* severity(QtMsgType type) {
     return "";
 }
 
-// The program's own warnings, and whatever is critical: the toolkit's chatter stays on standard
-// error, so that a till that only started writes no log.
+bool databaseLine(const QMessageLogContext& context) {
+    return context.category && qstrcmp(context.category, "corvane.database") == 0;
+}
+
+// The database log and whatever is critical: the toolkit's chatter is left out, so that a till
+// that only started writes no log.
 bool logged(QtMsgType type, const QMessageLogContext& context) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        return true;
-    return type == QtWarningMsg && context.category && qstrcmp(context.category, "corvane") == 0;
+    return type == QtCriticalMsg || type == QtFatalMsg || (type != QtDebugMsg && databaseLine(context));
 }
 
 void appendToLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -58,6 +63,11 @@ void appendToLog(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     appendToLog(type, context, message);
+    if (databaseLine(context) && type != QtDebugMsg) {
+        std::fputs((message + u'\n').toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        return;
+    }
     if (previousHandler)
         previousHandler(type, context, message);
 }

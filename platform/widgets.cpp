@@ -106,12 +106,25 @@ void makeFixedDialogWindow(QWidget* window, QSize clientSize) {
 void setUpReportList(QTreeWidget* list, const QStringList& keys) {
     list->setColumnCount(int(keys.size()));
     list->setHeaderLabels(keys);
+    setUpReportView(list);
+}
+
+void setUpReportView(QTreeView* list) {
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setItemsExpandable(false);
     // The one further display option: a row is selected and focused as a whole.
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setAllColumnsShowFocus(true);
+}
+
+int keyedColumn(const QTreeView* list, const QString& key) {
+    const QAbstractItemModel* model = list->model();
+    for (int column = 0; model && column < model->columnCount(); ++column) {
+        if (model->headerData(column, Qt::Horizontal).toString() == key)
+            return column;
+    }
+    return -1;
 }
 
 int keyedColumn(const QTreeWidget* list, const QString& key) {

@@ -10,6 +10,7 @@ class QLabel;
 class QObject;
 class QLineEdit;
 class QPushButton;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 
@@ -33,8 +34,11 @@ void makeFixedDialogWindow(QWidget* window, QSize clientSize);
 
 // A list in report view whose columns are addressed by key; each column's key is its caption.
 void setUpReportList(QTreeWidget* list, const QStringList& keys);
+// The same display options for a list whose rows and captions come from its model.
+void setUpReportView(QTreeView* list);
 // The position of the column with this key; -1 when there is none.
 int keyedColumn(const QTreeWidget* list, const QString& key);
+int keyedColumn(const QTreeView* list, const QString& key);
 
 // Controls that carry their given name as objectName, placed and in their font.
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry, const QFont& font);

@@ -33,19 +33,6 @@ private:
     QStringEncoder m_gb18030{"GB18030"};
 };
 
-// A row as runs of characters that stand side by side, each with the cell it starts at.
-QList<std::pair<int, QString>> runsOf(const PrintedRow& row) {
-    QList<std::pair<int, QString>> runs;
-    int next = -1;
-    for (const PlacedCharacter& placed : row) {
-        if (placed.cell != next || runs.isEmpty())
-            runs.append({placed.cell, QString()});
-        runs.last().second += placed.character;
-        next = placed.cell + textCells(placed.character);
-    }
-    return runs;
-}
-
 QByteArray textRows(const PrintedDocument& document, const PrinterSettings& settings) {
     const EscPosColumns columns = escPosColumns(settings.paperWidth);
     TextEncoder encoded(settings.encoding);
@@ -54,13 +41,13 @@ QByteArray textRows(const PrintedDocument& document, const PrinterSettings& sett
         out += command({FS, '&'});
     if (columns.smallFont)
         out += command({ESC, 'M', 1});
-    for (const PrintedRow& row : layOutRows(document.lines, columns.columns)) {
-        for (const auto& [cell, text] : runsOf(row)) {
-            if (cell > 0) {
-                const int dots = cell * columns.cellDots;
+    for (const PrintedRuns& row : layOutRuns(document.lines, columns.columns)) {
+        for (const PlacedRun& run : row) {
+            if (run.cell > 0) {
+                const int dots = run.cell * columns.cellDots;
                 out += command({ESC, '$', dots & 0xFF, dots >> 8});
             }
-            out += encoded(text);
+            out += encoded(run.text);
         }
         out += '\n';
     }

@@ -1,10 +1,19 @@
 #include "printing/printersettings.h"
 
+#include "core/failure.h"
 #include "settings/configkeys.h"
 
+#include <QFile>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 namespace {
+
+bool isRegularFile(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 PrinterTarget printerTarget(const QString& text) {
     PrinterTarget target;
@@ -12,6 +21,12 @@ PrinterTarget printerTarget(const QString& text) {
     if (text.isEmpty())
         return target;
     if (text.startsWith(u'/')) {
+        // ESC/POS bytes appended to Config.ini or to the database itself would damage it. A
+        // device that is not there now (a USB printer unplugged) fails when a receipt is sent.
+        if (isRegularFile(text))
+            throw Failure(QStringLiteral("Config.ini 设置有误: ") +
+                          QString::fromUtf16(configEntry(ConfigKey::Printer).name) + u'=' + text +
+                          QStringLiteral(" (不是打印机设备)"));
         target.kind = PrinterTarget::Kind::Device;
         target.path = text;
         return target;

@@ -9,7 +9,7 @@
 struct PrinterTarget {
     enum class Kind {
         System, // empty: the system's default printer, through CUPS, as PDF
-        Device, // /dev/usb/lp0 and other device files (any absolute path)
+        Device, // /dev/usb/lp0 and other device files (any absolute path but a regular file)
         Tcp,    // tcp://HOST:PORT, a network printer (port 9100 on most)
         Cups,   // cups:QUEUE, a CUPS queue that passes raw bytes on
     };
@@ -37,7 +37,7 @@ struct PrinterSettings {
 
 // The printer keys of Config.ini in the program folder, read without writing anything back;
 // a missing or empty key gives its default. Throws Failure naming the key and the value when
-// a value is none of those the key takes.
+// a value is none of those the key takes, and for a printer that names a regular file.
 PrinterSettings readPrinterSettings(const QString& folder);
 
 // The value of 打印机编码 that stands for the encoding.

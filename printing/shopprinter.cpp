@@ -16,10 +16,10 @@ QString ShopPrinter::deliver(const PrintedDocument& document) {
     const QByteArray job = escPosJob(document, settings);
     switch (target.kind) {
     case PrinterTarget::Kind::Device:
-        sendToDevice(target.path, job, target.text);
+        sendToDevice(target.path, job, target.text, m_timeouts);
         return sentReference;
     case PrinterTarget::Kind::Tcp:
-        sendToNetworkPrinter(target.path, target.port, job, target.text);
+        sendToNetworkPrinter(target.path, target.port, job, target.text, m_timeouts);
         return sentReference;
     case PrinterTarget::Kind::Cups:
         return cupsJobReference(submitCupsJob(queue, job, CupsFormat::Raw, systemJobTitle(document)));

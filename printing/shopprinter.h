@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/lineprinter.h"
+#include "printing/printertransport.h"
 
 // The printer Config.ini names (the key 打印机 and its companions): the system's default
 // printer through CUPS as PDF when none is named, as always; otherwise an ESC/POS receipt
@@ -8,8 +9,9 @@
 // afresh for every document, so a change to Config.ini counts from the next receipt.
 class ShopPrinter final : public LinePrinter {
 public:
-    // The folder holds Config.ini.
-    explicit ShopPrinter(QString folder) : m_folder(std::move(folder)) {}
+    // The folder holds Config.ini. The timeouts are those of a device or network printer.
+    explicit ShopPrinter(QString folder, PrinterTimeouts timeouts = {})
+        : m_folder(std::move(folder)), m_timeouts(timeouts) {}
 
     QString referenceBeforeSending() override;
     JobFate jobFate(const QString& reference, const QString& jobName) override;
@@ -19,4 +21,5 @@ protected:
 
 private:
     QString m_folder;
+    PrinterTimeouts m_timeouts;
 };

@@ -11,7 +11,7 @@ PACKAGES=(
     poppler-utils cups cups-client libcups2-dev
     dpkg-dev file desktop-file-utils adduser xvfb xdotool
     libbenchmark-dev libsqlite3-dev
-    xvfb valgrind
+    xvfb valgrind libx11-dev libxtst-dev libxdamage-dev
     postgresql postgresql-client libqt6sql6-psql libpq-dev
 )
 

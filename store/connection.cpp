@@ -1,7 +1,7 @@
 #include "store/connection.h"
 
 #include "core/failure.h"
-#include "core/toolkitmessages.h"
+#include "core/programlog.h"
 #include "store/serversocket.h"
 #include "store/sqlsupport.h"
 
@@ -43,7 +43,7 @@ void checkShopTables(QSqlDatabase& db, const QString& shown) {
             // A lock outlasting the busy timeout says nothing about what the file holds.
             const QString what =
                 isBusy(error) ? QStringLiteral("数据库正被其他程序使用: ") : QStringLiteral("这不是本店的数据库: ");
-            qCWarning(corvaneLog).noquote() << what + shown << error.text();
+            qCWarning(databaseLog).noquote() << what + shown << error.text();
             throw Failure(QStringLiteral("无法打开数据库, ") + what + shown + QStringLiteral("\n") + reasonOf(error));
         }
     }
@@ -131,7 +131,7 @@ QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress&
             options << key + u'=' + value;
     db.setConnectOptions(options.join(u';'));
     if (!db.open()) {
-        qCWarning(corvaneLog).noquote() << QStringLiteral("无法连接数据库服务器:") << address.uri
+        qCWarning(databaseLog).noquote() << QStringLiteral("无法连接数据库服务器:") << address.uri
                                         << db.lastError().text();
         throw Failure(QStringLiteral("无法连接数据库服务器: ") + address.uri + QStringLiteral("\n") +
                       reasonOf(db.lastError()));
@@ -200,7 +200,7 @@ bool ShopConnection::isLost() {
     if (!m_dialect->connectionCanBeLost)
         return false;
     if (!m_lost && serverHungUp(m_db)) {
-        qCWarning(corvaneLog).noquote() << QStringLiteral("数据库服务器断开了连接:") << serverName(*m_address)
+        qCWarning(databaseLog).noquote() << QStringLiteral("数据库服务器断开了连接:") << serverName(*m_address)
                                         << serverReason(m_db);
         m_lost = true;
     }
@@ -224,7 +224,7 @@ void ShopConnection::reopen(const QString& operation) {
                 m_db.close();
             }
             if (!m_lost) {
-                qCWarning(corvaneLog).noquote() << QStringLiteral("已重新连接数据库服务器:") << serverName(*m_address);
+                qCWarning(databaseLog).noquote() << QStringLiteral("已重新连接数据库服务器:") << serverName(*m_address);
                 if (m_reconnected)
                     m_reconnected(serverName(*m_address));
                 return;
@@ -237,7 +237,7 @@ void ShopConnection::reopen(const QString& operation) {
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(1000));
     }
-    qCWarning(corvaneLog).noquote() << QStringLiteral("无法重新连接数据库服务器:") << serverName(*m_address)
+    qCWarning(databaseLog).noquote() << QStringLiteral("无法重新连接数据库服务器:") << serverName(*m_address)
                                     << m_db.lastError().text();
     throw ServerUnreachable(QStringLiteral("数据库服务器无法连接: ") + serverName(*m_address) + QStringLiteral("\n") +
                             operation + QStringLiteral(": ") + reason);
@@ -247,7 +247,7 @@ bool ShopConnection::lostWith(const Failure&) {
     if (!m_dialect->connectionCanBeLost || (m_db.isOpen() && !serverConnectionBad(m_db)))
         return false;
     if (!m_lost)
-        qCWarning(corvaneLog).noquote() << QStringLiteral("与数据库服务器的连接中断:") << serverName(*m_address)
+        qCWarning(databaseLog).noquote() << QStringLiteral("与数据库服务器的连接中断:") << serverName(*m_address)
                                         << serverReason(m_db);
     m_lost = true;
     return true;

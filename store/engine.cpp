@@ -6,6 +6,39 @@ namespace sql {
 
 namespace {
 
+// SQLite: an FTS5 table of every name's single characters and pairs of characters, so that a
+// keyword of one or two characters finds its articles as a longer one does. Each n-gram is
+// written as the hexadecimal of its text, lowered as LIKE folds (ASCII only), so that the
+// built-in ascii tokenizer keeps it whole whatever characters it holds: the triggers are plain
+// SQL that every SQLite connection runs (the sqlite3 shell, a restore, the companion tools),
+// with no function or tokenizer of ours. Names longer than the positions table are marked
+// "long" and always read (there are none in a shop).
+QString gramsOf(const QString& name) {
+    return QStringLiteral("(SELECT group_concat(hex(substr(lower(%1), 位置, 1)) || ' ' || "
+                          "hex(substr(lower(%1), 位置, 2)), ' ') FROM 商品名位置 WHERE 位置 <= length(%1)) || "
+                          "CASE WHEN length(%1) > 1000 THEN ' long' ELSE '' END")
+        .arg(name);
+}
+
+QStringList sqliteNameIndex() {
+    return {
+        QStringLiteral("CREATE TABLE 商品名位置 (位置 INTEGER PRIMARY KEY)"),
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                       "INSERT INTO 商品名位置 (位置) SELECT i FROM n"),
+        QStringLiteral("CREATE VIRTUAL TABLE 商品名索引 USING fts5(字, content='', tokenize='ascii', detail='none')"),
+        QStringLiteral("CREATE TRIGGER 商品名索引_加入 AFTER INSERT ON 商品 BEGIN "
+                       "INSERT INTO 商品名索引 (rowid, 字) VALUES (new.rowid, %1); END")
+            .arg(gramsOf(QStringLiteral("new.商品名"))),
+        QStringLiteral("CREATE TRIGGER 商品名索引_删除 AFTER DELETE ON 商品 BEGIN "
+                       "INSERT INTO 商品名索引 (商品名索引, rowid, 字) VALUES ('delete', old.rowid, %1); END")
+            .arg(gramsOf(QStringLiteral("old.商品名"))),
+        QStringLiteral("CREATE TRIGGER 商品名索引_修改 AFTER UPDATE ON 商品 BEGIN "
+                       "INSERT INTO 商品名索引 (商品名索引, rowid, 字) VALUES ('delete', old.rowid, %1); "
+                       "INSERT INTO 商品名索引 (rowid, 字) VALUES (new.rowid, %2); END")
+            .arg(gramsOf(QStringLiteral("old.商品名")), gramsOf(QStringLiteral("new.商品名"))),
+    };
+}
+
 const Dialect sqlite{
     .engine = Engine::Sqlite,
     // The write lock is taken at the start: a transaction that reads first and writes later
@@ -21,6 +54,19 @@ const Dialect sqlite{
     .insertsIntoTwoTablesAtOnce = false,
     .tableNames = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"),
     .autoNumberColumn = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"),
+    .nameIndexSchema = sqliteNameIndex(),
+    .countNameIndexParts =
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('商品名位置', '商品名索引', "
+                       "'商品名索引_加入', '商品名索引_删除', '商品名索引_修改')"),
+    .nameIndexParts = 5,
+    .dropNameIndex = {QStringLiteral("DROP TRIGGER IF EXISTS 商品名索引_加入"),
+                      QStringLiteral("DROP TRIGGER IF EXISTS 商品名索引_删除"),
+                      QStringLiteral("DROP TRIGGER IF EXISTS 商品名索引_修改"),
+                      QStringLiteral("DROP TABLE IF EXISTS 商品名索引"),
+                      QStringLiteral("DROP TABLE IF EXISTS 商品名位置")},
+    .fillNameIndex = QStringLiteral("INSERT INTO 商品名索引 (rowid, 字) SELECT rowid, %1 FROM 商品")
+                         .arg(gramsOf(QStringLiteral("商品名"))),
+    .nameIndexMatchesGrams = true,
     .connectionCanBeLost = false,
     .sessionSettings = {},
 };
@@ -40,6 +86,15 @@ const Dialect postgres{
     .tableNames = QStringLiteral("SELECT table_name FROM information_schema.tables "
                                  "WHERE table_schema = current_schema()"),
     .autoNumberColumn = QStringLiteral("INTEGER GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
+    // PostgreSQL's own trigram index serves LIKE by itself, and the server keeps it.
+    .nameIndexSchema = {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+                        QStringLiteral("CREATE INDEX 商品_商品名 ON 商品 USING gin (商品名 gin_trgm_ops)")},
+    .countNameIndexParts = QStringLiteral(
+        "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = '商品_商品名'"),
+    .nameIndexParts = 1,
+    .dropNameIndex = {QStringLiteral("DROP INDEX IF EXISTS 商品_商品名")},
+    .fillNameIndex = {},
+    .nameIndexMatchesGrams = false,
     .connectionCanBeLost = true,
     // A session that sits inside a transaction for longer (a till that vanished between two
     // statements of a settlement) is ended by the server, so that its locks on the day's takings

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QSqlDatabase;
 
@@ -39,6 +40,18 @@ struct Dialect {
     // A column numbering its rows 1, 2, 3 … as they are inserted, never reusing the number of
     // a deleted row, and the table's primary key.
     QString autoNumberColumn;
+    // The index of the goods names that the search by keywords reads. Its parts, made in
+    // one transaction; a count of those present, of nameIndexParts when it is whole; the
+    // statements that take it away again (for a part of one found alone).
+    QStringList nameIndexSchema;
+    QString countNameIndexParts;
+    int nameIndexParts;
+    QStringList dropNameIndex;
+    // Indexes the articles already in the table; empty where making the index does that.
+    QString fillNameIndex;
+    // True where the search must name the index's n-grams of the keywords (MATCH); false where
+    // the engine finds the index for a LIKE by itself.
+    bool nameIndexMatchesGrams;
     // True where the connection goes over a socket to a server, which can restart or be cut
     // off: it is then watched, bounded and opened again (store/connection.cpp).
     bool connectionCanBeLost;

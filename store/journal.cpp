@@ -345,6 +345,103 @@ std::optional<QString> Store::firstJournalDay() {
     return result;
 }
 
+std::optional<int> Store::lastSaleNumber() {
+    std::optional<int> result{};
+    operation(QStringLiteral("查找最后一张销售单"), Rerun::Reads, [&] {
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT max(单号) FROM 销售单"));
+        run(query, QStringLiteral("查找最后一张销售单"));
+        if (!query.next() || query.value(0).isNull()) {
+            result = std::nullopt;
+            return;
+        }
+        result = query.value(0).toInt();
+    });
+    return result;
+}
+
+QList<int> Store::saleNumbersBeingPrinted() {
+    QList<int> result{};
+    operation(QStringLiteral("查找打印中的销售单"), Rerun::Reads, [&] {
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT 单号 FROM 销售单 WHERE 状态 = ? ORDER BY 单号"));
+        query.bindValue(0, stateText(SaleState::BeingPrinted));
+        run(query, QStringLiteral("查找打印中的销售单"));
+        QList<int> numbers;
+        while (query.next())
+            numbers.append(query.value(0).toInt());
+        result = numbers;
+    });
+    return result;
+}
+
+void Store::forEachSaleNumberAfter(int after, NumberOrder order, const std::function<void(int)>& visit) {
+    operation(QStringLiteral("读取销售单号"), Rerun::Never, [&] {
+        QSqlQuery query = sql::prepared(db(),
+                                        QStringLiteral("SELECT 单号 FROM 销售单 WHERE 单号 > ? ORDER BY 单号") +
+                                            (order == NumberOrder::Descending ? QStringLiteral(" DESC") : QString()),
+                                        sql::Walk::ForwardOnly);
+        query.bindValue(0, after);
+        run(query, QStringLiteral("读取销售单号"));
+        while (query.next())
+            visit(query.value(0).toInt());
+        if (query.lastError().isValid())
+            sql::fail(QStringLiteral("读取销售单号"), query.lastError());
+    });
+}
+
+std::optional<SaleRecord> Store::saleWithoutLines(int number) {
+    std::optional<SaleRecord> result{};
+    operation(QStringLiteral("读取销售单"), Rerun::Reads, [&] {
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT ") + saleColumns +
+                                                  QStringLiteral(" FROM 销售单 WHERE 单号 = ?"));
+        query.bindValue(0, number);
+        run(query, QStringLiteral("读取销售单"));
+        sql::QtRows row(query);
+        if (!row.step()) {
+            if (query.lastError().isValid())
+                sql::fail(QStringLiteral("读取销售单"), query.lastError());
+            result = std::nullopt;
+            return;
+        }
+        result = saleFrom(row);
+    });
+    return result;
+}
+
+void Store::carryOverSales(const QList<SaleRecord>& sales) {
+    operation(QStringLiteral("补入销售单"), Rerun::WritesNotBegun, [&] {
+        const QSqlDatabase db = this->db();
+        sql::Transaction transaction(db, QStringLiteral("补入销售单"));
+        QSqlQuery stateOf = sql::prepared(db, QStringLiteral("SELECT 状态 FROM 销售单 WHERE 单号 = ?"));
+        QSqlQuery insert = sql::prepared(db, QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
+                                                 QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const SaleRecord& sale : sales) {
+            stateOf.bindValue(0, sale.number);
+            run(stateOf, QStringLiteral("读取销售单"));
+            const std::optional<QString> state =
+                stateOf.next() ? std::optional(stateOf.value(0).toString()) : std::nullopt;
+            stateOf.finish();
+            if (state) {
+                // Only a sale still being printed here has an outcome to take.
+                if (*state != stateText(SaleState::BeingPrinted) || sale.state == SaleState::BeingPrinted ||
+                    !markSale(m_journalStatements->mark, sale.number, sale.state, sale.jobReference, sale.remark))
+                    continue;
+            } else {
+                int position = 0;
+                bindAll(insert, position,
+                        {sale.number, sale.timeText, sale.dayKey, sale.operatorName, sale.goodsTotal, sale.cash,
+                         sale.cheque, sale.card, sale.change, sale.shopName, sale.note, stateText(sale.state),
+                         sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference),
+                         sale.remark.isEmpty() ? QVariant() : QVariant(sale.remark)});
+                run(insert, QStringLiteral("补入销售单"));
+                insertLines(*m_journalStatements, sale.number, sale.lines, 0);
+            }
+            if (sale.state == SaleState::Settled)
+                addTakingsInTransaction(sale.dayKey, sale.goodsTotal);
+        }
+        transaction.commit();
+    });
+}
+
 namespace {
 
 QString salesSql(const QString& condition) {

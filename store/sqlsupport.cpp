@@ -1,7 +1,7 @@
 #include "store/sqlsupport.h"
 
 #include "core/failure.h"
-#include "core/toolkitmessages.h"
+#include "core/programlog.h"
 #include "store/engine.h"
 
 #include <QLocale>
@@ -12,7 +12,7 @@ namespace sql {
 namespace {
 
 void logFailure(const QString& what, const QSqlError& error, const QString& statement) {
-    qCWarning(corvaneLog).noquote() << QStringLiteral("数据库语句失败:") << what << error.text()
+    qCWarning(databaseLog).noquote() << QStringLiteral("数据库语句失败:") << what << error.text()
                                     << (statement.isEmpty() ? QString() : QStringLiteral("\n语句: ") + statement);
 }
 

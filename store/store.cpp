@@ -87,6 +87,15 @@ void createSchema(QSqlDatabase& db, const QString& path) {
         db.rollback();
         fail(what, error);
     }
+    // The index of the names in a transaction of its own: a server that refuses the trigram
+    // extension keeps a shop that searches without it.
+    try {
+        sql::Transaction transaction(db, what);
+        for (const QString& statement : sql::dialectOf(db).nameIndexSchema)
+            sql::runText(db, statement);
+        transaction.commit();
+    } catch (const Failure&) {
+    }
 }
 
 } // namespace
@@ -180,8 +189,10 @@ bool hasGoodsTable(const QSqlDatabase& db) {
 void Store::open(const QString& path, Access access, const ServerWaits& waits) {
     m_link->open(path, access, waits);
     m_path = path;
+    m_copyKept = false;
     sql::RoundTripWatch::Armed armed = m_link->watchAnswers();
     openAddedTables(access);
+    openNameIndex(access);
     prepareStatements();
 }
 
@@ -281,12 +292,19 @@ TablesState tablesState(sql::SetState state) {
 // shape as it is.
 void Store::openAddedTables(Access access) {
     const QSqlDatabase db = this->db();
-    const std::vector<sql::SetState> states = sql::openAddedTables(db, access == Access::ReadWrite, [this] {
-        if (m_beforeSchemaChange && !isServerUri(m_path))
-            m_beforeSchemaChange(m_path);
-    });
+    const std::vector<sql::SetState> states =
+        sql::openAddedTables(db, access == Access::ReadWrite, [this] { keepCopyBeforeSchemaChange(); });
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
+}
+
+// Once for all the changes of one opening, the tables and the index of the names alike.
+void Store::keepCopyBeforeSchemaChange() {
+    if (m_copyKept)
+        return;
+    if (m_beforeSchemaChange && !isServerUri(m_path))
+        m_beforeSchemaChange(m_path);
+    m_copyKept = true;
 }
 
 bool Store::isOpen() const {
@@ -481,22 +499,6 @@ void Store::deleteArticles(double goodsNumber) {
     });
 }
 
-QList<Article> Store::articlesNamedLike(const QString& pattern) {
-    QList<Article> result{};
-    operation(QStringLiteral("查找商品名称"), Rerun::Reads, [&] {
-        QSqlQuery query =
-            prepared(db(), QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
-                     Walk::ForwardOnly);
-        query.bindValue(0, pattern);
-        run(query, QStringLiteral("查找商品名称"));
-        QList<Article> articles;
-        while (query.next())
-            articles.append(articleFrom(query));
-        result = articles;
-    });
-    return result;
-}
-
 void Store::addTakings(const QString& dayKey, double amount) {
     operation(QStringLiteral("记录当日销售额"), Rerun::WritesNotBegun, [&] {
         sql::Transaction transaction(db(), QStringLiteral("记录当日销售额"));
@@ -571,6 +573,23 @@ double Store::takingsSumAll() {
         while (query.next())
             sum += numberIn(query.value(0), QStringLiteral("销售额"));
         result = sum;
+    });
+    return result;
+}
+
+QMap<QString, double> Store::takingsByDay() {
+    QMap<QString, double> result{};
+    operation(QStringLiteral("读取销售额"), Rerun::Reads, [&] {
+        QSqlQuery query =
+            prepared(db(), QStringLiteral("SELECT 日期, 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
+        run(query, QStringLiteral("读取销售额"));
+        QMap<QString, double> days;
+        while (query.next())
+            days[query.value(0).toString()] += numberIn(query.value(1), QStringLiteral("销售额"));
+        // A damaged page ends the rows early: the sums would be short.
+        if (query.lastError().isValid())
+            fail(QStringLiteral("读取销售额"), query.lastError());
+        result = days;
     });
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariantList>
 
@@ -146,8 +147,18 @@ public:
     // False when no article has the number.
     bool updateArticle(double goodsNumber, const QString& name, double price);
     void deleteArticles(double goodsNumber);
-    // Articles whose name matches a LIKE pattern ("%" any run, "_" one character).
+    // Articles whose name matches a LIKE pattern ("%" any run, "_" one character), in table
+    // order; found through the index of the names where the database has one.
     QList<Article> articlesNamedLike(const QString& pattern);
+    // The same search, giving the articles' row identities alone, for a list that reads its
+    // rows as it shows them (articlesOfRows, at most articlesPerPage at a time).
+    QList<RowId> articleRowsNamedLike(const QString& pattern);
+    static constexpr int articlesPerPage = 64;
+    // The articles of these rows, in table order; a row whose article is gone is left out.
+    QList<std::pair<RowId, Article>> articlesOfRows(const QList<RowId>& rows);
+    // The database has the index of the names: made with it, or given it when opened for
+    // writing (a one-time step, after the verified copy). Without it the search reads every name.
+    bool hasNameIndex() const { return m_nameIndex; }
 
     // The goods tool's work on the whole catalogue. Reads go in short statements of a few
     // thousand rows each, so that a till's commit never waits long behind them.
@@ -175,6 +186,8 @@ public:
     // The takings of the first row with this day key.
     std::optional<double> firstTakingsOf(const QString& dayKey);
     double takingsSumAll();
+    // The takings of every row, summed by day key.
+    QMap<QString, double> takingsByDay();
 
     // The sales journal 销售单 and 销售明细 (journal.cpp), numbered from 1 without gaps.
     JournalState journalState() const { return m_journal; }
@@ -199,6 +212,23 @@ public:
     QList<SaleRecord> salesOfDays(const QString& fromDayKey, const QString& toDayKey);
     // The earliest day in the journal; none while it holds no sale.
     std::optional<QString> firstJournalDay();
+
+    // What a restore carries from the file it replaces, which may be damaged, into the copy it
+    // puts in place. On a damaged page a read stops with a Failure.
+    // The highest sale number, whatever the sale's state; none while the journal is empty.
+    std::optional<int> lastSaleNumber();
+    // The numbers of every operator's sales still being printed.
+    QList<int> saleNumbersBeingPrinted();
+    // The sale numbers above `after`, from the lowest up or the highest down, each visited as
+    // it is read, so that those before a damaged page are seen before its Failure.
+    enum class NumberOrder { Ascending, Descending };
+    void forEachSaleNumberAfter(int after, NumberOrder order, const std::function<void(int)>& visit);
+    // A sale's row without its lines.
+    std::optional<SaleRecord> saleWithoutLines(int number);
+    // One transaction: each sale written under its own number with its state and lines, or,
+    // where the journal holds that number as being printed, given its state; the goods total
+    // of each that becomes settled so added to the takings of its day.
+    void carryOverSales(const QList<SaleRecord>& sales);
 
     // Held sales 挂单 and 挂单明细 (heldsales.cpp), seen by every till of the database.
     bool heldSalesOn() const { return m_heldSales != TablesState::Off; }
@@ -229,6 +259,9 @@ private:
     // the time and with the goods total of this sale.
     void dropUnprintedSales(const SaleRecord& sale, const QString& remark);
     void openAddedTables(Access access);
+    void openNameIndex(Access access);
+    void keepCopyBeforeSchemaChange();
+    QString gramsMatch(const QString& pattern);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
@@ -248,6 +281,9 @@ private:
     std::unique_ptr<struct JournalStatements> m_journalStatements;
     JournalState m_journal = JournalState::Off;
     TablesState m_heldSales = TablesState::Off;
+    bool m_nameIndex = false;
+    // The copy before a change of the shape has been kept in this opening.
+    bool m_copyKept = false;
     // A sale whose numbering lost its connection before the answer came: it may have been
     // written, though no receipt can have been printed for it without its number.
     std::optional<SaleRecord> m_unansweredSale;

@@ -1,11 +1,13 @@
-// settlingloop FOLDER [JOB | --sales N]: a till that settles one-unit sales of article 1
-// (price 1) on the shop database that Config.ini in FOLDER names (by default the file in
-// FOLDER) without end, and writes "settled" once each settlement has returned. With --sales N
-// it ends with status 0 after N sales, as a till of several sharing a database on a server.
-// Its printer writes the name of each job to FOLDER/spool as the job reaches it. With JOB it
-// kills itself right after its JOB-th job has reached the printer, before the till hears of
-// it. The durability test kills it at arbitrary moments too.
+// settlingloop FOLDER [JOB | --sales N | --shop-printer]: a till that settles one-unit sales
+// of article 1 (price 1) on the shop database that Config.ini in FOLDER names (by default the
+// file in FOLDER) without end, and writes "settled" once each settlement has returned. With
+// --sales N it ends with status 0 after N sales, as a till of several sharing a database on a
+// server. Its printer writes the name of each job to FOLDER/spool as the job reaches it. With
+// JOB it kills itself right after its JOB-th job has reached the printer, before the till
+// hears of it. With --shop-printer the receipts go to the printer Config.ini names, as the
+// shop's till sends them. The durability test kills it at arbitrary moments too.
 #include "app/program.h"
+#include "printing/shopprinter.h"
 #include "support/recordingplatform.h"
 #include "support/windowcontrols.h"
 
@@ -23,8 +25,9 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool counted = argc == 4 && std::strcmp(argv[2], "--sales") == 0;
+    const bool shopPrinter = argc == 3 && std::strcmp(argv[2], "--shop-printer") == 0;
     if (argc != 2 && argc != 3 && !counted) {
-        std::fprintf(stderr, "usage: settlingloop FOLDER [JOB | --sales N]\n");
+        std::fprintf(stderr, "usage: settlingloop FOLDER [JOB | --sales N | --shop-printer]\n");
         return 2;
     }
     const int sales = counted ? std::atoi(argv[3]) : -1;
@@ -34,13 +37,15 @@ int main(int argc, char* argv[]) {
     RecordingPrinter& printer = seams.printer;
     RecordingExit& exit = seams.exit;
     printer.spoolPath = folder + QStringLiteral("/spool");
-    const int lastJob = argc == 3 ? std::atoi(argv[2]) : 0;
+    const int lastJob = argc == 3 && !shopPrinter ? std::atoi(argv[2]) : 0;
     int jobs = 0;
     printer.delivered = [&] {
         if (++jobs == lastJob)
             std::raise(SIGKILL);
     };
-    Program program(seams.platform, folder);
+    ShopPrinter configured(folder);
+    Platform platform{dialogs, configured, seams.clock, seams.launcher, exit};
+    Program program(shopPrinter ? platform : seams.platform, folder);
     if (!program.start())
         return 1;
     Main& main = program.main();
@@ -50,7 +55,7 @@ int main(int argc, char* argv[]) {
         QTest::keyClick(ui.Text1, Qt::Key_Return);
         ui.Text2->setText(QStringLiteral("1"));
         ui.Command1->click();
-        if (!exit.statuses.isEmpty() || printer.documents.size() != 1) {
+        if (!exit.statuses.isEmpty() || (!shopPrinter && printer.documents.size() != 1)) {
             std::fprintf(stderr, "%s\n", qPrintable(dialogs.messageTexts().join(u'\n')));
             return 1;
         }

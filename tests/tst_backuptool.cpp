@@ -1,6 +1,8 @@
 // corvane-backup, the companion tool, as the shop runs it.
 #include "backup/backup.h"
 #include "backup/sqlitefile.h"
+#include "core/datekeys.h"
+#include "core/money.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 
@@ -63,6 +65,62 @@ QString contentsOf(const QString& path) {
     return text + QString::number(store.takingsSumAll());
 }
 
+// A sale of one line. Its note and its line's name carry a marker and enough text that each
+// row of 销售单 and of 销售明细 fills a page of its own: one damaged page costs one sale.
+SaleRecord saleOf(int number, double price, const QDate& day) {
+    const QString marker = QStringLiteral("%1").arg(number, 4, 10, QChar(u'0'));
+    SaleRecord sale;
+    sale.time = QDateTime(day, QTime(9, 0).addSecs(number * 60));
+    sale.dayKey = dayKey(day);
+    sale.operatorName = QStringLiteral("Default");
+    sale.lines = {{double(number), QStringLiteral("line-") + marker + QString(3000, u'x'), 1, price}};
+    sale.goodsTotal = price;
+    sale.cash = price;
+    sale.note = QStringLiteral("note-") + marker + QString(3000, u'y');
+    return sale;
+}
+
+// Garbage over the page of the file that holds the text.
+void damagePageHolding(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qsizetype at = file.readAll().indexOf(text);
+    QVERIFY2(at >= 0, text.constData());
+    QVERIFY(file.seek(at / 4096 * 4096));
+    QCOMPARE(file.write(QByteArray(4096, '\x5a')), 4096);
+}
+
+// Each sale of the journal as one line: number, state, time, day, total and tenders, job,
+// remark and every line.
+QStringList journalOf(const QString& path) {
+    Store store;
+    store.open(path, Store::Access::ReadOnly);
+    QStringList sales;
+    for (const SaleRecord& sale : store.salesOfDays(QStringLiteral("0"), QStringLiteral("99999999"))) {
+        QString text = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                           .arg(sale.number)
+                           .arg(int(sale.state))
+                           .arg(sale.timeText, sale.dayKey)
+                           .arg(sale.goodsTotal)
+                           .arg(sale.cash)
+                           .arg(sale.jobReference, sale.remark);
+        for (const SaleLine& line : sale.lines)
+            text += QStringLiteral("|%1,%2,%3,%4")
+                        .arg(line.goodsNumber)
+                        .arg(line.name.left(9))
+                        .arg(line.quantity)
+                        .arg(line.price);
+        sales << text;
+    }
+    return sales;
+}
+
+QMap<QString, double> takingsOf(const QString& path) {
+    Store store;
+    store.open(path, Store::Access::ReadOnly);
+    return store.takingsByDay();
+}
+
 } // namespace
 
 class BackupToolTest : public QObject {
@@ -74,6 +132,9 @@ private slots:
     void refusalsChangeNothing();
     void restoreIsRefusedWhileATillHoldsTheDatabase();
     void findsTheDatabaseThroughConfigIniWithoutWritingIt();
+    void restoreCarriesOverTheSalesMadeAfterTheCopy();
+    void restoreAsksForForceBeforeTakingsAreLost_data();
+    void restoreAsksForForceBeforeTakingsAreLost();
     void restoreRemovesWhatKilledRestoresLeft();
     void twoCashiersOfOneGroupShareTheBackupFolder();
 };
@@ -146,8 +207,8 @@ void BackupToolTest::restoreRoundTripGivesTheOriginalRows() {
              qPrintable(listed.out));
     QVERIFY2(listed.out.contains(QStringLiteral("完好  ") + QFileInfo(copy).fileName()), qPrintable(listed.out));
 
+    // The catalogue is the copy's again; the changes since stay in the kept file.
     shop.exec(QStringLiteral("DELETE FROM 商品 WHERE 商品编号 > 10"));
-    shop.addTakings(QStringLiteral("20261222"), 99);
     const QString changed = contentsOf(shop.databasePath());
     // A journal left by a till that died belongs to the file it came from.
     writeFile(shop.databasePath() + QStringLiteral("-journal"), QByteArray());
@@ -248,6 +309,144 @@ void BackupToolTest::findsTheDatabaseThroughConfigIniWithoutWritingIt() {
     QVERIFY(run());
     QVERIFY(QFileInfo::exists(dailyCopyPath(other, QDate::currentDate())));
     QCOMPARE(fileBytes(shop.iniPath()), ini);
+}
+
+// Sales made on a damaged file after the copy: those that can be read are carried into the
+// restored database with their takings, the others are named.
+void BackupToolTest::restoreCarriesOverTheSalesMadeAfterTheCopy() {
+    TestShop shop;
+    const QDate monday(2026, 12, 21);
+    const QDate tuesday = monday.addDays(1);
+    QString copy;
+    double lostTakings = 0;
+    {
+        Store store;
+        store.open(shop.databasePath());
+        for (int number = 1; number <= 3; ++number)
+            store.settleSale(store.beginSale(saleOf(number, 10 + number, monday)), QStringLiteral("recorded/1"),
+                             QString());
+        // Being printed while the copy is made; settled in the file after it.
+        const int printing = store.beginSale(saleOf(4, 14, monday));
+        copy = makeDayCopy(shop.databasePath(), monday);
+        store.settleSale(printing, QStringLiteral("recorded/4"), QString());
+        for (int number = 5; number <= 40; ++number) {
+            const int sale =
+                store.beginSale(saleOf(number, number == 5 ? 121.03 : number * 1.5, number < 20 ? monday : tuesday));
+            if (number == 7)
+                store.dropSale(sale, QStringLiteral("打印失败: 打印机出错"));
+            else if (number != 40)
+                store.settleSale(sale, QStringLiteral("recorded/") + QString::number(number), QString());
+        }
+        lostTakings = 20 * 1.5 + 30 * 1.5;
+    }
+    QStringList expected = journalOf(shop.databasePath());
+    expected.removeAt(29);
+    expected.removeAt(19);
+    damagePageHolding(shop.databasePath(), "note-0020");
+    damagePageHolding(shop.databasePath(), "line-0030");
+    const QByteArray damaged = fileHash(shop.databasePath());
+
+    const ToolRun restored = runTool({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), copy});
+
+    QVERIFY2(restored.status == 0, qPrintable(restored.err));
+    QCOMPARE(journalOf(shop.databasePath()), expected);
+    QMap<QString, double> takings;
+    {
+        Store store;
+        store.open(shop.databasePath(), Store::Access::ReadOnly);
+        for (const SaleRecord& sale : store.salesOfDays(QStringLiteral("0"), QStringLiteral("99999999")))
+            if (sale.state == SaleState::Settled)
+                takings[sale.dayKey] += sale.goodsTotal;
+    }
+    const QMap<QString, double> restoredTakings = takingsOf(shop.databasePath());
+    QCOMPARE(restoredTakings.keys(), takings.keys());
+    for (const QString& day : takings.keys())
+        QCOMPARE(moneyText(restoredTakings.value(day)), moneyText(takings.value(day)));
+    const QStringList out = restored.out.split(u'\n');
+    QVERIFY2(out.contains(QStringLiteral("其中 1 张还在打印中, 收银程序下次启动时处理。")), qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("读不出来、没有补入的销售单 2 张:")), qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("  单号 20: 读不出来")), qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("  单号 30: 合计 45.00 元, 明细读不出来")), qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("  20261222: ") + moneyText(lostTakings) + QStringLiteral(" 元")),
+             qPrintable(restored.out));
+    QVERIFY2(restored.out.contains(QRegularExpression(QStringLiteral(
+                 "\n补入备份之后的销售单 35 张 \\(单号 4-19, 21-29, 31-40\\), 业绩增加 \\d+\\.\\d\\d 元。\n"))),
+             qPrintable(restored.out));
+    // The damaged file is kept as it was found.
+    const QStringList kept =
+        namesIn(shop.folder()).filter(QRegularExpression(QStringLiteral("^数据库-恢复前-\\d{8}-\\d{6}\\.mdb$")));
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(fileHash(QDir(shop.folder()).filePath(kept.first())), damaged);
+}
+
+void BackupToolTest::restoreAsksForForceBeforeTakingsAreLost_data() {
+    QTest::addColumn<QString>("after"); // what happens to the database after the copy
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("takings added outside the journal: nothing newer to carry")
+        << QStringLiteral("takings")
+        << QStringList{QStringLiteral("备份之后没有销售单。"),
+                       QStringLiteral("但现在的数据库中有备份里没有的营业额, 恢复后会没有:"),
+                       QStringLiteral("  20261222: 99.00 元")};
+    QTest::newRow("a database without the journal to compare")
+        << QStringLiteral("no journal")
+        << QStringList{QStringLiteral("现在的数据库没有销售记录, 无法找出备份之后的销售。"),
+                       QStringLiteral("但现在的数据库中有备份里没有的营业额, 恢复后会没有:"),
+                       QStringLiteral("  20261222: 99.00 元")};
+    QTest::newRow("sales after the copy on a journal page that cannot be read")
+        << QStringLiteral("damaged journal")
+        << QStringList{QStringLiteral("现在的数据库中的销售记录读不出来。"),
+                       QStringLiteral("但现在的数据库中有备份里没有的营业额, 恢复后会没有:"),
+                       QStringLiteral("  20261222: 33.00 元")};
+    QTest::newRow("a file of which nothing can be read")
+        << QStringLiteral("garbage")
+        << QStringList{QStringLiteral("现在的数据库读不出来。"),
+                       QStringLiteral("现在的数据库的业绩读不出来, 无法确定其中有没有备份里没有的营业额。")};
+}
+
+void BackupToolTest::restoreAsksForForceBeforeTakingsAreLost() {
+    QFETCH(QString, after);
+    QFETCH(QStringList, told);
+    TestShop shop;
+    const QDate day(2026, 12, 22);
+    shop.addTakings(QStringLiteral("20261221"), 50);
+    const QString copy = makeDayCopy(shop.databasePath(), day);
+    if (after == QStringLiteral("takings") || after == QStringLiteral("no journal"))
+        shop.addTakings(dayKey(day), 99);
+    if (after == QStringLiteral("no journal")) {
+        shop.exec(QStringLiteral("DROP TABLE 销售明细"));
+        shop.exec(QStringLiteral("DROP TABLE 销售单"));
+    }
+    if (after == QStringLiteral("damaged journal")) {
+        {
+            Store store;
+            store.open(shop.databasePath());
+            for (const int number : {1, 2})
+                store.settleSale(store.beginSale(saleOf(number, number * 11, day)), QStringLiteral("recorded/1"),
+                                 QString());
+        }
+        damagePageHolding(shop.databasePath(), "note-0001");
+        damagePageHolding(shop.databasePath(), "note-0002");
+    }
+    if (after == QStringLiteral("garbage"))
+        writeFile(shop.databasePath(), QByteArray(65536, '\x5a'));
+    const QByteArray before = fileHash(shop.databasePath());
+    const QStringList namesBefore = namesIn(shop.folder());
+
+    const ToolRun refused = runTool({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), copy});
+
+    QCOMPARE(refused.status, 1);
+    QCOMPARE(refused.out, QString());
+    const QString forced = buildPath(QStringLiteral("corvane-backup")) + QStringLiteral(" --db \"") +
+                           shop.databasePath() + QStringLiteral("\" restore --force \"") + copy + u'"';
+    told << QStringLiteral("数据库没有改动。确认要用备份替换 (现在的数据库仍会保留在旁边), 请运行:") << forced;
+    QCOMPARE(refused.err, QStringLiteral("错误: ") + told.join(u'\n') + u'\n');
+    QCOMPARE(fileHash(shop.databasePath()), before);
+    QCOMPARE(namesIn(shop.folder()), namesBefore);
+
+    const ToolRun replaced = runTool(
+        {QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), QStringLiteral("--force"), copy});
+    QVERIFY2(replaced.status == 0, qPrintable(replaced.err));
+    QCOMPARE(takingsOf(shop.databasePath()), takingsOf(copy));
 }
 
 void BackupToolTest::restoreRemovesWhatKilledRestoresLeft() {

@@ -1,5 +1,8 @@
 #include "app/program.h"
+#include "support/escposreader.h"
+#include "support/fakeprinters.h"
 #include "support/testshop.h"
+#include "support/textfiles.h"
 #include "terminal/recordedsettlement.h"
 
 #include <QFile>
@@ -74,6 +77,8 @@ class DurabilityTest : public QObject {
 private slots:
     void killedAtAnyMomentLosesNoSettledTakings();
     void killedRightAfterTheReceiptReachedThePrinter();
+    void killedRightAfterTheLastByteReachedANetworkPrinter_data();
+    void killedRightAfterTheLastByteReachedANetworkPrinter();
 };
 
 // Each round starts a till that settles sales of 1.00 in a loop and kills it (SIGKILL) after
@@ -131,6 +136,58 @@ void DurabilityTest::killedRightAfterTheReceiptReachedThePrinter() {
         QCOMPARE(settled, settledBefore + job);
         settledBefore = settled;
     }
+}
+
+void DurabilityTest::killedRightAfterTheLastByteReachedANetworkPrinter_data() {
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("the cashier saw the receipt: the sale is settled into its day") << true;
+    QTest::newRow("the cashier saw none: the sale is dropped") << false;
+}
+
+// A network printer keeps no job to ask about. The till is killed once the printer has read
+// the whole receipt and the status request after it, which it leaves unanswered: the next
+// start asks the cashier, and the answer decides.
+void DurabilityTest::killedRightAfterTheLastByteReachedANetworkPrinter() {
+    QFETCH(bool, printed);
+    TestShop shop;
+    if (shop.onServer())
+        QSKIP("the till's shop is a file here");
+    shop.addArticle(1, QStringLiteral("糖"), 1);
+    FakePrinter::Script holdsItsAnswer;
+    holdsItsAnswer.answersAfter = false;
+    const std::unique_ptr<FakePrinter> printer = fakeNetworkPrinter(holdsItsAnswer);
+    writeFile(shop.iniPath(),
+              gbk(QStringLiteral("[系统设置]\r\n打印机=") + printer->address() + QStringLiteral("\r\n")));
+    QProcess child;
+    child.start(till(), {shop.folder(), QStringLiteral("--shop-printer")});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    const bool lastByteRead =
+        QTest::qWaitFor([&] { return printer->requestsAfter() > 0 || child.state() == QProcess::NotRunning; }, 30000);
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    QVERIFY2(lastByteRead && printer->requestsAfter() > 0, child.readAllStandardError().constData());
+    QCOMPARE(child.readAllStandardOutput(), QByteArray());
+    QTRY_VERIFY(printer->finished());
+    QVERIFY(readEscPos(printer->received()).lines.contains(QStringLiteral("合计: 1.00元")));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 状态, 打印作业 FROM 销售单")),
+             QList<QVariantList>({{QStringLiteral("打印中"), QStringLiteral("printer:") + printer->address()}}));
+
+    RecordingPlatform seams;
+    seams.dialogs.yesNoAnswers = {printed};
+    {
+        Program program(seams.platform, shop.folder());
+        QVERIFY(program.start());
+    }
+    QCOMPARE(seams.dialogs.shown.size(), 1);
+    QVERIFY2(seams.dialogs.shown.first().text.startsWith(QStringLiteral(
+                 "上次程序中断时, 这笔销售的小票正在打印:\n单号: 1\n时间: 2026年01月05日 09:05:03\n合计: 1.00元\n")),
+             qPrintable(seams.dialogs.shown.first().text));
+    QVERIFY(seams.dialogs.shown.first().text.endsWith(QStringLiteral("小票打印出来了吗?")));
+    QCOMPARE(shop.value(QStringLiteral("SELECT 状态 FROM 销售单")).toString(),
+             printed ? QStringLiteral("已结算") : QStringLiteral("已作废"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
+             printed ? QList<QVariantList>({{QStringLiteral("20260105"), 1.0}}) : QList<QVariantList>());
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
 }
 
 QTEST_MAIN(DurabilityTest)

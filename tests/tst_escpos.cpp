@@ -1,7 +1,10 @@
-// Receipts on ESC/POS printers over real transports: a file and a pseudo-terminal as the
+// Receipts on ESC/POS printers over real transports: a FIFO and a pseudo-terminal as the
 // device, a listener on 127.0.0.1 as the network printer, a raw CUPS queue. What arrives is
 // read back with a small ESC/POS reader.
 #include "app/program.h"
+#include "core/failure.h"
+#include "printing/escpos.h"
+#include "printing/printertransport.h"
 #include "printing/shopprinter.h"
 #include "support/command.h"
 #include "support/cupsqueue.h"
@@ -11,11 +14,16 @@
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
+
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(FakePrinter::Script)
 
 namespace {
 
@@ -29,22 +37,46 @@ QByteArray config(const Settings& settings) {
     return gbk(text);
 }
 
-// Scans 7, 8, 7 (可口可乐 twice, 特大号矿泉水 once: 6.50) and settles with the tenders.
-void settleSale(TestShop& shop, const QString& cash, const QString& card) {
+// Short enough for a test, long enough for a printer thread on a busy machine.
+const PrinterTimeouts testTimeouts{3000, 1000, 1000, 1000};
+
+// Scans 7, 8, 7 (可口可乐 twice, 特大号矿泉水 once: 6.50), then articles 1 to extraArticles,
+// and settles with the tenders.
+void settleSale(TestShop& shop, const QString& cash, const QString& card, int extraArticles = 0) {
     shop.addArticle(7, QStringLiteral("可口可乐"), 2.5);
     shop.addArticle(8, QStringLiteral("特大号矿泉水"), 1.5);
-    ShopPrinter printer(shop.folder());
+    QStringList scans{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("7")};
+    for (int number = 101; number <= 100 + extraArticles; ++number) {
+        shop.addArticle(number, QStringLiteral("商品%1").arg(number), 1);
+        scans.append(QString::number(number));
+    }
+    ShopPrinter printer(shop.folder(), testTimeouts);
     Platform platform{shop.dialogs, printer, shop.clock, shop.launcher, shop.exit};
     Program program(platform, shop.folder());
     QVERIFY(program.start());
     const TerminalControls ui(program.main());
-    for (const char* scan : {"7", "8", "7"}) {
-        ui.Text1->setText(QString::fromLatin1(scan));
+    for (const QString& scan : scans) {
+        ui.Text1->setText(scan);
         QTest::keyClick(ui.Text1, Qt::Key_Return);
     }
     ui.Text2->setText(cash);
     ui.Text4->setText(card);
     ui.Command1->click();
+}
+
+// The bytes of the receipt of settleSale with 10 cash as the till sends them, without the
+// status requests: measured once on a printer that reads them all.
+qsizetype receiptSize() {
+    static qsizetype size = [] {
+        TestShop shop;
+        const std::unique_ptr<FakePrinter> fake = fakeNetworkPrinter(FakePrinter::Behaviour::Ready);
+        writeFile(shop.iniPath(), config({{QStringLiteral("打印机"), fake->address()}}));
+        settleSale(shop, QStringLiteral("10"), QString());
+        if (!QTest::qWaitFor([&] { return fake->finished(); }, 30000))
+            qFatal("the printer did not finish the receipt");
+        return fake->received().size() - 12;
+    }();
+    return size;
 }
 
 // The receipt of that sale with 10 cash, the ruler wrapped at the given columns.
@@ -108,6 +140,8 @@ private slots:
     void printerFailureLeavesTheSalePending();
     void unknownSettingStopsStartUp_data();
     void unknownSettingStopsStartUp();
+    void regularFileIsRefusedAsPrinter_data();
+    void regularFileIsRefusedAsPrinter();
     void printerKeysAreNeverWrittenBack();
 };
 
@@ -162,15 +196,15 @@ void EscPosTest::settingsShapeWhatThePrinterReceives() {
     QFETCH(QList<int>, textRows);
     const int rowCount = textRows.isEmpty() ? 0 : textRows.last() + 1;
     TestShop shop;
-    const QString device = shop.folder() + QStringLiteral("/device");
-    writeFile(device, QByteArray());
-    writeFile(shop.iniPath(), config(Settings{{QStringLiteral("打印机"), device}} + settings));
+    const std::unique_ptr<FakePrinter> fake = fakeFifoPrinter(shop.folder());
+    writeFile(shop.iniPath(), config(Settings{{QStringLiteral("打印机"), fake->address()}} + settings));
     const bool utf8 = settings.contains({QStringLiteral("打印机编码"), QStringLiteral("UTF-8")});
 
     settleSale(shop, card.isEmpty() ? QStringLiteral("10") : QString(), card);
 
     QVERIFY2(shop.exit.statuses.isEmpty(), qPrintable(shop.dialogs.messageTexts().join(u'\n')));
-    const EscPosPrintout printout = readEscPos(fileBytes(device), utf8);
+    QTRY_VERIFY_WITH_TIMEOUT(fake->finished(), 30000);
+    const EscPosPrintout printout = readEscPos(fake->received(), utf8);
     QCOMPARE(printout.unknown, QStringList());
     QTEST(printout.lines, "lines");
     QTEST(printout.enteredChineseMode, "chineseMode");
@@ -183,27 +217,34 @@ void EscPosTest::settingsShapeWhatThePrinterReceives() {
 
 void EscPosTest::everyTransportDeliversTheReceipt_data() {
     QTest::addColumn<QString>("transport");
-    QTest::newRow("a file as the device") << QStringLiteral("file");
-    QTest::newRow("a pseudo-terminal as the device, asked for its status first") << QStringLiteral("serial");
-    QTest::newRow("a network printer, asked for its status first") << QStringLiteral("network");
-    QTest::newRow("a raw CUPS queue passing the bytes to a network printer") << QStringLiteral("cups");
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<int>("statusRequests");
+    QTest::newRow("a FIFO with a reader as the device, never asked") << QStringLiteral("fifo") << false << 0;
+    QTest::newRow("a pseudo-terminal as the device, asked before and after the receipt")
+        << QStringLiteral("serial") << true << 4;
+    QTest::newRow("a pseudo-terminal that never answers, judged by its writes")
+        << QStringLiteral("serial") << false << 2;
+    QTest::newRow("a network printer, asked before and after the receipt") << QStringLiteral("network") << true << 4;
+    QTest::newRow("a network printer that never answers, judged by its writes and its orderly close")
+        << QStringLiteral("network") << false << 2;
+    QTest::newRow("a raw CUPS queue passing the bytes to a network printer") << QStringLiteral("cups") << true << 0;
 }
 
 void EscPosTest::everyTransportDeliversTheReceipt() {
     QFETCH(QString, transport);
+    QFETCH(bool, answers);
     TestShop shop;
+    FakePrinter::Script script;
+    script.answersBefore = script.answersAfter = answers;
     std::unique_ptr<FakePrinter> fake;
     std::unique_ptr<RawQueue> queue;
-    QString printer = shop.folder() + QStringLiteral("/device");
-    if (transport == QStringLiteral("file")) {
-        writeFile(printer, QByteArray());
-    } else if (transport == QStringLiteral("serial")) {
-        fake = fakeSerialPrinter(FakePrinter::Behaviour::Ready);
-        printer = fake->address();
-    } else {
-        fake = fakeNetworkPrinter(FakePrinter::Behaviour::Ready);
-        printer = fake->address();
-    }
+    if (transport == QStringLiteral("fifo"))
+        fake = fakeFifoPrinter(shop.folder(), script);
+    else if (transport == QStringLiteral("serial"))
+        fake = fakeSerialPrinter(script);
+    else
+        fake = fakeNetworkPrinter(script);
+    QString printer = fake->address();
     if (transport == QStringLiteral("cups")) {
         if (const QString why = addRawQueue(queue, printer); !why.isEmpty())
             QSKIP(qPrintable(why));
@@ -214,73 +255,140 @@ void EscPosTest::everyTransportDeliversTheReceipt() {
     settleSale(shop, QStringLiteral("10"), QString());
 
     QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("请找零3.50元!")}));
-    QByteArray bytes = fileBytes(shop.folder() + QStringLiteral("/device"));
-    if (fake) {
-        QTRY_VERIFY_WITH_TIMEOUT(fake->finished(), 30000);
-        bytes = fake->received();
-    }
-    const EscPosPrintout printout = readEscPos(bytes);
+    QTRY_VERIFY_WITH_TIMEOUT(fake->finished(), 30000);
+    const EscPosPrintout printout = readEscPos(fake->received());
     QCOMPARE(printout.lines, expectedReceipt(64));
     QCOMPARE(printout.cuts, 1);
-    QCOMPARE(printout.statusRequests,
-             (transport == QStringLiteral("serial") || transport == QStringLiteral("network")) ? 2 : 0);
+    // CUPS asks nothing of its own.
+    QTEST(printout.statusRequests, "statusRequests");
     QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble(), 6.5);
 }
 
 void EscPosTest::printerFailureLeavesTheSalePending_data() {
     QTest::addColumn<QString>("transport");
+    QTest::addColumn<FakePrinter::Script>("script");
+    QTest::addColumn<int>("articles");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("receiptSent");
+    QTest::addColumn<int>("allButLast");
+    const FakePrinter::Script ready;
+    FakePrinter::Script silent;
+    silent.answersBefore = silent.answersAfter = false;
+    const auto readsOnly = [](FakePrinter::Script script, qsizetype bytes, bool closes) {
+        script.readsOnly = bytes;
+        script.closesAfterReading = closes;
+        return script;
+    };
+    FakePrinter::Script paperOut;
+    paperOut.paperOut = true;
+    FakePrinter::Script mute = ready;
+    mute.answersAfter = false;
     QTest::newRow("a device file that does not exist")
-        << QStringLiteral("missing") << QStringLiteral("找不到打印机设备 %1 (No such file or directory)");
-    QTest::newRow("a network printer where nothing listens")
-        << QStringLiteral("refused") << QStringLiteral("无法连接打印机 %1 (Connection refused)");
-    QTest::newRow("a network printer that closes the connection at once")
-        << QStringLiteral("closes") << QStringLiteral("打印机断开了连接 %1");
-    QTest::newRow("a network printer out of paper")
-        << QStringLiteral("network paper out") << QStringLiteral("打印机缺纸 %1");
+        << QStringLiteral("missing") << ready << 0 << QStringLiteral("找不到打印机设备 %1 (No such file or directory)")
+        << false << 0;
+    QTest::newRow("a FIFO without a reader")
+        << QStringLiteral("fifo without reader") << ready << 0
+        << QStringLiteral("无法打开打印机设备 %1 (No such device or address)") << false << 0;
+    QTest::newRow("a FIFO whose reader never reads, a raster receipt of 40 articles")
+        << QStringLiteral("fifo") << readsOnly(ready, 0, false) << 40 << QStringLiteral("无法写入打印机设备 %1 (超时)")
+        << true << 0;
+    QTest::newRow("a FIFO whose reader never reads, a receipt its buffer holds")
+        << QStringLiteral("fifo") << readsOnly(ready, 0, false) << 0 << QStringLiteral("无法写入打印机设备 %1 (超时)")
+        << true << 0;
+    QTest::newRow("a pseudo-terminal whose far end stops reading, a raster receipt of 40 articles")
+        << QStringLiteral("serial") << readsOnly(silent, 0, false) << 40
+        << QStringLiteral("无法写入打印机设备 %1 (超时)") << true << 0;
+    QTest::newRow("a serial printer that answered before the receipt but not after it")
+        << QStringLiteral("serial") << mute << 0 << QStringLiteral("打印机没有确认收到小票 %1") << true << 0;
     QTest::newRow("a serial printer out of paper")
-        << QStringLiteral("serial paper out") << QStringLiteral("打印机缺纸 %1");
+        << QStringLiteral("serial") << paperOut << 0 << QStringLiteral("打印机缺纸 %1") << false << 0;
+    QTest::newRow("a network printer where nothing listens")
+        << QStringLiteral("refused") << ready << 0 << QStringLiteral("无法连接打印机 %1 (Connection refused)") << false
+        << 0;
+    QTest::newRow("a network printer that closes the connection at once")
+        << QStringLiteral("closes") << ready << 0 << QStringLiteral("打印机断开了连接 %1") << false << 0;
+    QTest::newRow("a network printer out of paper")
+        << QStringLiteral("network") << paperOut << 0 << QStringLiteral("打印机缺纸 %1") << false << 0;
+    QTest::newRow("a network printer that closes after 0 bytes of the receipt")
+        << QStringLiteral("network") << readsOnly(ready, 0, true) << 0 << QStringLiteral("打印机断开了连接 %1") << true
+        << 0;
+    QTest::newRow("a network printer that closes after 64 bytes of the receipt")
+        << QStringLiteral("network") << readsOnly(ready, 64, true) << 0 << QStringLiteral("打印机断开了连接 %1") << true
+        << 0;
+    QTest::newRow("a network printer that closes before the receipt's last 7 bytes")
+        << QStringLiteral("network") << readsOnly(ready, 0, true) << 0 << QStringLiteral("打印机断开了连接 %1") << true
+        << 7;
+    QTest::newRow("a network printer that stops reading after 64 bytes")
+        << QStringLiteral("network") << readsOnly(ready, 64, false) << 0 << QStringLiteral("打印机没有确认收到小票 %1")
+        << true << 0;
+    QTest::newRow("a network printer that answered before the receipt but not after it")
+        << QStringLiteral("network") << mute << 0 << QStringLiteral("打印机没有确认收到小票 %1") << true << 0;
+    QTest::newRow("a network printer that never answers and closes after 64 bytes")
+        << QStringLiteral("network") << readsOnly(silent, 64, true) << 0 << QStringLiteral("打印机断开了连接 %1")
+        << true << 0;
+    QTest::newRow("a network printer that accepts the connection and never reads")
+        << QStringLiteral("network") << readsOnly(silent, 0, false) << 0 << QStringLiteral("打印机没有确认收到小票 %1")
+        << true << 0;
     QTest::newRow("a raw CUPS queue that rejects jobs")
-        << QStringLiteral("rejecting queue") << QStringLiteral("打印机不接受打印任务 %1");
+        << QStringLiteral("rejecting queue") << ready << 0 << QStringLiteral("打印机不接受打印任务 %1") << false << 0;
 }
 
+// No takings, the sale dropped with the printer's message, the pending sale kept, whatever
+// of the receipt went out.
 void EscPosTest::printerFailureLeavesTheSalePending() {
     QFETCH(QString, transport);
+    QFETCH(FakePrinter::Script, script);
+    QFETCH(int, articles);
     QFETCH(QString, reason);
+    QFETCH(bool, receiptSent);
+    QFETCH(int, allButLast);
+    if (allButLast > 0)
+        script.readsOnly = receiptSize() - allButLast;
     TestShop shop;
     std::unique_ptr<FakePrinter> fake;
     std::unique_ptr<RawQueue> queue;
     QString printer;
+    Settings settings;
     if (transport == QStringLiteral("missing")) {
         printer = shop.folder() + QStringLiteral("/no such folder/lp0");
+    } else if (transport == QStringLiteral("fifo without reader")) {
+        printer = shop.folder() + QStringLiteral("/fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(printer).constData(), 0600), 0);
     } else if (transport == QStringLiteral("refused")) {
         printer = QStringLiteral("tcp://127.0.0.1:%1").arg(closedPort());
-    } else if (transport == QStringLiteral("serial paper out")) {
-        fake = fakeSerialPrinter(FakePrinter::Behaviour::PaperOut);
-        printer = fake->address();
+    } else if (transport == QStringLiteral("closes")) {
+        fake = fakeNetworkPrinter(FakePrinter::Behaviour::ClosesAtOnce);
+    } else if (transport == QStringLiteral("fifo")) {
+        fake = fakeFifoPrinter(shop.folder(), script);
+    } else if (transport == QStringLiteral("serial")) {
+        fake = fakeSerialPrinter(script);
     } else {
-        fake = fakeNetworkPrinter(transport == QStringLiteral("closes") ? FakePrinter::Behaviour::ClosesAtOnce
-                                                                        : FakePrinter::Behaviour::PaperOut);
-        printer = fake->address();
+        fake = fakeNetworkPrinter(script);
     }
+    if (fake)
+        printer = fake->address();
     if (transport == QStringLiteral("rejecting queue")) {
         if (const QString why = addRawQueue(queue, printer); !why.isEmpty())
             QSKIP(qPrintable(why));
         QCOMPARE(runCommand(QStringLiteral("cupsreject"), {queue->name()}).status, 0);
         printer = QStringLiteral("cups:") + queue->name();
     }
-    writeFile(shop.iniPath(), config({{QStringLiteral("打印机"), printer}}));
+    if (articles > 0)
+        settings.append({QStringLiteral("打印机编码"), QStringLiteral("位图")});
+    writeFile(shop.iniPath(), config(Settings{{QStringLiteral("打印机"), printer}} + settings));
 
-    settleSale(shop, QStringLiteral("10"), QString());
+    settleSale(shop, QStringLiteral("100"), QString(), articles);
 
     // A queue is named as CUPS knows it.
     const QString expected = QStringLiteral("打印失败: ") + reason.arg(queue ? queue->name() : printer);
     QCOMPARE(shop.dialogs.messageTexts(), QStringList({expected}));
     QCOMPARE(shop.exit.statuses, QList<int>({1}));
-    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 2);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 2 + articles);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 0);
-    // Nothing of the receipt went out: at most the status request.
-    if (fake)
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 状态, 说明 FROM 销售单")),
+             QList<QVariantList>({{QStringLiteral("已作废"), expected}}));
+    // A printer that failed before the receipt was asked for its status at most.
+    if (fake && !receiptSent)
         QVERIFY(readEscPos(fake->received()).lines.isEmpty());
 }
 
@@ -320,13 +428,46 @@ void EscPosTest::unknownSettingStopsStartUp() {
     QVERIFY(!program.main().isVisible());
 }
 
+void EscPosTest::regularFileIsRefusedAsPrinter_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Config.ini itself") << QStringLiteral("Config.ini");
+    QTest::newRow("the shop database") << QStringLiteral("数据库.mdb");
+    QTest::newRow("any other file") << QStringLiteral("receipt.bin");
+}
+
+// A regular file would take the receipts' bytes at its end: it is no printer, and is left
+// as it was.
+void EscPosTest::regularFileIsRefusedAsPrinter() {
+    QFETCH(QString, file);
+    TestShop shop;
+    const QString path = shop.folder() + u'/' + file;
+    if (!QFile::exists(path))
+        writeFile(path, QByteArray("kept"));
+    if (file != QStringLiteral("Config.ini"))
+        writeFile(shop.iniPath(), config({{QStringLiteral("打印机"), path}}));
+    else
+        writeFile(path, config({{QStringLiteral("打印机"), path}}));
+    const QByteArray before = fileBytes(path);
+    Program program(shop.platform, shop.folder());
+
+    QVERIFY(!program.start());
+
+    QCOMPARE(shop.dialogs.messageTexts(), QStringList({QStringLiteral("Config.ini 设置有误: 打印机=") + path +
+                                                       QStringLiteral(" (不是打印机设备)")}));
+    QCOMPARE(shop.exit.statuses, QList<int>({1}));
+    QCOMPARE(fileBytes(path), before);
+    // Nor does the printer itself write to one, should it become a file after start-up.
+    const PrintedDocument document{QString(), QString(), {{{1, QStringLiteral("欢迎光临")}}}, false};
+    QVERIFY_THROWS_EXCEPTION(Failure, sendToDevice(path, escPosJob(document, PrinterSettings()), path));
+    QCOMPARE(fileBytes(path), before);
+}
+
 // The printer keys are read, never seeded: Config.ini stays as the shop wrote it, with or
 // without them, through start-up and a settled sale.
 void EscPosTest::printerKeysAreNeverWrittenBack() {
     TestShop shop;
-    const QString device = shop.folder() + QStringLiteral("/device");
-    writeFile(device, QByteArray());
-    const QByteArray settings = config({{QStringLiteral("打印机"), device}});
+    const std::unique_ptr<FakePrinter> fake = fakeFifoPrinter(shop.folder());
+    const QByteArray settings = config({{QStringLiteral("打印机"), fake->address()}});
     writeFile(shop.iniPath(), settings);
 
     settleSale(shop, QStringLiteral("10"), QString());

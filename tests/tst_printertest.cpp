@@ -1,5 +1,6 @@
-// The test-slip tool, run as the shop runs it, on a Config.ini whose printer is a file.
+// The test-slip tool, run as the shop runs it, on a Config.ini whose printer is a FIFO.
 #include "support/escposreader.h"
+#include "support/fakeprinters.h"
 #include "support/textfiles.h"
 
 #include <QProcess>
@@ -70,8 +71,8 @@ void PrinterTestTool::slipShowsTheRulerColumnsAndSettings() {
     QFETCH(QString, settings);
     QFETCH(QStringList, settingLines);
     QTemporaryDir folder;
-    const QString device = folder.filePath(QStringLiteral("lp0"));
-    writeFile(device, QByteArray());
+    const std::unique_ptr<FakePrinter> printer = fakeFifoPrinter(folder.path());
+    const QString device = printer->address();
     const QByteArray ini = config(QStringLiteral("打印机=") + device + QStringLiteral("\r\n") + settings);
     writeFile(folder.filePath(QStringLiteral("Config.ini")), ini);
 
@@ -80,7 +81,8 @@ void PrinterTestTool::slipShowsTheRulerColumnsAndSettings() {
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("测试页已送到 ") + device + u'\n');
-    const EscPosPrintout slip = readEscPos(fileBytes(device));
+    QTRY_VERIFY_WITH_TIMEOUT(printer->finished(), 30000);
+    const EscPosPrintout slip = readEscPos(printer->received());
     const int columns = settings.contains(QStringLiteral("纸宽=58")) ? 42 : 64;
     const QString ruler(51, u'-');
     const QString numbers = QStringLiteral("123456789012345678901234567890123456789012345678901");
@@ -107,6 +109,9 @@ void PrinterTestTool::failureIsToldInPlainWords_data() {
     QTest::newRow("a device that is not there")
         << QStringLiteral("打印机=/no/such/lp0\r\n") << QStringList() << 1
         << QStringLiteral("打印失败: 找不到打印机设备 /no/such/lp0 (No such file or directory)\n");
+    QTest::newRow("a regular file, here Config.ini itself, is no printer")
+        << QStringLiteral("打印机=%1\r\n") << QStringList() << 1
+        << QStringLiteral("Config.ini 设置有误: 打印机=%1 (不是打印机设备)\n");
     QTest::newRow("a value the key does not take") << QStringLiteral("纸宽=76\r\n") << QStringList() << 1
                                                    << QStringLiteral("Config.ini 设置有误: 纸宽=76 (可用: 80, 58)\n");
     QTest::newRow("an option the tool does not know shows the help")
@@ -118,8 +123,10 @@ void PrinterTestTool::failureIsToldInPlainWords() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     QTemporaryDir folder;
-    const QByteArray ini = config(settings);
-    writeFile(folder.filePath(QStringLiteral("Config.ini")), ini);
+    const QString iniPath = folder.filePath(QStringLiteral("Config.ini"));
+    const QByteArray ini = config(settings.contains(u'%') ? settings.arg(iniPath) : settings);
+    message = message.contains(u'%') ? message.arg(iniPath) : message;
+    writeFile(iniPath, ini);
 
     const Run run = printerTest(arguments.isEmpty() ? QStringList{folder.path()} : arguments);
 

@@ -31,6 +31,23 @@ QStringList rowTexts(const QList<PrintedRow>& rows) {
     return texts;
 }
 
+// The same texts from the runs: each run's text at its cell, its cells as it counts them.
+QStringList runTexts(const QList<PrintedRuns>& rows) {
+    QStringList texts;
+    for (const PrintedRuns& row : rows) {
+        QString text;
+        for (const PlacedRun& run : row) {
+            while (textCells(text) < run.cell)
+                text += u' ';
+            if (textCells(run.text) != run.cells)
+                return {QStringLiteral("a run miscounts its cells: ") + run.text};
+            text += run.text;
+        }
+        texts.append(text);
+    }
+    return texts;
+}
+
 } // namespace
 
 class QtPrinterTest : public QObject {
@@ -72,6 +89,12 @@ void QtPrinterTest::rowsWrapAtTheRightEdge_data() {
     QTest::newRow("a piece at a column past the edge starts on a later row")
         << QList<PrintedLine>{line({{1, QStringLiteral("a")}, {13, QStringLiteral("b")}})}
         << QStringList{QStringLiteral("a"), QStringLiteral("  b")};
+    QTest::newRow("a wide character outside the basic plane moves whole")
+        << QList<PrintedLine>{line({{1, QStringLiteral("abcdefghi𠀀x")}})}
+        << QStringList{QStringLiteral("abcdefghi"), QStringLiteral("𠀀x")};
+    QTest::newRow("an unpaired surrogate prints as the replacement character")
+        << QList<PrintedLine>{line({{1, QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")}})}
+        << QStringList{QStringLiteral("a\uFFFDb")};
     QTest::newRow("a blank line stays one blank row")
         << QList<PrintedLine>{line({{1, QStringLiteral("a")}}), PrintedLine(), line({{1, QStringLiteral("b")}})}
         << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
@@ -81,6 +104,7 @@ void QtPrinterTest::rowsWrapAtTheRightEdge() {
     QFETCH(QList<PrintedLine>, lines);
     QFETCH(QStringList, rows);
     QCOMPARE(rowTexts(layOutRows(lines, 10)), rows);
+    QCOMPARE(runTexts(layOutRuns(lines, 10)), rows);
 }
 
 void QtPrinterTest::receiptReadsBackFromPdfWithItsColumns() {

@@ -5,7 +5,7 @@
 #include "support/windowcontrols.h"
 
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -22,18 +22,20 @@ struct SearchFixture {
             qFatal("start-up failed");
     }
     Search* window() { return program.catalogue().search(); }
-    QTreeWidget* list() { return control<QTreeWidget>(*window(), "bg"); }
+    QTreeView* list() { return control<QTreeView>(*window(), "bg"); }
     void search(const QString& keys) {
         shop.dialogs.textAnswers = {keys};
         control<QAction>(program.main(), "查号")->trigger();
     }
     // The names the list shows, in its order.
-    QStringList names() {
-        QStringList names;
-        const int column = keyedColumn(list(), QStringLiteral("商品名称"));
-        for (int row = 0; row < list()->topLevelItemCount(); ++row)
-            names << list()->topLevelItem(row)->text(column);
-        return names;
+    QStringList names() { return columnTexts(QStringLiteral("商品名称")); }
+    QStringList columnTexts(const QString& key) {
+        QStringList texts;
+        const QAbstractItemModel* rows = list()->model();
+        const int column = keyedColumn(list(), key);
+        for (int row = 0; row < rows->rowCount(); ++row)
+            texts << rows->index(row, column).data().toString();
+        return texts;
     }
 
     TestShop shop;
@@ -58,7 +60,7 @@ void SearchTest::windowShowsNumberNameAndPrice() {
     QCOMPARE(f.shop.dialogs.shown.first().text, QStringLiteral("请输入商品关键字"));
     QCOMPARE(f.shop.dialogs.shown.first().title, QStringLiteral("查号"));
     Search* window = f.window();
-    QTreeWidget* list = control<QTreeWidget>(*window, "bg");
+    QTreeView* list = control<QTreeView>(*window, "bg");
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("查号"));
     QCOMPARE(window->parentWidget(), nullptr);
@@ -67,15 +69,15 @@ void SearchTest::windowShowsNumberNameAndPrice() {
     QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(list->objectName(), QStringLiteral("bg"));
     QCOMPARE(list->geometry(), QRect(0, 0, 313, 353));
+    const QAbstractItemModel* rows = list->model();
     QStringList headers;
-    for (int column = 0; column < list->columnCount(); ++column)
-        headers << list->headerItem()->text(column);
+    for (int column = 0; column < rows->columnCount(); ++column)
+        headers << rows->headerData(column, Qt::Horizontal).toString();
     QCOMPARE(headers, QStringList({QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("单价")}));
-    QCOMPARE(list->topLevelItemCount(), 1);
-    const QTreeWidgetItem* row = list->topLevelItem(0);
-    QCOMPARE(row->text(0), QStringLiteral(" 12"));
-    QCOMPARE(row->text(1), QStringLiteral("可口可乐 330ml"));
-    QCOMPARE(row->text(2), QStringLiteral("3.50"));
+    QCOMPARE(rows->rowCount(), 1);
+    QCOMPARE(rows->index(0, 0).data().toString(), QStringLiteral(" 12"));
+    QCOMPARE(rows->index(0, 1).data().toString(), QStringLiteral("可口可乐 330ml"));
+    QCOMPARE(rows->index(0, 2).data().toString(), QStringLiteral("3.50"));
     QVERIFY(f.shop.dialogs.messageTexts().isEmpty());
 }
 
@@ -130,7 +132,7 @@ void SearchTest::secondSearchOnlyBringsTheWindowToTheFront() {
     QTRY_COMPARE(f.window(), nullptr);
     f.search(QStringLiteral("可口"));
     QCOMPARE(f.names(), QStringList({QStringLiteral("可口可乐 330ml"), QStringLiteral("可口糖")}));
-    QCOMPARE(f.list()->topLevelItem(1)->text(0), QStringLiteral(" 20"));
+    QCOMPARE(f.columnTexts(QStringLiteral("商品编号")).at(1), QStringLiteral(" 20"));
 }
 
 // The list is not shown half-filled: the failure is reported and no window stays.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "store/sale.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What a restore carries from the database it replaces into the copy it puts in place: the
+// journal's sales the copy does not hold, with their takings. The file replaced may be
+// damaged: each sale is read on its own, so that a damaged page costs only the sales on it.
+
+// A sale of the replaced file that could not be read whole.
+struct UnreadableSale {
+    int number = 0;
+    // When its row could be read but not its lines.
+    std::optional<double> goodsTotal;
+};
+
+struct CarryOver {
+    // Why nothing could be compared; empty when the journals of both could be read.
+    QString notCompared;
+    // Carried into the copy, in number order: sales newer than the copy's last one, and sales
+    // the copy holds as being printed that the replaced file has settled or dropped since.
+    QList<SaleRecord> sales;
+    QList<UnreadableSale> unreadable;
+    // By day key: what the replaced file's takings hold beyond the copy's after the carry-over.
+    QMap<QString, double> missingTakings;
+    // The replaced file's takings could not be read: what it holds beyond the copy is unknown.
+    bool takingsUnknown = false;
+
+    // Nothing was carried and takings may be lost: only replaced when asked for by --force.
+    bool losesTakings() const;
+};
+
+// Reads the current database and adds what the copy lacks to the copy, in one transaction.
+// The current file is only read (a rollback journal a till left beside it is rolled back on a
+// scratch copy). Throws Failure when the copy cannot be written.
+CarryOver carryOver(const QString& currentPath, const QString& copyPath);
+
+// What the restore tells: what was carried and what could not be read; and, when takings would
+// be lost, why, with the command that replaces all the same.
+QStringList carryOverLines(const CarryOver& carried);
+QStringList losesTakingsLines(const CarryOver& carried, const QString& forceCommand);
