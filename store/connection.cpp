@@ -68,11 +68,6 @@ QSqlDatabase openFile(const QString& connectionName, const QString& path, Store:
     return db;
 }
 
-// A value of a libpq connection string, quoted as libpq reads it.
-QString connectionValue(const QString& value) {
-    return u'\'' + QString(value).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
-}
-
 QString optionOf(const ServerAddress& address, const QString& key) {
     for (const auto& [name, value] : address.options)
         if (name == key)
@@ -115,7 +110,7 @@ QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress&
     db.setDatabaseName(address.database);
     QStringList options;
     for (const auto& [key, value] : address.options)
-        options << key + u'=' + connectionValue(value);
+        options << key + u'=' + quotedConnectionValue(value);
     // A network that goes away is noticed by the connection itself: keepalives on an idle one,
     // and data left unacknowledged for ten seconds on a busy one. What the URI gives counts.
     const QList<QPair<QString, QString>> defaults{
@@ -132,7 +127,7 @@ QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress&
     db.setConnectOptions(options.join(u';'));
     if (!db.open()) {
         qCWarning(databaseLog).noquote() << QStringLiteral("无法连接数据库服务器:") << address.uri
-                                        << db.lastError().text();
+                                         << db.lastError().text();
         throw Failure(QStringLiteral("无法连接数据库服务器: ") + address.uri + QStringLiteral("\n") +
                       reasonOf(db.lastError()));
     }
@@ -201,7 +196,7 @@ bool ShopConnection::isLost() {
         return false;
     if (!m_lost && serverHungUp(m_db)) {
         qCWarning(databaseLog).noquote() << QStringLiteral("数据库服务器断开了连接:") << serverName(*m_address)
-                                        << serverReason(m_db);
+                                         << serverReason(m_db);
         m_lost = true;
     }
     return m_lost;
@@ -238,7 +233,7 @@ void ShopConnection::reopen(const QString& operation) {
         pause = std::min(pause * 2, std::chrono::milliseconds(1000));
     }
     qCWarning(databaseLog).noquote() << QStringLiteral("无法重新连接数据库服务器:") << serverName(*m_address)
-                                    << m_db.lastError().text();
+                                     << m_db.lastError().text();
     throw ServerUnreachable(QStringLiteral("数据库服务器无法连接: ") + serverName(*m_address) + QStringLiteral("\n") +
                             operation + QStringLiteral(": ") + reason);
 }
@@ -248,7 +243,7 @@ bool ShopConnection::lostWith(const Failure&) {
         return false;
     if (!m_lost)
         qCWarning(databaseLog).noquote() << QStringLiteral("与数据库服务器的连接中断:") << serverName(*m_address)
-                                        << serverReason(m_db);
+                                         << serverReason(m_db);
     m_lost = true;
     return true;
 }

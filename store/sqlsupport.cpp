@@ -13,7 +13,7 @@ namespace {
 
 void logFailure(const QString& what, const QSqlError& error, const QString& statement) {
     qCWarning(databaseLog).noquote() << QStringLiteral("数据库语句失败:") << what << error.text()
-                                    << (statement.isEmpty() ? QString() : QStringLiteral("\n语句: ") + statement);
+                                     << (statement.isEmpty() ? QString() : QStringLiteral("\n语句: ") + statement);
 }
 
 } // namespace
@@ -87,12 +87,19 @@ double numberIn(const QVariant& value, const QString& column) {
     return number;
 }
 
-Transaction::Transaction(QSqlDatabase db, const QString& what) : m_db(std::move(db)), m_what(what) {
-    QSqlQuery begin(m_db);
+Transaction::Transaction(QSqlDatabase db, const QString& what, Begin begin) : m_db(std::move(db)), m_what(what) {
+    if (begin == Begin::Deferred) {
+        if (!m_db.transaction()) {
+            logFailure(what, m_db.lastError(), QStringLiteral("BEGIN"));
+            throw TransactionNotBegun(what, reasonOf(m_db.lastError()));
+        }
+        return;
+    }
+    QSqlQuery query(m_db);
     const QString& text = dialectOf(m_db).beginWrite;
-    if (!begin.exec(text)) {
-        logFailure(what, begin.lastError(), text);
-        throw TransactionNotBegun(what, reasonOf(begin.lastError()));
+    if (!query.exec(text)) {
+        logFailure(what, query.lastError(), text);
+        throw TransactionNotBegun(what, reasonOf(query.lastError()));
     }
 }
 

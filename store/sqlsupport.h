@@ -61,10 +61,14 @@ public:
 };
 
 // A transaction that rolls back unless committed, so that every failure path undoes it.
+// Writing takes the write lock at the start (the engine's beginWrite); Deferred leaves the
+// locks to the statements that follow, as a transaction that only reads wants.
 class Transaction {
 public:
+    enum class Begin { Writing, Deferred };
+
     // Throws TransactionNotBegun when the transaction cannot be started.
-    Transaction(QSqlDatabase db, const QString& what);
+    Transaction(QSqlDatabase db, const QString& what, Begin begin = Begin::Writing);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

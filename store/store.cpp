@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -66,8 +67,7 @@ Article articleFrom(const QSqlQuery& query) {
 // The tables and indexes in one transaction: when one fails, none is left.
 void createSchema(QSqlDatabase& db, const QString& path) {
     const QString what = QStringLiteral("无法创建数据库: ") + path;
-    if (!db.transaction())
-        fail(what, db.lastError());
+    sql::Transaction tables(db, what, sql::Transaction::Begin::Deferred);
     QStringList statements;
     for (const char* statement : schema)
         statements << QString::fromUtf8(statement);
@@ -78,15 +78,10 @@ void createSchema(QSqlDatabase& db, const QString& path) {
         if (!query.exec(sql::forEngine(statement, sql::dialectOf(db)))) {
             const QSqlError error = query.lastError();
             query.finish();
-            db.rollback();
             fail(what, error, statement);
         }
     }
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
-        fail(what, error);
-    }
+    tables.commit();
     // The index of the names in a transaction of its own: a server that refuses the trigram
     // extension keeps a shop that searches without it.
     try {
@@ -455,12 +450,13 @@ std::optional<Article> Store::findArticle(double goodsNumber) {
     std::optional<Article> result{};
     operation(QStringLiteral("读取商品"), Rerun::Reads, [&] {
         QSqlQuery& query = m_statements->findArticle;
+        // Finished also when a row cannot be read: a statement left running holds the file's lock.
+        const auto finish = qScopeGuard([&query] { query.finish(); });
         query.bindValue(0, goodsNumber);
         run(query, QStringLiteral("读取商品"));
         std::optional<Article> article;
         if (query.next())
             article = articleFrom(query);
-        query.finish();
         result = article;
     });
     return result;

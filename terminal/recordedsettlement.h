@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/receipt.h"
+
 #include <QString>
 
 class Dialogs;
@@ -13,11 +15,12 @@ struct SaleRecord;
 // deleted. With the journal on, the sale is written as being printed before its receipt is
 // sent, and once the printer has the job, takings, settled sale and deleted lines are one
 // transaction; a receipt that fails leaves the sale dropped and the pending lines in place.
-// Throws Failure. A printed sale whose settlement cannot reach the server is settled once the
-// till reaches it again, retried for up to settleRetryMs() with the status line saying so; when
-// that fails too, the Failure says that the receipt is out and the sale is left being printed
-// for the next start.
-void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, StoreWaits& waits);
+// The receipt carries the sale's number as number says. Throws Failure. A printed sale whose
+// settlement cannot reach the server is settled once the till reaches it again, retried for up
+// to settleRetryMs() with the status line saying so; when that fails too, the Failure says that
+// the receipt is out and the sale is left being printed for the next start.
+void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, StoreWaits& waits,
+                       ReceiptNumber number = ReceiptNumber::Left);
 
 // How long a printed sale's settlement is retried: a minute, or CORVANE_SETTLE_RETRY_MS.
 int settleRetryMs();

@@ -45,7 +45,8 @@ void Main::settlePendingSale() {
     if (tender.cash > 0)
         m_platform.printer.openCashDrawer();
     const SaleRecord sale = receiptSale(conn, m_platform.clock, m_folder, Manager, tender);
-    settleWithReceipt(conn, m_platform.printer, sale, *m_storeWaits);
+    settleWithReceipt(conn, m_platform.printer, sale, *m_storeWaits,
+                      m_extensions.on ? ReceiptNumber::Printed : ReceiptNumber::Left);
     ReList();
     Text1->setFocus();
     Text2->clear();
