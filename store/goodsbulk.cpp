@@ -98,18 +98,21 @@ void Store::forEachArticle(const std::function<void(const Article&)>& visit) {
 }
 
 std::vector<double> Store::existingGoodsNumbers(const std::vector<double>& sortedNumbers) {
-    if (sortedNumbers.empty())
-        return {};
-    std::vector<double> found;
+    std::vector<double> result{};
     operation(QStringLiteral("查找商品"), Rerun::Never, [&] {
+        if (sortedNumbers.empty()) {
+            result = {};
+            return;
+        }
         // Reading the whole catalogue's numbers is cheaper than one lookup each when the
         // catalogue is not larger than the list.
-        if (articleCount() <= qint64(sortedNumbers.size()))
-            found = numbersAmongAll(sortedNumbers);
-        else
-            found = numbersLookedUp(sortedNumbers);
+        if (articleCount() <= qint64(sortedNumbers.size())) {
+            result = numbersAmongAll(sortedNumbers);
+            return;
+        }
+        result = numbersLookedUp(sortedNumbers);
     });
-    return found;
+    return result;
 }
 
 std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumbers) {

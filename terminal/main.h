@@ -18,6 +18,7 @@ class ServerUnreachable;
 class StatusLine;
 class Store;
 class StoreWaits;
+struct PendingLineId;
 struct Platform;
 
 // The terminal window: the cashier's screen for one sale at a time, on the shop's connection
@@ -67,6 +68,7 @@ private:
     // Goods entry (goodsentry.cpp).
     bool goodsNumberKey(int code);
     void enterGoodsNumber();
+    bool enterScaleLabel();
 
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
@@ -83,7 +85,7 @@ private:
     void recallSale();
     void holdLeftPendingSale();
     QTreeWidgetItem* selectedRow() const;
-    void selectLine(qint64 line, int orRow);
+    void selectLine(PendingLineId line, int orRow);
 
     void about();
 
