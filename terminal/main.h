@@ -20,6 +20,7 @@ class Store;
 class StoreWaits;
 struct PendingLineId;
 struct Platform;
+struct Tender;
 
 // The terminal window: the cashier's screen for one sale at a time, on the shop's connection
 // conn for the operator Manager, with Config.ini in the program folder. Its controls carry
@@ -72,6 +73,8 @@ private:
 
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
+    bool tenderRefused(const Tender& tender, double goodsTotal);
+    void readyForTheNextScan();
     void Settle();
     void settlePendingSale();
     void Cancel();
