@@ -21,11 +21,6 @@ QByteArray fileName(const QString& path) {
     return QFile::encodeName(path);
 }
 
-void renameInto(const QString& from, const QString& to) {
-    if (std::rename(fileName(from).constData(), fileName(to).constData()) != 0)
-        throw Failure(QStringLiteral("无法改名: ") + from + QStringLiteral(" -> ") + to);
-}
-
 QString keptPathOf(const QString& databasePath, const QDateTime& now) {
     const QFileInfo database(databasePath);
     const QString extension = database.suffix().isEmpty() ? QString() : QStringLiteral(".") + database.suffix();

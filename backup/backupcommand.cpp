@@ -4,8 +4,8 @@
 #include "backup/serverdump.h"
 #include "backup/sqlitefile.h"
 #include "core/failure.h"
-#include "settings/configkeys.h"
 #include "settings/programfolder.h"
+#include "settings/tooldatabase.h"
 #include "store/serveraddress.h"
 
 #include <QDir>
@@ -46,16 +46,14 @@ struct Command {
 std::optional<Command> parse(QStringList arguments, const QString& programFolder) {
     Command command;
     command.programFolder = programFolder;
-    const qsizetype db = arguments.indexOf(QStringLiteral("--db"));
-    if (db >= 0) {
-        if (db + 1 >= arguments.size())
-            return std::nullopt;
-        command.databasePath = arguments.at(db + 1);
-        command.databaseGiven = true;
-        arguments.remove(db, 2);
-    } else {
-        command.databasePath = readConfigWithoutWriting(ConfigKey::DatabasePath, programFolder);
+    std::optional<QString> database;
+    try {
+        database = takeDatabaseOption(arguments);
+    } catch (const Failure&) {
+        return std::nullopt;
     }
+    command.databaseGiven = database.has_value();
+    command.databasePath = toolDatabase(database, programFolder);
     if (arguments.isEmpty())
         return std::nullopt;
     command.name = arguments.takeFirst();

@@ -5,12 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <limits>
 #include <sys/stat.h>
 
@@ -144,4 +146,9 @@ void removeAbandonedRestores(const QString& databasePath) {
         if (match.hasMatch() && processIsGone(match.captured(1).toLongLong()))
             QFile::remove(folder.filePath(name));
     }
+}
+
+void renameInto(const QString& from, const QString& to) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw Failure(QStringLiteral("无法改名: ") + from + QStringLiteral(" -> ") + to);
 }

@@ -44,3 +44,7 @@ void removeAbandonedPartials(const QString& databasePath);
 QString restoringPathOf(const QString& databasePath);
 // Removes what restores ended before their last step left beside the database.
 void removeAbandonedRestores(const QString& databasePath);
+
+// Puts a file in place of another in one step, as rename() does: whoever opens the target
+// finds the old file or the new one, never half of either. Throws Failure naming both.
+void renameInto(const QString& from, const QString& to);

@@ -11,8 +11,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int pollMilliseconds = 100;
@@ -69,10 +67,6 @@ QStringList tablesListed(const QByteArray& contents) {
     return tables;
 }
 
-QString quotedConnectionValue(const QString& value) {
-    return u'\'' + QString(value).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
-}
-
 struct Connection {
     QString host;
     QString port;
@@ -121,11 +115,6 @@ QString shellQuoted(const QString& argument) {
     if (safe.match(argument).hasMatch())
         return argument;
     return u'\'' + QString(argument).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
-}
-
-void renameInto(const QString& from, const QString& to) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw Failure(QStringLiteral("无法改名: ") + from + QStringLiteral(" -> ") + to);
 }
 
 } // namespace

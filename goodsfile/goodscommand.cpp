@@ -5,9 +5,9 @@
 #include "goodsfile/goodsimport.h"
 #include "goodsfile/progressline.h"
 #include "goodsfile/scaletest.h"
-#include "settings/configkeys.h"
 #include "settings/readini.h"
 #include "settings/scalesettings.h"
+#include "settings/tooldatabase.h"
 #include "store/store.h"
 
 #include <QSaveFile>
@@ -49,7 +49,7 @@ struct Command {
     QString action;
     QString file;
     QStringList codes;
-    QString database;
+    std::optional<QString> database;
     std::optional<QString> encodingName;
     ImportOptions import;
     bool help = false;
@@ -61,8 +61,9 @@ void print(std::FILE* stream, const QString& text) {
 }
 
 // Throws Failure with the reason for a command line that does not make sense.
-Command parsed(const QStringList& arguments) {
+Command parsed(QStringList arguments) {
     Command command;
+    command.database = takeDatabaseOption(arguments);
     QStringList positional;
     bool update = false, skipExisting = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -74,8 +75,6 @@ Command parsed(const QStringList& arguments) {
         };
         if (argument == u"--help" || argument == u"-h")
             command.help = true;
-        else if (argument == u"--db")
-            command.database = value();
         else if (argument == u"--encoding")
             command.encodingName = value();
         else if (argument == u"--update")
@@ -119,12 +118,6 @@ Command parsed(const QStringList& arguments) {
             throw Failure(QStringLiteral("不认识的编码: ") + *command.encodingName);
     }
     return command;
-}
-
-QString databasePath(const Command& command, const QString& programFolder) {
-    if (!command.database.isEmpty())
-        return command.database;
-    return readConfigWithoutWriting(ConfigKey::DatabasePath, programFolder);
 }
 
 // Beside the imported file, where the shop looks for what became of it; a later import of the
@@ -220,7 +213,7 @@ int runGoodsCommand(const QStringList& arguments, const QString& programFolder, 
         return 0;
     }
     try {
-        const QString database = databasePath(command, programFolder);
+        const QString database = toolDatabase(command.database, programFolder);
         if (command.action == u"scale-test")
             return runScaleTest(database, command, programFolder, out);
         return command.action == u"import" ? runImport(database, command, out, err)

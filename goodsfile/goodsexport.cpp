@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/money.h"
 #include "core/numbers.h"
+#include "core/unicodebytes.h"
 #include "store/store.h"
 
 #include <QSaveFile>
@@ -39,7 +40,7 @@ public:
         if (!m_file.open(QIODevice::WriteOnly))
             throw Failure(QStringLiteral("无法写入文件: ") + path + QStringLiteral("\n") + m_file.errorString());
         if (encoding == TextEncoding::Utf8)
-            m_bytes = QByteArray("\xEF\xBB\xBF");
+            m_bytes = byteOrderMark(MarkedEncoding::Utf8);
     }
 
     // One record: the goods number's text, the name and the price's text.

@@ -1,8 +1,7 @@
 #include "goodsfile/textencoding.h"
 
 #include "core/failure.h"
-
-#include <QStringDecoder>
+#include "core/unicodebytes.h"
 
 std::optional<TextEncoding> encodingNamed(const QString& name) {
     const QString key = name.toLower().remove(u'-').remove(u'_');
@@ -37,18 +36,19 @@ QString encodingCaption(TextEncoding encoding) {
 }
 
 TextEncoding detectEncoding(QByteArrayView start) {
-    if (start.startsWith("\xEF\xBB\xBF"))
-        return TextEncoding::Utf8;
-    if (start.startsWith("\xFF\xFE"))
-        return TextEncoding::Utf16LE;
-    if (start.startsWith("\xFE\xFF"))
-        return TextEncoding::Utf16BE;
+    if (const std::optional<MarkedEncoding> marked = markedEncodingOf(start)) {
+        switch (*marked) {
+        case MarkedEncoding::Utf8:
+            return TextEncoding::Utf8;
+        case MarkedEncoding::Utf16LittleEndian:
+            return TextEncoding::Utf16LE;
+        case MarkedEncoding::Utf16BigEndian:
+            return TextEncoding::Utf16BE;
+        }
+    }
     checkIsText(start, TextEncoding::Utf8);
-    // A stateful decoder keeps a sequence cut at the end of the sample without an error.
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString decoded = utf8(start); // the decoder converts only into a QString
-    (void)decoded;
-    return utf8.hasError() ? TextEncoding::Gb18030 : TextEncoding::Utf8;
+    // The sample is the file's start and may end inside a character.
+    return isValidUtf8(start, Ending::MayBeCut) ? TextEncoding::Utf8 : TextEncoding::Gb18030;
 }
 
 void checkIsText(QByteArrayView start, TextEncoding encoding) {

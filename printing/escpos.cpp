@@ -69,6 +69,18 @@ QByteArray textRows(const PrintedDocument& document, const PrinterSettings& sett
     return out;
 }
 
+// The printer draws the barcode itself (GS k, CODE128 in its code set B), centred, 1 cm
+// high, its text printed under it; three dots to a module where the paper takes them.
+QByteArray barcodeCommands(const QString& text, int paperWidth) {
+    const QByteArray data = QByteArrayLiteral("{B") + text.toLatin1();
+    const int modules = 11 * int(text.size()) + 35 + 20; // start, check, stop and the quiet zones
+    const int moduleDots = modules * 3 <= escPosDots(paperWidth) ? 3 : 2;
+    QByteArray out = command({ESC, 'a', 1, GS, 'h', 80, GS, 'w', moduleDots, GS, 'H', 2, GS, 'f', 0});
+    out += command({GS, 'k', 73, int(data.size())}) + data;
+    out += command({ESC, 'a', 0});
+    return out;
+}
+
 bool isStatusByte(char byte) {
     return (byte & 0x93) == 0x12;
 }
@@ -93,6 +105,8 @@ QByteArray escPosJob(const PrintedDocument& document, const PrinterSettings& set
         out += rasterBands(rasterPage(document, escPosDots(settings.paperWidth)));
     else
         out += textRows(document, settings);
+    if (settings.encoding != PrinterEncoding::Raster && !document.barcode.isEmpty())
+        out += barcodeCommands(document.barcode, settings.paperWidth);
     if (settings.cut)
         out += command({GS, 'V', 66, 0}); // feeds the last line past the cutter, then cuts
     if (settings.cashDrawer && document.openCashDrawer)

@@ -38,10 +38,11 @@ QImage rasterPage(const PrintedDocument& document, int dots) {
     QImage probe = blankImage(dots, 1);
     const PageGeometry page = pageGeometry(document.fontFace, dots, std::numeric_limits<int>::max(), &probe);
     const QList<PrintedRow> rows = layOutRows(document.lines, page.cellsPerRow);
-    QImage image = blankImage(dots, std::max(1, int(std::ceil(rows.size() * page.rowHeight))));
+    const double height = documentHeight(int(rows.size()), document.barcode, page, dots, &probe, Pixels::Whole);
+    QImage image = blankImage(dots, std::max(1, int(std::ceil(height))));
     QPainter painter(&image);
     painter.setPen(Qt::black);
-    paintRows(painter, rows, page, [] { return true; });
+    paintDocument(painter, rows, document.barcode, page, dots, Pixels::Whole, [] { return true; });
     return image;
 }
 

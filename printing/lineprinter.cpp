@@ -35,7 +35,7 @@ QString LinePrinter::EndDocument() {
     resolvePendingReturn();
     if (m_lineOpen)
         finishLine();
-    PrintedDocument document{m_fontFace, m_jobName, m_lines, m_openCashDrawer};
+    PrintedDocument document{m_fontFace, m_jobName, m_lines, m_openCashDrawer, m_barcode};
     discardDocument();
     if (document.lines.isEmpty())
         return QString();
@@ -65,6 +65,7 @@ JobFate LinePrinter::jobFate(const QString& reference, const QString&) {
 void LinePrinter::discardDocument() {
     m_jobName.clear();
     m_openCashDrawer = false;
+    m_barcode.clear();
     m_lines.clear();
     m_line.clear();
     m_piece.clear();

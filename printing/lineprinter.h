@@ -28,6 +28,8 @@ struct PrintedDocument {
     QList<PrintedLine> lines;
     // Asked for by a settled sale with cash; a printer with a cash drawer opens it.
     bool openCashDrawer = false;
+    // Printed after the lines as a CODE128 barcode with its text under it; empty for none.
+    QString barcode;
 };
 
 // The printer line model: whole lines, open lines, absolute columns, blank lines and the
@@ -74,6 +76,8 @@ public:
     void PrintOpen(const QString& text);
     void PrintAtColumn(int column, const QString& text, Ending ending);
     void EndLine();
+    // Ends the document with a CODE128 barcode of the text (ASCII), after its lines.
+    void PrintBarcode(const QString& text) { m_barcode = text; }
     // Ends the document and releases it to the printer; returns the job reference (empty
     // for an empty document). Throws Failure when the printer cannot take it; the document
     // is dropped either way.
@@ -100,6 +104,7 @@ private:
     QString m_fontFace;
     QString m_jobName;
     bool m_openCashDrawer = false;
+    QString m_barcode;
     QList<PrintedLine> m_lines;
     PrintedLine m_line;
     QString m_piece;

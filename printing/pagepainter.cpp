@@ -1,5 +1,7 @@
 #include "printing/pagepainter.h"
 
+#include "printing/barcode.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -59,5 +61,51 @@ bool paintRows(QPainter& painter, const QList<PrintedRow>& rows, const PageGeome
             painter.drawText(QPointF(placed.cell * page.cellWidth, baseline), placed.character);
         ++rowOnPage;
     }
+    return true;
+}
+
+namespace {
+
+constexpr double moduleMm = 0.33;
+constexpr double barMm = 10;
+
+double pixelsOfMm(double mm, QPaintDevice* device) {
+    return mm * device->logicalDpiX() / 25.4;
+}
+
+} // namespace
+
+BarcodeSize barcodeSize(const QString& text, double printableWidth, QPaintDevice* device, Pixels pixels) {
+    const double fits = printableWidth / (code128(text).modules + 2 * code128QuietZone);
+    if (pixels == Pixels::Whole)
+        return {std::max(1.0, std::min(std::round(pixelsOfMm(moduleMm, device)), std::floor(fits))),
+                std::round(pixelsOfMm(barMm, device))};
+    return {std::min(pixelsOfMm(moduleMm, device), fits), pixelsOfMm(barMm, device)};
+}
+
+double documentHeight(int rows, const QString& barcode, const PageGeometry& page, double printableWidth,
+                      QPaintDevice* device, Pixels pixels) {
+    double height = rows * page.rowHeight;
+    if (!barcode.isEmpty())
+        height += page.rowHeight + barcodeSize(barcode, printableWidth, device, pixels).barHeight + page.rowHeight;
+    return height;
+}
+
+bool paintDocument(QPainter& painter, const QList<PrintedRow>& rows, const QString& barcode, const PageGeometry& page,
+                   double printableWidth, Pixels pixels, const std::function<bool()>& newPage) {
+    if (!paintRows(painter, rows, page, newPage))
+        return false;
+    if (barcode.isEmpty())
+        return true;
+    const BarcodeSize size = barcodeSize(barcode, printableWidth, painter.device(), pixels);
+    const int rowsOnLastPage = rows.isEmpty() ? 0 : int((rows.size() - 1) % page.rowsPerPage) + 1;
+    double top = (rowsOnLastPage + 1) * page.rowHeight;
+    const double height = size.barHeight + page.rowHeight;
+    if (top + height > page.rowsPerPage * page.rowHeight && rowsOnLastPage > 0) {
+        if (!newPage())
+            return false;
+        top = 0;
+    }
+    paintBarcode(painter, barcode, {0, printableWidth, top, size.moduleWidth, size.barHeight}, page.font);
     return true;
 }

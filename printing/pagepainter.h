@@ -30,5 +30,26 @@ PageGeometry pageGeometry(const QString& face, double printableWidth, double pri
 bool paintRows(QPainter& painter, const QList<PrintedRow>& rows, const PageGeometry& page,
                const std::function<bool()>& newPage);
 
+// A document's barcode on a printable area of the given width: the size of its modules and
+// bars in device pixels, chosen for a scanner (modules of a third of a millimetre, bars a
+// centimetre high), smaller where the width takes no more; whole pixels on a printer's
+// bitmap, where a fraction of a dot would blur the bars.
+enum class Pixels { Any, Whole };
+struct BarcodeSize {
+    double moduleWidth = 0;
+    double barHeight = 0;
+};
+BarcodeSize barcodeSize(const QString& text, double printableWidth, QPaintDevice* device, Pixels pixels);
+
+// Paints the rows as paintRows does and then the barcode, if the document has one, a row
+// below the last: centred, with its text under it, on a new page when the rest of this one
+// cannot take it. False when newPage() fails.
+bool paintDocument(QPainter& painter, const QList<PrintedRow>& rows, const QString& barcode, const PageGeometry& page,
+                   double printableWidth, Pixels pixels, const std::function<bool()>& newPage);
+
+// The height paintDocument gives the rows and the barcode on one endless page.
+double documentHeight(int rows, const QString& barcode, const PageGeometry& page, double printableWidth,
+                      QPaintDevice* device, Pixels pixels);
+
 // The font a document is printed in, before its size is chosen.
 QFont printerFontFace(const QString& face);

@@ -37,7 +37,8 @@ QByteArray pdfDocument(const PrintedDocument& document, const QPageLayout& pageL
     const QRectF printable = pageLayout.paintRectPixels(pdfResolution);
     QPainter painter(&writer);
     const PageGeometry page = pageGeometry(document.fontFace, printable.width(), printable.height(), &writer);
-    paintRows(painter, layOutRows(document.lines, page.cellsPerRow), page, [&writer] { return writer.newPage(); });
+    paintDocument(painter, layOutRows(document.lines, page.cellsPerRow), document.barcode, page, printable.width(),
+                  Pixels::Any, [&writer] { return writer.newPage(); });
     painter.end();
     return pdf;
 }

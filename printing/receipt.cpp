@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "core/printedtext.h"
+#include "core/salebarcode.h"
 #include "printing/lineprinter.h"
 #include "printing/printedheader.h"
 
@@ -44,11 +45,15 @@ void printNote(LinePrinter& printer, const QString& note) {
 
 } // namespace
 
-QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString& jobName, const QString& copyMark) {
+QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString& jobName, const QString& copyMark,
+                     ReceiptNumber number) {
+    const bool numbered = number == ReceiptNumber::Printed && sale.number > 0;
     try {
         printer.setJobName(jobName);
         printer.PrintLine(copyMark + QStringLiteral("欢迎光临") + sale.shopName);
         printDateTimeOperator(printer, sale.time, sale.operatorName);
+        if (numbered)
+            printer.PrintLine(QStringLiteral("单号: ") + QString::number(sale.number));
         printer.PrintLine(ruler());
         printer.PrintLine(columnHeader);
         printItemLines(printer, sale.lines);
@@ -62,6 +67,8 @@ QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString
         printer.PrintLine(ruler());
         printer.EndLine();
         printer.PrintLine(ruler());
+        if (numbered)
+            printer.PrintBarcode(saleBarcodeText(sale.number));
         return printer.EndDocument();
     } catch (...) {
         printer.discardDocument();

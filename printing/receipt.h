@@ -6,10 +6,14 @@
 
 class LinePrinter;
 
+// Whether a receipt carries its sale's number, as it does with the shop extensions on: a line
+// "单号: N" under the time and, at its end, the number as a barcode (core/salebarcode.h).
+enum class ReceiptNumber { Left, Printed };
+
 // Prints a sale's receipt as one document under jobName and returns the job reference: the
 // greeting with the shop name, date, time and operator, the item lines, the goods total, the
 // tenders above zero, the change and the footer note. A copy carries copyMark in front of its
-// first line. Throws Failure when a step fails; a document abandoned half-way is dropped,
-// never sent.
+// first line. A sale without a number (no journal) has none printed. Throws Failure when a
+// step fails; a document abandoned half-way is dropped, never sent.
 QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString& jobName = {},
-                     const QString& copyMark = {});
+                     const QString& copyMark = {}, ReceiptNumber number = ReceiptNumber::Left);

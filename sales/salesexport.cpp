@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/numbers.h"
+#include "core/unicodebytes.h"
 
 #include <QStringList>
 
@@ -37,5 +38,5 @@ QByteArray salesCsv(const QList<SaleRecord>& sales) {
                          goodsNumberText(line.quantity), moneyText(line.price), moneyText(line.subtotal())});
         }
     }
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return byteOrderMark(MarkedEncoding::Utf8) + text.toUtf8();
 }

@@ -10,6 +10,7 @@
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
 #include "settings/configkeys.h"
+#include "settings/tooldatabase.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -26,11 +27,6 @@ const auto copyMark = QStringLiteral("重印 ");
 struct Refusal {
     QString message;
 };
-
-// The database path of Config.ini, read without writing a default back as the till does.
-QString configuredDatabase(const QString& folder) {
-    return readConfigWithoutWriting(ConfigKey::DatabasePath, folder);
-}
 
 QString dayArgument(const QStringList& arguments, qsizetype at, const Clock& clock) {
     if (arguments.size() <= at)
@@ -78,7 +74,8 @@ void list(Store& store, const QString& day, QTextStream& out) {
             << Qt::endl;
 }
 
-void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, QTextStream& out) {
+void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, ReceiptNumber receiptNumber,
+             QTextStream& out) {
     std::optional<int> number;
     if (arguments.size() < 2 || arguments.at(1) == QStringLiteral("--last")) {
         number = store.lastSettledSaleNumber();
@@ -97,7 +94,8 @@ void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, Q
         throw Refusal{QStringLiteral("销售单 ") + QString::number(*number) +
                       QStringLiteral(" 没有结算, 没有小票可以重印")};
     printer.setFontFace(printerFace);
-    PrintReceipt(printer, *sale, QStringLiteral("Corvane 重印 销售单 ") + QString::number(*number), copyMark);
+    PrintReceipt(printer, *sale, QStringLiteral("Corvane 重印 销售单 ") + QString::number(*number), copyMark,
+                 receiptNumber);
     out << QStringLiteral("已重印销售单 ") << *number << QStringLiteral(" (")
         << sale->time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << QStringLiteral(")") << Qt::endl;
 }
@@ -196,15 +194,12 @@ int SalesTool::run(const QStringList& given) {
 }
 
 int SalesTool::runCommand(QStringList arguments) {
-    QString database;
-    const qsizetype db = arguments.indexOf(QStringLiteral("--db"));
-    if (db >= 0) {
-        if (db + 1 >= arguments.size()) {
-            err << salesToolHelp();
-            return 2;
-        }
-        database = arguments.at(db + 1);
-        arguments.remove(db, 2);
+    std::optional<QString> database;
+    try {
+        database = takeDatabaseOption(arguments);
+    } catch (const Failure&) {
+        err << salesToolHelp();
+        return 2;
     }
     const bool print = arguments.removeAll(QStringLiteral("--print")) > 0;
     if (!understood(arguments) || (print && arguments.first() != QStringLiteral("day"))) {
@@ -213,14 +208,16 @@ int SalesTool::runCommand(QStringList arguments) {
     }
     try {
         Store store;
-        store.open(database.isEmpty() ? configuredDatabase(programFolder) : database, Store::Access::ReadOnly);
+        store.open(toolDatabase(database, programFolder), Store::Access::ReadOnly);
         const QString& command = arguments.first();
         if (command != QStringLiteral("day") && !store.journalOn())
             throw Refusal{QStringLiteral("这个数据库还没有销售记录 (销售单, 销售明细): 收银程序打开它时会建立")};
         if (command == QStringLiteral("list")) {
             list(store, dayArgument(arguments, 1, clock), out);
         } else if (command == QStringLiteral("reprint")) {
-            reprint(store, arguments, printer, out);
+            // The copy carries the number as the till's receipts do.
+            reprint(store, arguments, printer,
+                    readExtensionSettings(programFolder).on ? ReceiptNumber::Printed : ReceiptNumber::Left, out);
         } else if (command == QStringLiteral("day")) {
             const QString day = dayArgument(arguments, 1, clock);
             const QStringList lines = dayReportLines(reportOf(store, day));

@@ -9,6 +9,7 @@ PACKAGES=(
     fonts-wqy-zenhei fonts-noto-cjk
     xdg-utils
     poppler-utils cups cups-client libcups2-dev
+    libzint-dev zbar-tools
     dpkg-dev file desktop-file-utils adduser xvfb xdotool
     libbenchmark-dev libsqlite3-dev
     xvfb valgrind libx11-dev libxtst-dev libxdamage-dev

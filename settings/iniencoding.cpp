@@ -1,25 +1,14 @@
 #include "settings/iniencoding.h"
 
+#include "core/unicodebytes.h"
 #include "settings/gbk.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
-
-const QByteArray utf8Mark = QByteArrayLiteral("\xef\xbb\xbf");
-const QByteArray utf16LittleEndianMark = QByteArrayLiteral("\xff\xfe");
-const QByteArray utf16BigEndianMark = QByteArrayLiteral("\xfe\xff");
-
-bool isValidUtf8(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    // decode() only converts when its result becomes a string.
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
-}
 
 bool hasMultiByteCharacter(QByteArrayView bytes) {
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
@@ -35,12 +24,15 @@ bool hasMultiByteCharacter(QByteArrayView bytes) {
 // section is never taken for UTF-8. (GBK text starting with 锘, ef bb, followed by a byte
 // bf would be taken for a UTF-8 mark; a Config.ini does not start so.)
 IniEncoding detectEncoding(QByteArrayView bytes, QByteArray& mark) {
-    for (const auto& [bom, encoding] :
-         {std::pair{utf8Mark, IniEncoding::Utf8}, std::pair{utf16LittleEndianMark, IniEncoding::Utf16LittleEndian},
-          std::pair{utf16BigEndianMark, IniEncoding::Utf16BigEndian}}) {
-        if (bytes.startsWith(bom)) {
-            mark = bom;
-            return encoding;
+    if (const std::optional<MarkedEncoding> marked = markedEncodingOf(bytes)) {
+        mark = byteOrderMark(*marked);
+        switch (*marked) {
+        case MarkedEncoding::Utf8:
+            return IniEncoding::Utf8;
+        case MarkedEncoding::Utf16LittleEndian:
+            return IniEncoding::Utf16LittleEndian;
+        case MarkedEncoding::Utf16BigEndian:
+            return IniEncoding::Utf16BigEndian;
         }
     }
     mark.clear();

@@ -73,3 +73,7 @@ ServerAddress parseServerUri(const QString& text) {
     }
     return address;
 }
+
+QString quotedConnectionValue(const QString& value) {
+    return u'\'' + QString(value).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
+}

@@ -21,6 +21,9 @@ struct ServerAddress {
 // True when the text names a server rather than a database file.
 bool isServerUri(const QString& text);
 
+// A value of a libpq connection string (keyword='value'), quoted as libpq reads it.
+QString quotedConnectionValue(const QString& value);
+
 // Reads a server URI. Throws Failure for a URI with a password or one that cannot be read,
 // naming the server (never the password) and the reason.
 ServerAddress parseServerUri(const QString& text);

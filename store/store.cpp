@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,8 +79,7 @@ Article articleFrom(const QSqlQuery& query) {
 // The tables and indexes in one transaction: when one fails, none is left.
 void createSchema(QSqlDatabase& db, const QString& path) {
     const QString what = QStringLiteral("无法创建数据库: ") + path;
-    if (!db.transaction())
-        fail(what, db.lastError());
+    sql::Transaction tables(db, what, sql::Transaction::Begin::Deferred);
     QStringList statements;
     for (const char* statement : schema)
         statements << QString::fromUtf8(statement);
@@ -90,15 +90,10 @@ void createSchema(QSqlDatabase& db, const QString& path) {
         if (!query.exec(sql::forEngine(statement, sql::dialectOf(db)))) {
             const QSqlError error = query.lastError();
             query.finish();
-            db.rollback();
             fail(what + QStringLiteral("\n") + statement, error);
         }
     }
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
-        fail(what, error);
-    }
+    tables.commit();
     // The index of the names in a transaction of its own: a server that refuses the trigram
     // extension keeps a shop that searches without it.
     try {
@@ -204,11 +199,6 @@ QSqlDatabase openFile(const QString& connectionName, const QString& path, Store:
     return db;
 }
 
-// A value of a libpq connection string, quoted as libpq reads it.
-QString connectionValue(const QString& value) {
-    return u'\'' + QString(value).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
-}
-
 // Qt's driver takes the URI's parts one by one (handed the URI whole as the database name,
 // libpq would look for a database of that name).
 QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress& address) {
@@ -223,7 +213,7 @@ QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress&
     QStringList options;
     bool timeoutGiven = false;
     for (const auto& [key, value] : address.options) {
-        options << key + u'=' + connectionValue(value);
+        options << key + u'=' + quotedConnectionValue(value);
         timeoutGiven = timeoutGiven || key == QStringLiteral("connect_timeout");
     }
     // A server that does not answer stops start-up with a message, not for minutes.
@@ -449,12 +439,13 @@ void Store::deletePendingLine(RowId line) {
 
 std::optional<Article> Store::findArticle(double goodsNumber) {
     QSqlQuery& query = m_statements->findArticle;
+    // Finished also when a row cannot be read: a statement left running holds the file's lock.
+    const auto finish = qScopeGuard([&query] { query.finish(); });
     query.bindValue(0, goodsNumber);
     run(query, QStringLiteral("查找商品"));
     std::optional<Article> article;
     if (query.next())
         article = articleFrom(query);
-    query.finish();
     return article;
 }
 

@@ -21,7 +21,7 @@ QString journalOffMessage() {
     return QStringLiteral("数据库中不能建立销售记录(销售单、销售明细), 本次运行不记录每笔销售。");
 }
 
-void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale) {
+void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, ReceiptNumber number) {
     if (!conn.journalOn()) {
         PrintReceipt(printer, sale);
         conn.addTakings(sale.dayKey, sale.goodsTotal);
@@ -34,7 +34,7 @@ void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale) {
     sale.number = conn.beginSale(sale);
     QString reference;
     try {
-        reference = PrintReceipt(printer, sale, receiptJobName(sale));
+        reference = PrintReceipt(printer, sale, receiptJobName(sale), QString(), number);
     } catch (const Failure& failure) {
         // The printer's failure is the one to report; a sale that cannot be dropped now is
         // still being printed and is dropped at the next start-up.

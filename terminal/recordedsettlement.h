@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/receipt.h"
+
 #include <QString>
 
 class Dialogs;
@@ -12,8 +14,8 @@ struct SaleRecord;
 // deleted. With the journal on, the sale is written as being printed before its receipt is
 // sent, and once the printer has the job, takings, settled sale and deleted lines are one
 // transaction; a receipt that fails leaves the sale dropped and the pending lines in place.
-// Throws Failure.
-void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale);
+// The receipt carries the sale's number as number says. Throws Failure.
+void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, ReceiptNumber number = ReceiptNumber::Left);
 
 // At start-up, for each sale of the operator left being printed by a run that ended early
 // (another till's may be printing now): settled when its receipt reached the printer,

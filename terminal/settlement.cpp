@@ -31,7 +31,7 @@ void Main::Settle() {
     if (tender.cash > 0)
         m_platform.printer.openCashDrawer();
     const SaleRecord sale = receiptSale(conn, m_platform.clock, m_folder, Manager, tender);
-    settleWithReceipt(conn, m_platform.printer, sale);
+    settleWithReceipt(conn, m_platform.printer, sale, m_extensions.on ? ReceiptNumber::Printed : ReceiptNumber::Left);
     ReList();
     Text1->setFocus();
     Text2->clear();

@@ -1,11 +1,12 @@
-// settlingloop FOLDER [JOB | --sales N | --shop-printer]: a till that settles one-unit sales
-// of article 1 (price 1) on the shop database that Config.ini in FOLDER names (by default the
-// file in FOLDER) without end, and writes "settled" once each settlement has returned. With
-// --sales N it ends with status 0 after N sales, as a till of several sharing a database on a
-// server. Its printer writes the name of each job to FOLDER/spool as the job reaches it. With
-// JOB it kills itself right after its JOB-th job has reached the printer, before the till
-// hears of it. With --shop-printer the receipts go to the printer Config.ini names, as the
-// shop's till sends them. The durability test kills it at arbitrary moments too.
+// settlingloop FOLDER [JOB | --sales N | --scans K | --shop-printer]: a till that settles
+// one-unit sales of article 1 (price 1) on the shop database that Config.ini in FOLDER names
+// (by default the file in FOLDER) without end, and writes "settled" once each settlement has
+// returned. With --sales N it ends with status 0 after N sales, as a till of several sharing a
+// database on a server. With --scans K each sale is K scans of one unit, each followed by
+// "scanned". Its printer writes the name of each job to FOLDER/spool as the job reaches it.
+// With JOB it kills itself right after its JOB-th job has reached the printer, before the
+// till hears of it. With --shop-printer the receipts go to the printer Config.ini names, as
+// the shop's till sends them. The durability test kills it at arbitrary moments too.
 #include "app/program.h"
 #include "printing/shopprinter.h"
 #include "support/recordingplatform.h"
@@ -25,12 +26,14 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool counted = argc == 4 && std::strcmp(argv[2], "--sales") == 0;
+    const bool scanned = argc == 4 && std::strcmp(argv[2], "--scans") == 0;
     const bool shopPrinter = argc == 3 && std::strcmp(argv[2], "--shop-printer") == 0;
-    if (argc != 2 && argc != 3 && !counted) {
-        std::fprintf(stderr, "usage: settlingloop FOLDER [JOB | --sales N | --shop-printer]\n");
+    if (argc != 2 && argc != 3 && !counted && !scanned) {
+        std::fprintf(stderr, "usage: settlingloop FOLDER [JOB | --sales N | --scans K | --shop-printer]\n");
         return 2;
     }
     const int sales = counted ? std::atoi(argv[3]) : -1;
+    const int scans = scanned ? std::atoi(argv[3]) : 1;
     const QString folder = QString::fromLocal8Bit(argv[1]);
     RecordingPlatform seams;
     RecordingDialogs& dialogs = seams.dialogs;
@@ -51,9 +54,15 @@ int main(int argc, char* argv[]) {
     Main& main = program.main();
     const TerminalControls ui(main);
     for (int sale = 0; sale != sales; ++sale) {
-        ui.Text1->setText(QStringLiteral("1"));
-        QTest::keyClick(ui.Text1, Qt::Key_Return);
-        ui.Text2->setText(QStringLiteral("1"));
+        for (int scan = 0; scan < scans; ++scan) {
+            ui.Text1->setText(QStringLiteral("1"));
+            QTest::keyClick(ui.Text1, Qt::Key_Return);
+            if (scanned) {
+                std::fputs("scanned\n", stdout);
+                std::fflush(stdout);
+            }
+        }
+        ui.Text2->setText(QString::number(scans));
         ui.Command1->click();
         if (!exit.statuses.isEmpty() || (!shopPrinter && printer.documents.size() != 1)) {
             std::fprintf(stderr, "%s\n", qPrintable(dialogs.messageTexts().join(u'\n')));

@@ -27,8 +27,8 @@ QSet<QString> spooledJobs(const QString& spool) {
 // Starts the till again on the shop, as the cashier would after the kill, and checks the
 // books: the file sound, no sale left being printed or half-written, the receipts that
 // reached the printer exactly the settled sales, and the takings their sum, each once.
-// Returns the number of settled sales.
-int restartAndCheckTheBooks(TestShop& shop, int round) {
+// Returns the number of settled sales, each of unitsPerSale units of 1.00.
+int restartAndCheckTheBooks(TestShop& shop, int round, int unitsPerSale = 1) {
     const QString spool = shop.folder() + QStringLiteral("/spool");
     RecordingPlatform seams;
     seams.printer.spoolPath = spool;
@@ -64,7 +64,7 @@ int restartAndCheckTheBooks(TestShop& shop, int round) {
     const double takings = shop.value(QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = '20260105'")).toDouble();
     const double journal =
         shop.value(QStringLiteral("SELECT coalesce(sum(合计), 0) FROM 销售单 WHERE 状态 = '已结算'")).toDouble();
-    if (takings != journal || journal != settled.size())
+    if (takings != journal || journal != unitsPerSale * settled.size())
         return fail(
             QStringLiteral("takings %1, journal %2, settled sales %3").arg(takings).arg(journal).arg(settled.size()));
     return int(settled.size());
@@ -79,6 +79,7 @@ private slots:
     void killedRightAfterTheReceiptReachedThePrinter();
     void killedRightAfterTheLastByteReachedANetworkPrinter_data();
     void killedRightAfterTheLastByteReachedANetworkPrinter();
+    void killedInTheMiddleOfASaleWithTheExtensionsKeepsTheSaleHeld();
 };
 
 // Each round starts a till that settles sales of 1.00 in a loop and kills it (SIGKILL) after
@@ -188,6 +189,60 @@ void DurabilityTest::killedRightAfterTheLastByteReachedANetworkPrinter() {
     QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
              printed ? QList<QVariantList>({{QStringLiteral("20260105"), 1.0}}) : QList<QVariantList>());
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
+}
+
+// With the shop extensions on, each round kills a till somewhere among the three scans of a
+// sale or its settlement. At the next start every unit scanned is in a settled sale or, when
+// its sale was not paid, in a held sale marked 中断 that comes to what its lines do: none is
+// lost and none is counted twice.
+void DurabilityTest::killedInTheMiddleOfASaleWithTheExtensionsKeepsTheSaleHeld() {
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("糖"), 1);
+    shop.addConfigLine(QStringLiteral("扩展功能=1"));
+    constexpr int scansPerSale = 3;
+    int reported = 0;
+    for (int round = 1; round <= 10; ++round) {
+        QProcess child;
+        child.start(till(), {shop.folder(), QStringLiteral("--scans"), QString::number(scansPerSale)});
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        // Rounds end after the first, second or third scan of a sale, or in its settlement.
+        const int wanted = 1 + round % 7;
+        QByteArray output;
+        const bool enough = QTest::qWaitFor(
+            [&] {
+                output += child.readAllStandardOutput();
+                return output.count("scanned\n") >= wanted || child.state() == QProcess::NotRunning;
+            },
+            30000);
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        output += child.readAllStandardOutput();
+        QVERIFY2(enough && output.count("scanned\n") >= wanted,
+                 qPrintable(QString::fromLocal8Bit(output + child.readAllStandardError())));
+        reported += int(output.count("scanned\n"));
+
+        QVERIFY(restartAndCheckTheBooks(shop, round, scansPerSale) >= 0);
+        QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
+        const int sold = shop.value(QStringLiteral("SELECT coalesce(sum(d.数量), 0) FROM 销售明细 d "
+                                                   "JOIN 销售单 s ON s.单号 = d.单号 WHERE s.状态 = '已结算'"))
+                             .toInt();
+        const int held = shop.value(QStringLiteral("SELECT coalesce(sum(数量), 0) FROM 挂单明细")).toInt();
+        // At most one scan per kill can be on disk without having been reported.
+        QVERIFY2(sold + held >= reported && sold + held <= reported + round,
+                 qPrintable(QStringLiteral("round %1: sold %2, held %3, scans reported %4")
+                                .arg(round)
+                                .arg(sold)
+                                .arg(held)
+                                .arg(reported)));
+        QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 挂单 WHERE 说明 IS NULL OR 说明 != '中断'")).toInt(),
+                 0);
+        QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 挂单 h WHERE 合计 != "
+                                           "(SELECT sum(数量) FROM 挂单明细 d WHERE d.挂单号 = h.挂单号)"))
+                     .toInt(),
+                 0);
+    }
+    // Some rounds must have ended inside a sale, or nothing here was tried.
+    QVERIFY(shop.value(QStringLiteral("SELECT count(*) FROM 挂单")).toInt() > 0);
 }
 
 QTEST_MAIN(DurabilityTest)

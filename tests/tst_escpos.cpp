@@ -6,6 +6,7 @@
 #include "printing/escpos.h"
 #include "printing/printertransport.h"
 #include "printing/shopprinter.h"
+#include "support/barcodes.h"
 #include "support/command.h"
 #include "support/cupsqueue.h"
 #include "support/escposreader.h"
@@ -143,6 +144,8 @@ private slots:
     void regularFileIsRefusedAsPrinter_data();
     void regularFileIsRefusedAsPrinter();
     void printerKeysAreNeverWrittenBack();
+    void theReceiptsNumberReachesThePrinterWithItsBarcode_data();
+    void theReceiptsNumberReachesThePrinterWithItsBarcode();
 };
 
 void EscPosTest::settingsShapeWhatThePrinterReceives_data() {
@@ -213,6 +216,7 @@ void EscPosTest::settingsShapeWhatThePrinterReceives() {
     QTEST(printout.image.width(), "imageWidth");
     QTEST(inkedRowIndexes(printout, rowCount), "textRows");
     QCOMPARE(printout.statusRequests, 0);
+    QCOMPARE(printout.barcodes, QStringList());
 }
 
 void EscPosTest::everyTransportDeliversTheReceipt_data() {
@@ -457,7 +461,7 @@ void EscPosTest::regularFileIsRefusedAsPrinter() {
     QCOMPARE(shop.exit.statuses, QList<int>({1}));
     QCOMPARE(fileBytes(path), before);
     // Nor does the printer itself write to one, should it become a file after start-up.
-    const PrintedDocument document{QString(), QString(), {{{1, QStringLiteral("欢迎光临")}}}, false};
+    const PrintedDocument document{QString(), QString(), {{{1, QStringLiteral("欢迎光临")}}}, false, QString()};
     QVERIFY_THROWS_EXCEPTION(Failure, sendToDevice(path, escPosJob(document, PrinterSettings()), path));
     QCOMPARE(fileBytes(path), before);
 }
@@ -480,6 +484,56 @@ void EscPosTest::printerKeysAreNeverWrittenBack() {
     Program program(bare.platform, bare.folder());
     QVERIFY(program.start());
     QCOMPARE(fileBytes(bare.iniPath()), withoutPrinter);
+}
+
+void EscPosTest::theReceiptsNumberReachesThePrinterWithItsBarcode_data() {
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<int>("moduleDots");
+    QTest::newRow("in text mode on 80 mm the printer draws it, three dots to a module") << Settings{} << 3;
+    QTest::newRow("in text mode on 58 mm too") << Settings{{QStringLiteral("纸宽"), QStringLiteral("58")}} << 3;
+    QTest::newRow("in UTF-8") << Settings{{QStringLiteral("打印机编码"), QStringLiteral("UTF-8")}} << 3;
+    QTest::newRow("as a bitmap on 80 mm it is drawn into the page")
+        << Settings{{QStringLiteral("打印机编码"), QStringLiteral("位图")}} << 0;
+    QTest::newRow("as a bitmap on 58 mm too") << Settings{{QStringLiteral("打印机编码"), QStringLiteral("位图")},
+                                                          {QStringLiteral("纸宽"), QStringLiteral("58")}}
+                                              << 0;
+}
+
+// With the shop extensions on the receipt says its sale's number under the time and ends with
+// it as a barcode: read back from the commands in text mode, decoded from the bitmap in raster
+// mode as a scanner would.
+void EscPosTest::theReceiptsNumberReachesThePrinterWithItsBarcode() {
+    QFETCH(Settings, settings);
+    QFETCH(int, moduleDots);
+    const bool raster = moduleDots == 0;
+    if (raster && zbarMissing())
+        QSKIP("zbarimg (zbar-tools) is not installed");
+    TestShop shop;
+    const std::unique_ptr<FakePrinter> fake = fakeFifoPrinter(shop.folder());
+    writeFile(shop.iniPath(), config(Settings{{QStringLiteral("打印机"), fake->address()},
+                                              {QStringLiteral("扩展功能"), QStringLiteral("1")}} +
+                                     settings));
+    const bool utf8 = settings.contains({QStringLiteral("打印机编码"), QStringLiteral("UTF-8")});
+
+    settleSale(shop, QStringLiteral("10"), QString());
+
+    QVERIFY2(shop.exit.statuses.isEmpty(), qPrintable(shop.dialogs.messageTexts().join(u'\n')));
+    QTRY_VERIFY_WITH_TIMEOUT(fake->finished(), 30000);
+    const EscPosPrintout printout = readEscPos(fake->received(), utf8);
+    QCOMPARE(printout.unknown, QStringList());
+    QCOMPARE(printout.cuts, 1);
+    if (raster) {
+        QCOMPARE(printout.barcodes, QStringList());
+        QCOMPARE(barcodesInImage(printout.image), QStringList{QStringLiteral("CODE-128:XS1")});
+        return;
+    }
+    QStringList lines = expectedReceipt(settings.contains({QStringLiteral("纸宽"), QStringLiteral("58")}) ? 42 : 64);
+    lines.insert(3, QStringLiteral("单号: 1"));
+    QCOMPARE(printout.lines, lines);
+    QCOMPARE(printout.barcodes, QStringList{QStringLiteral("XS1")});
+    QCOMPARE(printout.barcodeModuleDots, moduleDots);
+    QCOMPARE(printout.barcodeHeight, 80);
+    QVERIFY(printout.barcodeCentred);
 }
 
 QTEST_MAIN(EscPosTest)

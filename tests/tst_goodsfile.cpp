@@ -2,6 +2,7 @@
 // refused rows and files, all or nothing, the export and the round trip.
 #include "goodsfile/goodscommand.h"
 #include "goodsfile/goodsimport.h"
+#include "goodsfile/textencoding.h"
 #include "store/store.h"
 #include "support/textfiles.h"
 #include "support/toolrun.h"
@@ -101,6 +102,8 @@ QStringList catalogue(TestShop& shop) {
 class GoodsFileTest : public QObject {
     Q_OBJECT
 private slots:
+    void encodingFromTheFirstBytes_data();
+    void encodingFromTheFirstBytes();
     void importsAFile_data();
     void importsAFile();
     void longListsAreCutWithTheWholeReportInAFile_data();
@@ -252,6 +255,26 @@ void GoodsFileTest::importsAFile_data() {
                        QStringLiteral("未写入数据库; 按文件将会: 新增 1 条, 更新 1 条, 跳过 0 条, 拒绝 0 条"),
                        QStringLiteral("试运行: 可以导入, 数据库没有改动。")}
         << QStringList{QStringLiteral("1.00|旧|9")};
+}
+
+void GoodsFileTest::encodingFromTheFirstBytes_data() {
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<TextEncoding>("encoding");
+    const QByteArray utf8 = QStringLiteral("商品编号,商品名称,单价\r\n1,可乐,3\r\n").toUtf8();
+    QTest::newRow("UTF-8 with a mark") << utf8Bom(QStringLiteral("1,a,2")) << TextEncoding::Utf8;
+    QTest::newRow("UTF-16 little-endian by its mark") << QByteArray::fromHex("fffe3100") << TextEncoding::Utf16LE;
+    QTest::newRow("UTF-16 big-endian by its mark") << QByteArray::fromHex("feff0031") << TextEncoding::Utf16BE;
+    QTest::newRow("Chinese in UTF-8 without a mark") << utf8 << TextEncoding::Utf8;
+    QTest::newRow("the first bytes of UTF-8 ending inside a Chinese character are UTF-8")
+        << utf8.first(4) << TextEncoding::Utf8;
+    QTest::newRow("GBK is read as GB18030") << gbk(QStringLiteral("1,可乐,3\r\n")) << TextEncoding::Gb18030;
+    QTest::newRow("plain ASCII is UTF-8") << QByteArray("1,Cola,3\r\n") << TextEncoding::Utf8;
+}
+
+void GoodsFileTest::encodingFromTheFirstBytes() {
+    QFETCH(QByteArray, start);
+    QFETCH(TextEncoding, encoding);
+    QCOMPARE(detectEncoding(start), encoding);
 }
 
 void GoodsFileTest::importsAFile() {

@@ -2,6 +2,7 @@
 #include "core/failure.h"
 #include "core/money.h"
 #include "core/numbers.h"
+#include "core/salebarcode.h"
 
 #include <QTest>
 
@@ -21,6 +22,8 @@ private slots:
     void moneyTextRoundsOnTheDecimalValue_data();
     void moneyTextRoundsOnTheDecimalValue();
     void dateKeysAndPrintedDates();
+    void aSalesBarcodeNamesItsNumberAndNothingElse_data();
+    void aSalesBarcodeNamesItsNumberAndNothingElse();
 };
 
 void HelpersTest::leadingNumberReadsTheLeadingPart_data() {
@@ -145,6 +148,27 @@ void HelpersTest::dateKeysAndPrintedDates() {
     QCOMPARE(printedDate(date), QStringLiteral("2026年01月05日"));
     QCOMPARE(printedTime(QTime(9, 5, 3)), QStringLiteral("09:05:03"));
     QCOMPARE(printedTime(QTime(23, 59, 59)), QStringLiteral("23:59:59"));
+}
+
+void HelpersTest::aSalesBarcodeNamesItsNumberAndNothingElse_data() {
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<int>("number");
+    QTest::newRow("XS123 is sale 123") << saleBarcodeText(123) << 123;
+    QTest::newRow("the largest sale number reads back") << saleBarcodeText(2147483647) << 2147483647;
+    QTest::newRow("lower case letters, as a scanner with caps lock types them") << QStringLiteral("xs45") << 45;
+    QTest::newRow("blanks around it are no part of it") << QStringLiteral(" XS7 ") << 7;
+    QTest::newRow("a goods number is no sale") << QStringLiteral("6901234567892") << 0;
+    QTest::newRow("the letters alone are no sale") << QStringLiteral("XS") << 0;
+    QTest::newRow("sale 0 does not exist") << QStringLiteral("XS0") << 0;
+    QTest::newRow("a sign is no digit") << QStringLiteral("XS-5") << 0;
+    QTest::newRow("a letter after the number is no sale") << QStringLiteral("XS12A") << 0;
+    QTest::newRow("more digits than a sale number has") << QStringLiteral("XS12345678901") << 0;
+}
+
+void HelpersTest::aSalesBarcodeNamesItsNumberAndNothingElse() {
+    QFETCH(QString, scanned);
+    QFETCH(int, number);
+    QCOMPARE(saleNumberFromBarcode(scanned), number > 0 ? std::optional<int>(number) : std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(HelpersTest)

@@ -121,6 +121,8 @@ void TestProfile::reading_data() {
             << form(u"[系统设置]\r\n商店名称="_qs + QString(72, u'店')) << section << key << QByteArray()
             << gbk(QString(72, u'店')).first(143);
     }
+    QTest::newRow("a file whose UTF-8 ends inside a character is read as GBK")
+        << u"[系统设置]\r\n商店名称=小店"_qs.toUtf8().chopped(1) << section << key << QByteArray() << QByteArray();
     QTest::newRow("a GBK file whose value alone would pass for UTF-8 is read as GBK")
         << gbk(u"[系统设置]\r\n商店名称=细\r\n"_qs) << section << key << QByteArray() << gbk(u"细"_qs);
 }

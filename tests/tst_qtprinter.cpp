@@ -3,6 +3,7 @@
 #include "printing/printlayout.h"
 #include "printing/qtprinter.h"
 #include "printing/receipt.h"
+#include "support/barcodes.h"
 #include "support/pdftext.h"
 #include "support/testshop.h"
 #include "terminal/pendingsale.h"
@@ -57,6 +58,8 @@ private slots:
     void rowsWrapAtTheRightEdge_data();
     void rowsWrapAtTheRightEdge();
     void receiptReadsBackFromPdfWithItsColumns();
+    void aNumberedReceiptEndsWithItsBarcode_data();
+    void aNumberedReceiptEndsWithItsBarcode();
     void narrowPaperWrapsTheRulerInsteadOfLosingIt();
     void longDocumentGoesOnToNewPages();
     void noPrintServiceIsAFailure();
@@ -155,6 +158,46 @@ void QtPrinterTest::receiptReadsBackFromPdfWithItsColumns() {
                              QString(),
                              ruler51,
                          }));
+}
+
+void QtPrinterTest::aNumberedReceiptEndsWithItsBarcode_data() {
+    QTest::addColumn<double>("rollWidth");
+    QTest::addColumn<double>("rollLength");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("on an 80 mm roll") << 80.0 << 297.0 << 1;
+    QTest::newRow("on a 58 mm roll") << 58.0 << 297.0 << 1;
+    // The rows fill the first page but for a row or two: the barcode goes on whole on the next.
+    QTest::newRow("on a page too short for it the barcode starts the next") << 80.0 << 80.0 << 2;
+}
+
+// The PDF drawn, rendered to pixels and read by a barcode decoder as a scanner would read it.
+void QtPrinterTest::aNumberedReceiptEndsWithItsBarcode() {
+    QFETCH(double, rollWidth);
+    QFETCH(double, rollLength);
+    QFETCH(int, pages);
+    if (pdftotextMissing() || zbarMissing())
+        QSKIP("pdftotext, pdftoppm (poppler-utils) or zbarimg (zbar-tools) is not installed");
+    SaleRecord sale;
+    sale.number = 12;
+    sale.time = QDateTime(QDate(2026, 1, 5), QTime(9, 5, 3));
+    sale.operatorName = QStringLiteral("Default");
+    sale.lines = {{7, QStringLiteral("可口可乐"), 3, 2.5}};
+    sale.goodsTotal = 7.5;
+    sale.cash = 10;
+    sale.change = 2.5;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
+    QtLinePrinter printer(pdf, receiptRoll(rollWidth, rollLength));
+    printer.setFontFace(QStringLiteral("华文中宋"));
+    PrintReceipt(printer, sale, QString(), QString(), ReceiptNumber::Printed);
+
+    const PdfText text = readPdfText(pdf);
+    QCOMPARE(text.pages, pages);
+    QCOMPARE(text.lines.mid(0, 4),
+             QStringList({QStringLiteral("欢迎光临"), QStringLiteral("2026年01月05日"),
+                          QStringLiteral("09:05:03 操作员: Default"), QStringLiteral("单号: 12")}));
+    QCOMPARE(text.lines.last().trimmed(), QStringLiteral("XS12"));
+    QCOMPARE(barcodesInPdf(pdf), QStringList{QStringLiteral("CODE-128:XS12")});
 }
 
 // 51 cells do not fit 48 mm at 6 pt: the ruler goes on in the next row, nothing is cut off.

@@ -5,6 +5,7 @@
 #include "settings/profile.h"
 #include "settings/readini.h"
 #include "settings/settingscommand.h"
+#include "settings/tooldatabase.h"
 #include "support/smallfilesystem.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
@@ -64,6 +65,8 @@ private slots:
     void settingsCommandStartsTheEditorOnConfigIni();
     void settingsCommandFailureIsReported_data();
     void settingsCommandFailureIsReported();
+    void toolsTakeTheirDatabaseFromDbOrConfigIni_data();
+    void toolsTakeTheirDatabaseFromDbOrConfigIni();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Config.ini")); }
@@ -355,6 +358,42 @@ void TestReadIni::settingsCommandFailureIsReported() {
     QVERIFY2(message.contains(expected) && message.contains(IniFile(folder)), qPrintable(message));
     QCOMPARE(shop.exit.statuses, QList<int>{1});
     QCOMPARE(shop.launcher.started.size(), case_ == u"recording" ? 1 : 0);
+}
+
+void TestReadIni::toolsTakeTheirDatabaseFromDbOrConfigIni_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QStringList>("rest");
+    const QString configured = QStringLiteral("D:\\店\\数据库.mdb");
+    QTest::newRow("without --db the database is the one Config.ini names")
+        << QStringList{QStringLiteral("list")} << configured << QStringList{QStringLiteral("list")};
+    QTest::newRow("--db before the command is taken out with its path")
+        << QStringList{QStringLiteral("--db"), QStringLiteral("其他.mdb"), QStringLiteral("list")}
+        << QStringLiteral("其他.mdb") << QStringList{QStringLiteral("list")};
+    QTest::newRow("--db after the command is taken out with its path")
+        << QStringList{QStringLiteral("export"), QStringLiteral("--db"), QStringLiteral("其他.mdb"),
+                       QStringLiteral("a.csv")}
+        << QStringLiteral("其他.mdb") << QStringList{QStringLiteral("export"), QStringLiteral("a.csv")};
+    QTest::newRow("an empty path after --db stands as given, not for Config.ini's")
+        << QStringList{QStringLiteral("--db"), QString(), QStringLiteral("list")} << QString()
+        << QStringList{QStringLiteral("list")};
+    QTest::newRow("--db without a path behind it is refused")
+        << QStringList{QStringLiteral("list"), QStringLiteral("--db")} << QString() << QStringList();
+}
+
+void TestReadIni::toolsTakeTheirDatabaseFromDbOrConfigIni() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, database);
+    QFETCH(QStringList, rest);
+    writeFile(iniPath(), shopFile(QStringLiteral("小店")));
+    if (rest.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(Failure, takeDatabaseOption(arguments));
+        return;
+    }
+    const std::optional<QString> option = takeDatabaseOption(arguments);
+    QCOMPARE(toolDatabase(option, m_folder), database);
+    QCOMPARE(arguments, rest);
+    QCOMPARE(fileBytes(iniPath()), shopFile(QStringLiteral("小店")));
 }
 
 QTEST_GUILESS_MAIN(TestReadIni)

@@ -1,9 +1,13 @@
+#include "app/program.h"
 #include "core/failure.h"
 #include "printing/receipt.h"
 #include "support/testshop.h"
+#include "support/windowcontrols.h"
 #include "terminal/pendingsale.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -53,6 +57,8 @@ private slots:
     void missingSettingsAreWrittenBack();
     void failingStepSendsNothing_data();
     void failingStepSendsNothing();
+    void theTillsReceiptCarriesItsNumberOnlyWithTheExtensions_data();
+    void theTillsReceiptCarriesItsNumberOnlyWithTheExtensions();
 
 private:
     std::unique_ptr<TestShop> shop;
@@ -226,6 +232,42 @@ void ReceiptTest::failingStepSendsNothing() {
     shop->printer.PrintLine(QStringLiteral("next"));
     shop->printer.EndDocument();
     QCOMPARE(shop->printer.lastDocumentLines(), QStringList({QStringLiteral("next")}));
+}
+
+void ReceiptTest::theTillsReceiptCarriesItsNumberOnlyWithTheExtensions_data() {
+    QTest::addColumn<QString>("configLine");
+    QTest::addColumn<bool>("numbered");
+    QTest::newRow("without 扩展功能 the receipt is the plain one") << QString() << false;
+    QTest::newRow("扩展功能=0 too") << QStringLiteral("扩展功能=0") << false;
+    QTest::newRow("扩展功能=1 adds 单号 under the time and the barcode at the end")
+        << QStringLiteral("扩展功能=1") << true;
+}
+
+// Two sales settled through the terminal window: each receipt line for line, the second
+// numbered 2.
+void ReceiptTest::theTillsReceiptCarriesItsNumberOnlyWithTheExtensions() {
+    QFETCH(QString, configLine);
+    QFETCH(bool, numbered);
+    conn.reset();
+    if (!configLine.isEmpty())
+        shop->addConfigLine(configLine);
+    Program program(shop->platform, shop->folder());
+    QVERIFY(program.start());
+    const TerminalControls ui(program.main());
+    for (int sale = 1; sale <= 2; ++sale) {
+        ui.Text1->setText(QStringLiteral("12"));
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
+        ui.Text2->setText(QStringLiteral("5"));
+        ui.Command1->click();
+        QStringList lines = head();
+        if (numbered)
+            lines.insert(3, QStringLiteral("单号: %1").arg(sale));
+        lines << QStringLiteral("面包     1    4.00     4.00") << ruler51 << QStringLiteral("合计: 4.00元")
+              << QStringLiteral("现金: 5.00元") << QStringLiteral("找零: 1.00元") << tail();
+        QCOMPARE(shop->printer.lastDocumentLines(), lines);
+        QCOMPARE(shop->printer.documents.last().barcode, numbered ? QStringLiteral("XS%1").arg(sale) : QString());
+    }
+    QVERIFY(shop->exit.statuses.isEmpty());
 }
 
 QTEST_MAIN(ReceiptTest)

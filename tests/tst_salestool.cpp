@@ -81,6 +81,7 @@ QByteArray fileHash(const QString& path) {
 class SalesToolTest : public QObject {
     Q_OBJECT
 private slots:
+    void reprintIsTheOriginalReceiptMarkedAsACopy_data();
     void reprintIsTheOriginalReceiptMarkedAsACopy();
     void dayReportOfAFixedDay();
     void dayReportSaysWhatTheTakingsRowSays_data();
@@ -93,9 +94,20 @@ private slots:
     void findsTheDatabaseAsTheTillDoesWritingNothing();
 };
 
+void SalesToolTest::reprintIsTheOriginalReceiptMarkedAsACopy_data() {
+    QTest::addColumn<QString>("extensions");
+    QTest::addColumn<QString>("barcode");
+    QTest::newRow("the plain receipt") << QString() << QString();
+    QTest::newRow("with the shop extensions the copy carries the number and its barcode too")
+        << QStringLiteral("扩展功能=1\r\n") << QStringLiteral("XS1");
+}
+
 void SalesToolTest::reprintIsTheOriginalReceiptMarkedAsACopy() {
+    QFETCH(QString, extensions);
+    QFETCH(QString, barcode);
     TestShop shop;
-    writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n商店名称=小店\r\n附言=谢谢惠顾\\n欢迎再来\r\n")));
+    writeFile(shop.iniPath(),
+              gbk(QStringLiteral("[系统设置]\r\n商店名称=小店\r\n附言=谢谢惠顾\\n欢迎再来\r\n") + extensions));
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     shop.addArticle(12, QStringLiteral("面包"), 4);
     {
@@ -111,8 +123,10 @@ void SalesToolTest::reprintIsTheOriginalReceiptMarkedAsACopy() {
     }
     QCOMPARE(shop.printer.documents.size(), 1);
     const QStringList original = shop.printer.lastDocumentLines();
+    QCOMPARE(original.contains(QStringLiteral("单号: 1")), !barcode.isEmpty());
+    QCOMPARE(shop.printer.documents.first().barcode, barcode);
     // What Config.ini says now does not change what was printed then.
-    writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n商店名称=新店名\r\n附言=\r\n")));
+    writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n商店名称=新店名\r\n附言=\r\n") + extensions));
     shop.clock.time = shop.clock.time.addDays(3);
 
     for (const QStringList& arguments : {QStringList{QStringLiteral("reprint"), QStringLiteral("--last")},
@@ -125,6 +139,7 @@ void SalesToolTest::reprintIsTheOriginalReceiptMarkedAsACopy() {
         QCOMPARE(copy.first(), QStringLiteral("重印 欢迎光临小店"));
         copy.first() = original.first();
         QCOMPARE(copy, original);
+        QCOMPARE(printer.documents.first().barcode, barcode);
     }
 }
 

@@ -18,8 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -154,6 +155,9 @@ private slots:
     void theTotalsAndTheToolsWorkOnTheServer();
     void eightTillsSettlingAtOnceLoseNothing();
     void aServerStoppedInTheMiddleOfASaleLeavesNothingHalfWritten();
+    void heldSalesAreHeldAndRecalledWholeOnEveryTill_data() { engines(); }
+    void heldSalesAreHeldAndRecalledWholeOnEveryTill();
+    void twoTillsRecallingOneHeldSaleAtOnceGetItOnce();
 
 private:
     static void engines();
@@ -510,6 +514,7 @@ void ServerTest::aServerDatabaseWithoutTheJournalIsGivenIt() {
         Store store;
         store.open(uri);
         QCOMPARE(store.journalState(), JournalState::Added);
+        QVERIFY(store.heldSalesOn());
         store.insertPendingLine(7, QStringLiteral("Default"));
         QCOMPARE(store.beginSale(oneUnitSale(QStringLiteral("Default"), 7, 2.5)), 1);
     }
@@ -695,6 +700,117 @@ void ServerTest::aServerStoppedInTheMiddleOfASaleLeavesNothingHalfWritten() {
     QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
              QList<QVariantList>({{QStringLiteral("20260105"), 2.5}}));
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
+}
+
+// One till holds, every till sees the held sale, another till recalls it under its own
+// operator; the numbers go on from the last one, never reused.
+void ServerTest::heldSalesAreHeldAndRecalledWholeOnEveryTill() {
+    QFETCH(Engine, engine);
+    EngineShop shop(engine);
+    const QDateTime time(QDate(2026, 1, 5), QTime(9, 5, 3));
+    Store first;
+    first.open(shop.location());
+    Store second;
+    second.open(shop.location());
+    QVERIFY(first.heldSalesOn());
+    QCOMPARE(first.holdPendingSale(QStringLiteral("一号机"), time, 0), std::nullopt);
+    first.insertPendingLine(12, QStringLiteral("一号机"), 2);
+    first.insertPendingLine(7, QStringLiteral("一号机"), 3);
+    second.insertPendingLine(7, QStringLiteral("二号机"), 1);
+    QCOMPARE(first.holdPendingSale(QStringLiteral("一号机"), time, 15.5), std::optional<int>(1));
+    QCOMPARE(first.pendingLineCount(QStringLiteral("一号机")), 0);
+    QCOMPARE(second.pendingLineCount(QStringLiteral("二号机")), 1);
+    const QList<HeldSale> seen = second.heldSales();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.first().operatorName, QStringLiteral("一号机"));
+    QCOMPARE(seen.first().time, time);
+    QCOMPARE(seen.first().total, 15.5);
+    QCOMPARE(seen.first().lineCount, 2);
+    second.deletePendingLines(QStringLiteral("二号机"));
+    QVERIFY(second.recallHeldSale(1, QStringLiteral("二号机")));
+    QVERIFY(!first.recallHeldSale(1, QStringLiteral("一号机")));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 商品编号, 操作员, 数量 FROM 临时 ORDER BY rowid")),
+             QList<QVariantList>({{12.0, QStringLiteral("二号机"), 2}, {7.0, QStringLiteral("二号机"), 3}}));
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 挂单明细")).toInt(), 0);
+    first.insertPendingLine(30, QStringLiteral("一号机"));
+    QCOMPARE(first.holdPendingSale(QStringLiteral("一号机"), time, 3, QStringLiteral("中断")), std::optional<int>(2));
+    QCOMPARE(second.heldSales().first().remark, QStringLiteral("中断"));
+}
+
+// The first till to delete the held sale's row moves its lines; the second waits on that row
+// until the first commits and then finds it gone. Both tills are held up by a lock on 临时
+// until both have begun, so that their recalls overlap for certain.
+void ServerTest::twoTillsRecallingOneHeldSaleAtOnceGetItOnce() {
+    EngineShop shop(Engine::Postgres);
+    {
+        Store store;
+        store.open(shop.location());
+        store.insertPendingLine(7, QStringLiteral("一号机"), 3);
+        store.insertPendingLine(12, QStringLiteral("一号机"), 1);
+        QCOMPARE(store.holdPendingSale(QStringLiteral("一号机"), QDateTime(QDate(2026, 1, 5), QTime(9, 5, 3)), 11.5),
+                 std::optional<int>(1));
+    }
+    // Each till opens its store first and recalls when told to, so that only the recalls wait.
+    const QStringList tills{QStringLiteral("二号机"), QStringLiteral("三号机")};
+    bool recalled[2] = {false, false};
+    QString failed[2];
+    std::atomic<int> opened = 0;
+    std::atomic<int> toRecall = 0;
+    std::vector<std::thread> recalls;
+    QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("blocker"));
+    const auto finish = qScopeGuard([&] {
+        if (blocker.isOpen())
+            blocker.rollback();
+        toRecall = 2;
+        toRecall.notify_all();
+        for (std::thread& recall : recalls)
+            recall.join();
+        blocker.close();
+        blocker = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+    });
+    for (int till = 0; till < 2; ++till) {
+        recalls.emplace_back([&, till] {
+            try {
+                Store store;
+                store.open(shop.location());
+                ++opened;
+                for (int told = toRecall; told <= till; told = toRecall)
+                    toRecall.wait(told);
+                recalled[till] = store.recallHeldSale(1, tills.at(till));
+            } catch (const Failure& failure) {
+                failed[till] = failure.message();
+            }
+        });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 2, 10000);
+    blocker.setHostName(server->socketFolder());
+    blocker.setUserName(QStringLiteral("postgres"));
+    blocker.setDatabaseName(shop.database());
+    QVERIFY2(blocker.open(), qPrintable(blocker.lastError().text()));
+    QVERIFY(blocker.transaction());
+    QVERIFY(QSqlQuery(blocker).exec(QStringLiteral("LOCK TABLE 临时 IN EXCLUSIVE MODE")));
+    const auto waiting = [&shop] {
+        return shop.value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")).toInt();
+    };
+    for (int till = 0; till < 2; ++till) {
+        ++toRecall;
+        toRecall.notify_all();
+        // The first waits for 临时, the second for the first's claim on the held sale.
+        QTRY_COMPARE_WITH_TIMEOUT(waiting(), till + 1, 10000);
+    }
+    QVERIFY(blocker.commit());
+    blocker.close();
+    for (std::thread& recall : recalls)
+        recall.join();
+    recalls.clear();
+    QCOMPARE(failed[0], QString());
+    QCOMPARE(failed[1], QString());
+    QCOMPARE(QList<bool>({recalled[0], recalled[1]}), QList<bool>({true, false}));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 商品编号, 操作员, 数量 FROM 临时 ORDER BY rowid")),
+             QList<QVariantList>({{7.0, tills.at(0), 3}, {12.0, tills.at(0), 1}}));
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 挂单")).toInt(), 0);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 挂单明细")).toInt(), 0);
 }
 
 QTEST_MAIN(ServerTest)

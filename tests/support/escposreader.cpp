@@ -65,6 +65,10 @@ private:
             ++m_out.drawerKicks;
             m_at += 5;
             return;
+        case 'a':
+            m_centred = byte(2) == 1;
+            m_at += 3;
+            return;
         default:
             unknownCommand(2);
         }
@@ -87,6 +91,14 @@ private:
             m_at += 4;
         } else if (byte(1) == 'v' && byte(2) == '0') {
             rasterBand();
+        } else if (byte(1) == 'h' || byte(1) == 'w' || byte(1) == 'H' || byte(1) == 'f') {
+            if (byte(1) == 'h')
+                m_height = byte(2);
+            if (byte(1) == 'w')
+                m_moduleDots = byte(2);
+            m_at += 3;
+        } else if (byte(1) == 'k' && byte(2) == 73) {
+            barcode();
         } else {
             unknownCommand(2);
         }
@@ -118,6 +130,30 @@ private:
         m_out.image = stacked;
     }
 
+    // CODE128 (GS k 73 n data): the data selects a code set with "{A", "{B" or "{C"; in set C
+    // each byte stands for two digits.
+    void barcode() {
+        const int length = byte(3);
+        const QByteArray data = m_bytes.mid(m_at + 4, length);
+        m_at += 4 + length;
+        QString text;
+        char set = 'B';
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            if (data[i] == '{' && i + 1 < data.size() && data[i + 1] != '{') {
+                set = data[++i];
+                continue;
+            }
+            if (set == 'C')
+                text += QStringLiteral("%1").arg(int(uchar(data[i])), 2, 10, QChar(u'0'));
+            else
+                text += QChar(char16_t(uchar(data[i])));
+        }
+        m_out.barcodes.append(text);
+        m_out.barcodeModuleDots = m_moduleDots;
+        m_out.barcodeHeight = m_height;
+        m_out.barcodeCentred = m_centred;
+    }
+
     void unknownCommand(int length) {
         m_out.unknown.append(QString::fromLatin1(m_bytes.mid(m_at, length).toHex(' ')));
         m_at += length;
@@ -142,6 +178,9 @@ private:
     QByteArray m_text;
     QString m_line;
     int m_cell = 0;
+    bool m_centred = false;
+    int m_moduleDots = 3;
+    int m_height = 162;
 };
 
 } // namespace

@@ -14,8 +14,14 @@ struct EscPosPrintout {
     int drawerKicks = 0;
     int statusRequests = 0;
     bool enteredChineseMode = false; // FS &
-    bool smallFont = false;   // ESC M 1
-    QImage image;             // null when no raster was sent
+    bool smallFont = false;          // ESC M 1
+    QImage image;                    // null when no raster was sent
+    // The CODE128 barcodes printed (GS k), as the texts they encode, and the width of
+    // their modules in dots (GS w) and their height (GS h) when they were printed.
+    QStringList barcodes;
+    int barcodeModuleDots = 0;
+    int barcodeHeight = 0;
+    bool barcodeCentred = false; // ESC a 1 when the barcode was printed
     QStringList unknown;
 
     // The image's rows with black dots, as runs [first, last]: one run per row of text.

@@ -42,9 +42,17 @@ Xvfb::Xvfb(const QString& screen) {
         m_failure = QStringLiteral("no pipe");
         return;
     }
-    std::vector<QByteArray> args = {
-        program.toLocal8Bit(), "-displayfd", QByteArray::number(displayDescriptor), "-nolisten", "tcp", "-screen", "0",
-        screen.toLatin1()};
+    // -noreset: by default the server resets when its last client leaves, and a program
+    // connecting during the reset (beside the xdotool runs that look for its window) is refused.
+    std::vector<QByteArray> args = {program.toLocal8Bit(),
+                                    "-displayfd",
+                                    QByteArray::number(displayDescriptor),
+                                    "-noreset",
+                                    "-nolisten",
+                                    "tcp",
+                                    "-screen",
+                                    "0",
+                                    screen.toLatin1()};
     std::vector<char*> argv;
     for (QByteArray& arg : args)
         argv.push_back(arg.data());
