@@ -33,6 +33,18 @@ QString quantityRefusedMessage(int smallest) {
     return QStringLiteral("数量必须是%1到%2的整数!").arg(smallest).arg(largestQuantity);
 }
 
+QString weighedQuantityMessage() {
+    return QStringLiteral("称重商品的数量不能修改!");
+}
+
+QString scaleCheckDigitMessage() {
+    return QStringLiteral("电子秤条码校验位错误!");
+}
+
+QString weighedLinesOffMessage() {
+    return QStringLiteral("数据库中不能建立称重表(称重临时、挂单称重、销售称重), 本次运行不能收电子秤标签。");
+}
+
 namespace {
 
 const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -90,7 +102,7 @@ QTreeWidgetItem* Main::selectedRow() const {
 
 // After ReList, the line that was worked on is selected again, or, when it is gone, the row
 // that took its place, so that the cashier goes on with the keyboard where they were.
-void Main::selectLine(qint64 line, int orRow) {
+void Main::selectLine(PendingLineId line, int orRow) {
     const int row = m_pendingList->rowOf(line);
     QTreeWidgetItem* found = row >= 0 ? bg->topLevelItem(row) : nullptr;
     if (!found && bg->topLevelItemCount() > 0)
@@ -108,7 +120,12 @@ void Main::setSelectedQuantity() {
         return;
     }
     const int index = bg->indexOfTopLevelItem(row);
-    const qint64 line = m_pendingList->lineAt(index);
+    const PendingLineId line = m_pendingList->lineAt(index);
+    // A scale label's line is what the label says: another weight is another label.
+    if (line.weighed) {
+        m_platform.dialogs.showMessage(weighedQuantityMessage(), QStringLiteral("提示"), Dialogs::Icon::Critical);
+        return;
+    }
     const QString name = row->text(keyedColumn(bg, QStringLiteral("商品名称")));
     const QString answer =
         m_platform.dialogs.askText(name + QStringLiteral(" 的数量 (0 删除此行):"), QStringLiteral("数量"),
@@ -124,7 +141,7 @@ void Main::setSelectedQuantity() {
     if (*quantity == 0)
         conn.deletePendingLine(line);
     else
-        conn.setPendingQuantity(line, *quantity);
+        conn.setPendingQuantity(line.row, *quantity);
     ReList();
     selectLine(line, index);
 }
@@ -136,7 +153,7 @@ void Main::removeSelectedLine() {
         return;
     }
     const int index = bg->indexOfTopLevelItem(row);
-    const qint64 line = m_pendingList->lineAt(index);
+    const PendingLineId line = m_pendingList->lineAt(index);
     const QString name = row->text(keyedColumn(bg, QStringLiteral("商品名称")));
     if (!m_platform.dialogs.askYesNo(QStringLiteral("删除 ") + name + QStringLiteral("?"), QStringLiteral("询问")))
         return;

@@ -15,6 +15,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class PendingList;
 class Store;
+struct PendingLineId;
 struct Platform;
 
 // The terminal window: the cashier's screen for one sale at a time, on the shop's connection
@@ -64,6 +65,7 @@ private:
     // Goods entry (goodsentry.cpp).
     bool goodsNumberKey(int code);
     void enterGoodsNumber();
+    bool enterScaleLabel();
 
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
@@ -79,7 +81,7 @@ private:
     void recallSale();
     void holdLeftPendingSale();
     QTreeWidgetItem* selectedRow() const;
-    void selectLine(qint64 line, int orRow);
+    void selectLine(PendingLineId line, int orRow);
 
     void about();
 
