@@ -7,6 +7,7 @@
 #include "store/store.h"
 
 #include "core/failure.h"
+#include "core/money.h"
 
 #include <QSqlQuery>
 
@@ -110,7 +111,7 @@ const TableSet& returnsTables() {
 
 // Every return but a dropped one counts: one being printed may be settled yet.
 ReturnsSoFar Store::returnsSoFar(const SaleRecord& sale) {
-    const QSqlDatabase db = sql::connection(m_connectionName);
+    const QSqlDatabase db = this->db();
     ReturnsSoFar soFar;
     soFar.returned = QList<double>(sale.lines.size(), 0);
     soFar.beingReturned = QList<double>(sale.lines.size(), 0);
@@ -146,18 +147,26 @@ ReturnsSoFar Store::returnsSoFar(const SaleRecord& sale) {
 }
 
 std::optional<SaleReturns> Store::saleReturns(int saleNumber) {
-    std::optional<SaleRecord> found = sale(saleNumber);
-    if (!found)
-        return std::nullopt;
-    SaleReturns returns{*found, returnsSoFar(*found)};
+    std::optional<SaleReturns> returns;
+    operation(QStringLiteral("读取销售单"), Rerun::Reads, [&] {
+        returns.reset();
+        if (std::optional<SaleRecord> found = sale(saleNumber))
+            returns = SaleReturns{*found, returnsSoFar(*found)};
+    });
     return returns;
 }
 
 std::optional<int> Store::beginReturn(const ReturnRecord& record, const ReturnsSoFar& seen) {
-    const QSqlDatabase db = sql::connection(m_connectionName);
+    std::optional<int> number;
+    operation(QStringLiteral("记录退货单"), Rerun::WritesNotBegun, [&] { number = beginCheckedReturn(record, seen); });
+    return number;
+}
+
+std::optional<int> Store::beginCheckedReturn(const ReturnRecord& record, const ReturnsSoFar& seen) {
+    const QSqlDatabase db = this->db();
     sql::Transaction transaction(db, QStringLiteral("记录退货单"));
     if (const QString& lock = sql::dialectOf(db).returnLock; !lock.isEmpty())
-        sql::runText(db, lock);
+        sql::runText(db, lock, QStringLiteral("记录退货单"));
     // Read again under the lock: what the cashier saw must still stand.
     const std::optional<SaleReturns> now = saleReturns(record.saleNumber);
     if (!now || now->sale.state != SaleState::Settled || now->soFar != seen)
@@ -176,10 +185,10 @@ std::optional<int> Store::beginReturn(const ReturnRecord& record, const ReturnsS
                               record.time.toString(timeFormat),
                               record.dayKey,
                               record.operatorName,
-                              record.total,
-                              record.cash,
-                              record.cheque,
-                              record.card,
+                              moneyRounded(record.total),
+                              moneyRounded(record.cash),
+                              moneyRounded(record.cheque),
+                              moneyRounded(record.card),
                               stateText(SaleState::BeingPrinted),
                               record.jobReference.isEmpty() ? QVariant() : QVariant(record.jobReference)};
     for (qsizetype i = 0; i < values.size(); ++i)
@@ -194,7 +203,7 @@ std::optional<int> Store::beginReturn(const ReturnRecord& record, const ReturnsS
     for (qsizetype i = 0; i < record.lines.size(); ++i) {
         const ReturnLine& line = record.lines.at(i);
         const QVariantList lineValues{number,    int(i + 1),    line.saleLine, line.goodsNumber,
-                                      line.name, line.quantity, line.price,    line.amount};
+                                      line.name, line.quantity, line.price,    moneyRounded(line.amount)};
         for (qsizetype j = 0; j < lineValues.size(); ++j)
             lines.bindValue(int(j), lineValues.at(j));
         run(lines, QStringLiteral("记录退货明细"));
@@ -204,7 +213,12 @@ std::optional<int> Store::beginReturn(const ReturnRecord& record, const ReturnsS
 }
 
 void Store::settleReturn(int number, const QString& jobReference, const QString& remark) {
-    const QSqlDatabase db = sql::connection(m_connectionName);
+    operation(QStringLiteral("结算退货单"), Rerun::WritesNotBegun,
+              [&] { settleBegunReturn(number, jobReference, remark); });
+}
+
+void Store::settleBegunReturn(int number, const QString& jobReference, const QString& remark) {
+    const QSqlDatabase db = this->db();
     sql::Transaction transaction(db, QStringLiteral("结算退货单"));
     QSqlQuery facts = boundQuery(db, QStringLiteral("SELECT 日期, 合计 FROM 退货单 WHERE 退货号 = ? AND 状态 = ?"),
                                  {number, stateText(SaleState::BeingPrinted)});
@@ -226,19 +240,28 @@ void Store::settleReturn(int number, const QString& jobReference, const QString&
 }
 
 void Store::dropReturn(int number, const QString& remark) {
-    const QSqlDatabase db = sql::connection(m_connectionName);
-    sql::Transaction transaction(db, QStringLiteral("作废退货单"));
-    QSqlQuery mark = sql::prepared(
-        db, QStringLiteral("UPDATE 退货单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 退货号 = ? AND 状态 = ?"));
-    if (!sql::markBeingPrinted(mark, number, SaleState::Dropped, QString(), remark, QStringLiteral("修改退货单状态")))
-        notBeingPrinted(number);
-    transaction.commit();
+    operation(QStringLiteral("作废退货单"), Rerun::WritesNotBegun, [&] {
+        const QSqlDatabase db = this->db();
+        sql::Transaction transaction(db, QStringLiteral("作废退货单"));
+        QSqlQuery mark = sql::prepared(
+            db, QStringLiteral("UPDATE 退货单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 退货号 = ? AND 状态 = ?"));
+        if (!sql::markBeingPrinted(mark, number, SaleState::Dropped, QString(), remark,
+                                   QStringLiteral("修改退货单状态")))
+            notBeingPrinted(number);
+        transaction.commit();
+    });
 }
 
 // The returns that meet a condition on 退货单, with their lines, in number order. The lines are
 // read once the returns have been: a server's connection reads one query at a time.
 QList<ReturnRecord> Store::returnsWhere(const QString& condition, const QVariantList& values) {
-    const QSqlDatabase db = sql::connection(m_connectionName);
+    QList<ReturnRecord> found;
+    operation(QStringLiteral("读取退货单"), Rerun::Reads, [&] { found = readReturnsWhere(condition, values); });
+    return found;
+}
+
+QList<ReturnRecord> Store::readReturnsWhere(const QString& condition, const QVariantList& values) {
+    const QSqlDatabase db = this->db();
     QSqlQuery returns = boundQuery(db,
                                    QStringLiteral("SELECT ") + returnColumns + QStringLiteral(" FROM 退货单 WHERE ") +
                                        condition + QStringLiteral(" ORDER BY 退货号"),
@@ -273,13 +296,14 @@ std::optional<ReturnRecord> Store::returnRecord(int number) {
 }
 
 std::optional<int> Store::lastSettledReturnNumber() {
-    QSqlQuery query =
-        boundQuery(sql::connection(m_connectionName), QStringLiteral("SELECT max(退货号) FROM 退货单 WHERE 状态 = ?"),
-                   {stateText(SaleState::Settled)});
-    run(query, QStringLiteral("查找最后一张退货单"));
-    if (!query.next() || query.value(0).isNull())
-        return std::nullopt;
-    return query.value(0).toInt();
+    std::optional<int> number;
+    operation(QStringLiteral("查找最后一张退货单"), Rerun::Reads, [&] {
+        QSqlQuery query = boundQuery(db(), QStringLiteral("SELECT max(退货号) FROM 退货单 WHERE 状态 = ?"),
+                                     {stateText(SaleState::Settled)});
+        run(query, QStringLiteral("查找最后一张退货单"));
+        number = query.next() && !query.value(0).isNull() ? std::optional(query.value(0).toInt()) : std::nullopt;
+    });
+    return number;
 }
 
 QList<ReturnRecord> Store::returnsOfDays(const QString& fromDayKey, const QString& toDayKey) {

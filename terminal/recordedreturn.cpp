@@ -5,6 +5,7 @@
 #include "printing/lineprinter.h"
 #include "printing/refundreceipt.h"
 #include "store/store.h"
+#include "terminal/recordedsettlement.h"
 
 QString refundJobName(const ReturnRecord& record) {
     return QStringLiteral("Corvane 退货单 %1 %2")
@@ -16,7 +17,8 @@ QString returnsOffMessage() {
     return QStringLiteral("数据库中不能建立退货表(退货单、退货明细), 本次运行不能退货。");
 }
 
-std::optional<int> refundWithReceipt(Store& conn, LinePrinter& printer, ReturnRecord record, const ReturnsSoFar& seen) {
+std::optional<int> refundWithReceipt(Store& conn, LinePrinter& printer, ReturnRecord record, const ReturnsSoFar& seen,
+                                     StoreWaits& waits) {
     // Kept with the return before a byte goes out, so that a start-up after a kill knows whom
     // to ask about the refund receipt.
     record.jobReference = printer.referenceBeforeSending();
@@ -38,7 +40,13 @@ std::optional<int> refundWithReceipt(Store& conn, LinePrinter& printer, ReturnRe
         }
         throw;
     }
-    conn.settleReturn(record.number, reference, QString());
+    settlePrinted({QStringLiteral("退货单 ") + QString::number(record.number), QStringLiteral("退款"),
+                   [&](const QString& remark) { conn.settleReturn(record.number, reference, remark); },
+                   [&] {
+                       const std::optional<ReturnRecord> recorded = conn.returnRecord(record.number);
+                       return recorded && recorded->state == SaleState::Settled;
+                   }},
+                  waits);
     return number;
 }
 

@@ -6,6 +6,7 @@
 
 class LinePrinter;
 class Store;
+class StoreWaits;
 struct ReturnRecord;
 struct ReturnsSoFar;
 
@@ -14,8 +15,10 @@ struct ReturnsSoFar;
 // the return settled with its refund off the takings of its day in one transaction. A receipt
 // that fails leaves the return dropped and throws the printer's failure: nothing is refunded.
 // Returns the return's number; none when the sale's returns are no longer what seen says
-// (another till returned from it meanwhile), and then nothing is written or printed.
-std::optional<int> refundWithReceipt(Store& conn, LinePrinter& printer, ReturnRecord record, const ReturnsSoFar& seen);
+// (another till returned from it meanwhile), and then nothing is written or printed. A printed
+// return whose settlement cannot reach the server is settled as a printed sale is (settlePrinted).
+std::optional<int> refundWithReceipt(Store& conn, LinePrinter& printer, ReturnRecord record, const ReturnsSoFar& seen,
+                                     StoreWaits& waits);
 
 // The name a refund receipt's job goes to the printer under, by which it is found again.
 QString refundJobName(const ReturnRecord& record);

@@ -4,9 +4,12 @@
 
 #include <QString>
 
+#include <functional>
+
 class Dialogs;
 class LinePrinter;
 class Store;
+class StoreWaits;
 struct SaleRecord;
 
 // Settles the operator's pending sale, read as receiptSale reads it: its receipt printed and
@@ -14,8 +17,33 @@ struct SaleRecord;
 // deleted. With the journal on, the sale is written as being printed before its receipt is
 // sent, and once the printer has the job, takings, settled sale and deleted lines are one
 // transaction; a receipt that fails leaves the sale dropped and the pending lines in place.
-// The receipt carries the sale's number as number says. Throws Failure.
-void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, ReceiptNumber number = ReceiptNumber::Left);
+// The receipt carries the sale's number as number says. Throws Failure. A printed sale whose
+// settlement cannot reach the server is settled once the till reaches it again, retried for up
+// to settleRetryMs() with the status line saying so; when that fails too, the Failure says that
+// the receipt is out and the sale is left being printed for the next start.
+void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, StoreWaits& waits,
+                       ReceiptNumber number = ReceiptNumber::Left);
+
+// How long a printed sale's settlement is retried: a minute, or CORVANE_SETTLE_RETRY_MS.
+int settleRetryMs();
+
+// A record of the journal whose receipt is out, to be settled into the books.
+struct PrintedRecord {
+    // How the till names it while it waits: "销售单 12", "退货单 3".
+    QString named;
+    // What its settlement records: "销售额", "退款".
+    QString money;
+    // Settles it with the remark.
+    std::function<void(const QString& remark)> settle;
+    // Whether a settlement whose answer was lost went through after all.
+    std::function<bool()> settled;
+};
+
+// Settles a record whose receipt is out; when the server cannot be reached, again once the
+// till reaches it, retried for up to settleRetryMs() with the status line saying so. When that
+// fails too, the Failure says that the receipt is out and the record is left being printed for
+// the next start.
+void settlePrinted(const PrintedRecord& record, StoreWaits& waits);
 
 // At start-up, for each sale and then each return of the operator left being printed by a run
 // that ended early (another till's may be printing now): settled when its receipt reached the

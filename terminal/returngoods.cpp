@@ -7,6 +7,7 @@
 #include "store/store.h"
 #include "terminal/recordedreturn.h"
 #include "terminal/returnwindow.h"
+#include "terminal/storewaits.h"
 
 #include <QLineEdit>
 
@@ -26,7 +27,18 @@ QString refundMessage(const ReturnRecord& record) {
 
 } // namespace
 
+// A server that cannot be reached before the refund receipt is printed leaves nothing done, as
+// for a sale; once the receipt is out the refund is settled as a printed sale is.
 void Main::returnGoods() {
+    try {
+        takeGoodsBack();
+    } catch (const ServerUnreachable& unreachable) {
+        reportUnreachable(unreachable);
+    }
+    Text1->setFocus();
+}
+
+void Main::takeGoodsBack() {
     if (!conn.returnsOn()) {
         m_platform.dialogs.showMessage(returnsOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
         return;
@@ -42,7 +54,9 @@ void Main::returnGoods() {
         record.time = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
         record.dayKey = dayKey(now.date());
         record.operatorName = Manager;
-        if (refundWithReceipt(conn, m_platform.printer, record, choice->seen)) {
+        // The refund's waits on the database keep the window painted, as a settlement's.
+        const StoreWaits::Settling settling(*m_storeWaits);
+        if (refundWithReceipt(conn, m_platform.printer, record, choice->seen, *m_storeWaits)) {
             m_platform.dialogs.showMessage(refundMessage(record), QStringLiteral("提示"), Dialogs::Icon::Information);
             break;
         }
@@ -51,5 +65,4 @@ void Main::returnGoods() {
                                        QStringLiteral("提示"), Dialogs::Icon::Information);
         saleNumber = record.saleNumber;
     }
-    Text1->setFocus();
 }

@@ -152,6 +152,8 @@ std::optional<ReturnChoice> ReturnWindow::choose(std::optional<int> saleNumber) 
     }
     if (!m_failure)
         exec();
+    if (m_failure && m_unreachable)
+        throw ServerUnreachable(m_failure->message());
     if (m_failure)
         throw *m_failure;
     return m_choice;
@@ -163,6 +165,7 @@ void ReturnWindow::guarded(const std::function<void()>& step) {
         step();
     } catch (const Failure& failure) {
         m_failure = failure;
+        m_unreachable = dynamic_cast<const ServerUnreachable*>(&failure) != nullptr;
         reject();
     }
 }

@@ -42,8 +42,8 @@ public:
 
     // Shows the window modal over its parent, with the sale of this number shown first when
     // one is given; returns the return confirmed, none when the window was closed without
-    // one. A failure of the store inside the window closes it and is thrown from here, so
-    // that no exception crosses the window's event loop.
+    // one. A failure of the store inside the window closes it and is thrown from here, as
+    // ServerUnreachable when it was one, so that no exception crosses the window's event loop.
     std::optional<ReturnChoice> choose(std::optional<int> saleNumber = std::nullopt);
 
 protected:
@@ -71,6 +71,7 @@ private:
     QList<double> m_quantities;
     std::optional<ReturnChoice> m_choice;
     std::optional<Failure> m_failure;
+    bool m_unreachable = false;
 
     QLineEdit* m_number = nullptr;
     QLabel* m_saleText = nullptr;
