@@ -68,7 +68,7 @@ void Main::createCounterMenu() {
                 [this, command] { runHandler(m_platform, [this, command] { runCounterCommand(command); }); });
     }
     // The Delete key takes the selected line off while the list has the keyboard; in a box it
-    // deletes characters, as ever.
+    // deletes characters.
     auto* removeLine = new QAction(bg);
     removeLine->setObjectName(QStringLiteral("删除行键"));
     removeLine->setShortcut(QKeySequence(Qt::Key_Delete));
