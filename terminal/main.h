@@ -6,13 +6,13 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 class PendingList;
 class Store;
 struct Platform;
@@ -78,7 +78,14 @@ private:
     void holdSale();
     void recallSale();
     void holdLeftPendingSale();
-    QTreeWidgetItem* selectedRow() const;
+    bool heldSalesOrSaySo();
+    struct SelectedLine {
+        int row = 0;
+        qint64 line = 0;
+        QString name;
+        QString quantity;
+    };
+    std::optional<SelectedLine> selectedLineOrBeep();
     void selectLine(qint64 line, int orRow);
 
     void about();
