@@ -18,12 +18,13 @@ namespace {
 
 // Half a cent: below it two amounts of money are the same.
 constexpr double halfACent = 0.005;
+constexpr qint64 mostNumbersLookedUp = 1'000'000;
 
 bool sameMoney(double a, double b) {
     return std::abs(a - b) < halfACent + 1e-9;
 }
 
-// A sale read whole carries lines numbered from 1 that add up to its goods total.
+// A sale read whole has lines, and they add up to its goods total (stored to the cent).
 bool wholeSale(const SaleRecord& sale) {
     double sum = 0;
     for (const SaleLine& line : sale.lines)
@@ -112,6 +113,14 @@ void readCurrentJournal(Store& current, int copysLast, const QList<int>& undecid
         salvage(current, number, false, carried);
     if (numbers.isEmpty())
         return;
+    // The numbers the walks missed lie on damaged pages or between them, where a sale of its
+    // own may still be read. A span far beyond a day's sales comes from a damaged page: then
+    // only the numbers read are looked up.
+    if (qint64(numbers.last()) - copysLast > mostNumbersLookedUp) {
+        for (const int number : numbers)
+            salvage(current, number, false, carried);
+        return;
+    }
     for (int number = copysLast + 1; number <= numbers.last(); ++number)
         salvage(current, number, true, carried);
 }

@@ -36,14 +36,26 @@ bool onServer(const QString& connectionName) {
 
 } // namespace
 
+// The write lock is taken at the start, so that no later statement of the import can be
+// refused for a lock the till holds (it waits instead), and no till adds an article between the
+// import's lookup and its commit.
 Store::ImportStatements::ImportStatements(const QSqlDatabase& db)
-    : add(sql::engineOf(db) == sql::Engine::Sqlite
+    : cache(db), transaction(db, QStringLiteral("导入商品")),
+      add(sql::engineOf(db) == sql::Engine::Sqlite
               ? std::make_unique<SqliteStatement>(sqliteHandle(db), addArticleSql.toUtf8().constData(),
                                                   QStringLiteral("导入商品"))
               : nullptr),
       addOnServer(sql::engineOf(db) == sql::Engine::Postgres ? sql::prepared(db, addArticleSql) : QSqlQuery()),
       replace(sql::prepared(db, QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? WHERE rowid = "
                                                "(SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"))) {
+    if (const QString& lock = sql::dialectOf(db).catalogueLock; !lock.isEmpty())
+        runText(db, lock);
+}
+
+void Store::ImportStatements::dropStatements() {
+    add.reset();
+    addOnServer = QSqlQuery();
+    replace = QSqlQuery();
 }
 
 qint64 Store::articleCount() {
@@ -153,15 +165,15 @@ std::vector<double> Store::numbersLookedUp(const std::vector<double>& sortedNumb
     std::vector<double> found;
     for (size_t start = 0; start < sortedNumbers.size(); start += readChunk) {
         // One read transaction per chunk, unless the import's own transaction is open.
-        const bool ownTransaction = !m_import;
-        if (ownTransaction && !db.transaction())
-            fail(QStringLiteral("查找商品"), db.lastError());
+        std::optional<sql::Transaction> read;
+        if (!m_import)
+            read.emplace(db, QStringLiteral("查找商品"), sql::Transaction::Begin::Deferred);
         const size_t end = std::min(sortedNumbers.size(), start + readChunk);
         for (size_t i = start; i < end; ++i)
             if (findArticle(sortedNumbers[i]))
                 found.push_back(sortedNumbers[i]);
-        if (ownTransaction && !db.commit())
-            fail(QStringLiteral("查找商品"), db.lastError());
+        if (read)
+            read->commit();
     }
     return found;
 }
@@ -173,38 +185,33 @@ namespace {
 // could then not even read) and syncs the journal at every spill. Pages are taken as needed.
 constexpr int importCacheKiB = 128 * 1024;
 
-void restoreCache(const QSqlDatabase& db, int previousCache) {
-    if (sql::engineOf(db) == sql::Engine::Sqlite)
-        runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(previousCache));
-}
-
 } // namespace
 
+namespace sql {
+
+ImportCache::ImportCache(QSqlDatabase db) : m_db(std::move(db)) {
+    if (sql::engineOf(m_db) != sql::Engine::Sqlite)
+        return;
+    QSqlQuery cache(m_db);
+    if (!cache.exec(QStringLiteral("PRAGMA cache_size")) || !cache.next())
+        fail(QStringLiteral("读取缓存大小"), cache.lastError());
+    m_previous = cache.value(0).toInt();
+    cache.finish();
+    runText(m_db, QStringLiteral("PRAGMA cache_size = %1").arg(-importCacheKiB));
+    m_raised = true;
+}
+
+ImportCache::~ImportCache() {
+    if (!m_raised)
+        return;
+    QSqlQuery query(m_db);
+    query.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
+}
+
+} // namespace sql
+
 void Store::beginImport() {
-    QSqlDatabase db = sql::connection(m_connectionName);
-    const sql::Dialect& dialect = sql::dialectOf(db);
-    int previousCache = 0;
-    if (dialect.engine == sql::Engine::Sqlite) {
-        QSqlQuery cache(db);
-        if (!cache.exec(QStringLiteral("PRAGMA cache_size")) || !cache.next())
-            fail(QStringLiteral("读取缓存大小"), cache.lastError());
-        previousCache = cache.value(0).toInt();
-        cache.finish();
-        runText(db, QStringLiteral("PRAGMA cache_size = %1").arg(-importCacheKiB));
-    }
-    // The write lock is taken now, so that no later statement of the import can be refused
-    // for a lock the till holds (it waits instead), and no till adds an article between the
-    // import's lookup and its commit.
-    runText(db, dialect.beginWrite);
-    try {
-        if (!dialect.catalogueLock.isEmpty())
-            runText(db, dialect.catalogueLock);
-        m_import = std::make_unique<ImportStatements>(db);
-        m_import->previousCache = previousCache;
-    } catch (const Failure&) {
-        runText(db, QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    m_import = std::make_unique<ImportStatements>(sql::connection(m_connectionName));
 }
 
 void Store::addImportedArticle(const Article& article) {
@@ -234,27 +241,14 @@ bool Store::replaceImportedArticle(const Article& article) {
     return query.numRowsAffected() > 0;
 }
 
+// A commit that fails is rolled back (SQLite may have ended the transaction itself; the
+// second rollback then fails harmlessly), and either way the page cache gets its size back.
 void Store::commitImport() {
-    const int previousCache = m_import->previousCache;
-    m_import.reset();
-    QSqlDatabase db = sql::connection(m_connectionName);
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("COMMIT"))) {
-        const QSqlError error = query.lastError();
-        // SQLite may have ended the transaction itself; a second ROLLBACK then fails harmlessly.
-        query.exec(QStringLiteral("ROLLBACK"));
-        restoreCache(db, previousCache);
-        fail(QStringLiteral("提交导入"), error);
-    }
-    restoreCache(db, previousCache);
+    const std::unique_ptr<ImportStatements> import = std::move(m_import);
+    import->dropStatements();
+    import->transaction.commit();
 }
 
 void Store::rollbackImport() {
-    if (!m_import)
-        return;
-    const int previousCache = m_import->previousCache;
     m_import.reset();
-    QSqlDatabase db = sql::connection(m_connectionName);
-    runText(db, QStringLiteral("ROLLBACK"));
-    restoreCache(db, previousCache);
 }

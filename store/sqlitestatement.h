@@ -4,6 +4,7 @@
 // of the goods tool, where Qt's per-row work would cost as much as SQLite's. Only the files
 // of store/ include this; the store's header shows none of it.
 
+#include "store/sqlsupport.h"
 #include "store/store.h"
 
 #include <QSqlDatabase>
@@ -72,17 +73,37 @@ private:
     QSqlQuery& m_query;
 };
 
+// The page cache raised for an import on a file, and given its size back when the import
+// ends, committed or not.
+class ImportCache {
+public:
+    explicit ImportCache(QSqlDatabase db);
+    ~ImportCache();
+    ImportCache(const ImportCache&) = delete;
+    ImportCache& operator=(const ImportCache&) = delete;
+
+private:
+    QSqlDatabase m_db;
+    int m_previous = 0;
+    bool m_raised = false;
+};
+
 } // namespace sql
 
-// The statements of an open import, prepared once for all its rows. The insert runs on
-// SQLite's own handle: at a million rows, Qt's per-statement work would cost as much as
-// the insert itself.
+// An open import: its write transaction and the statements prepared once for all its rows.
+// The insert runs on SQLite's own handle: at a million rows, Qt's per-statement work would
+// cost as much as the insert itself. The members stand in the order they are made and go in
+// the opposite one: the statements first, then the transaction (rolled back unless
+// committed), then the cache's size.
 struct Store::ImportStatements {
     explicit ImportStatements(const QSqlDatabase& db);
+    // The statements let go before the commit.
+    void dropStatements();
 
+    sql::ImportCache cache;
+    sql::Transaction transaction;
     // SQLite's own statement; on a server the insert goes through Qt.
     std::unique_ptr<sql::SqliteStatement> add;
     QSqlQuery addOnServer;
     QSqlQuery replace;
-    int previousCache = 0;
 };

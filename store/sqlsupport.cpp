@@ -55,10 +55,15 @@ double numberIn(const QVariant& value, const QString& column) {
     return number;
 }
 
-Transaction::Transaction(QSqlDatabase db, const QString& what) : m_db(std::move(db)), m_what(what) {
-    QSqlQuery begin(m_db);
-    if (!begin.exec(dialectOf(m_db).beginWrite))
-        fail(what, begin.lastError());
+Transaction::Transaction(QSqlDatabase db, const QString& what, Begin begin) : m_db(std::move(db)), m_what(what) {
+    if (begin == Begin::Deferred) {
+        if (!m_db.transaction())
+            fail(what, m_db.lastError());
+        return;
+    }
+    QSqlQuery query(m_db);
+    if (!query.exec(dialectOf(m_db).beginWrite))
+        fail(what, query.lastError());
 }
 
 Transaction::~Transaction() {

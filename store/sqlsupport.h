@@ -28,9 +28,13 @@ QSqlQuery prepared(const QSqlDatabase& db, const QString& text, Walk walk = Walk
 double numberIn(const QVariant& value, const QString& column);
 
 // A transaction that rolls back unless committed, so that every failure path undoes it.
+// Writing takes the write lock at the start (the engine's beginWrite); Deferred leaves the
+// locks to the statements that follow, as a transaction that only reads wants.
 class Transaction {
 public:
-    Transaction(QSqlDatabase db, const QString& what);
+    enum class Begin { Writing, Deferred };
+
+    Transaction(QSqlDatabase db, const QString& what, Begin begin = Begin::Writing);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,8 +79,7 @@ Article articleFrom(const QSqlQuery& query) {
 // The tables and indexes in one transaction: when one fails, none is left.
 void createSchema(QSqlDatabase& db, const QString& path) {
     const QString what = QStringLiteral("无法创建数据库: ") + path;
-    if (!db.transaction())
-        fail(what, db.lastError());
+    sql::Transaction tables(db, what, sql::Transaction::Begin::Deferred);
     QStringList statements;
     for (const char* statement : schema)
         statements << QString::fromUtf8(statement);
@@ -90,15 +90,10 @@ void createSchema(QSqlDatabase& db, const QString& path) {
         if (!query.exec(sql::forEngine(statement, sql::dialectOf(db)))) {
             const QSqlError error = query.lastError();
             query.finish();
-            db.rollback();
             fail(what + QStringLiteral("\n") + statement, error);
         }
     }
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
-        fail(what, error);
-    }
+    tables.commit();
     // The index of the names in a transaction of its own: a server that refuses the trigram
     // extension keeps a shop that searches without it.
     try {
@@ -444,12 +439,13 @@ void Store::deletePendingLine(RowId line) {
 
 std::optional<Article> Store::findArticle(double goodsNumber) {
     QSqlQuery& query = m_statements->findArticle;
+    // Finished also when a row cannot be read: a statement left running holds the file's lock.
+    const auto finish = qScopeGuard([&query] { query.finish(); });
     query.bindValue(0, goodsNumber);
     run(query, QStringLiteral("查找商品"));
     std::optional<Article> article;
     if (query.next())
         article = articleFrom(query);
-    query.finish();
     return article;
 }
 

@@ -204,7 +204,7 @@ void BackupTest::damagedDatabaseIsToldWithTheNewestGoodCopy() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^数据库文件已损坏")));
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    QTRY_COMPARE(shop.dialogs.messageTexts().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(shop.dialogs.messageTexts().size(), 1, backgroundRunTimeout);
     // A few lines a cashier can read; the engine's words are in the log the message names.
     const QString log = QDir(folder).filePath(QStringLiteral("数据库-检查-") + dayKey(today) + QStringLiteral(".log"));
     QCOMPARE(shop.dialogs.messageTexts().first(),

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -133,6 +135,7 @@ private slots:
     void restoreIsRefusedWhileATillHoldsTheDatabase();
     void findsTheDatabaseThroughConfigIniWithoutWritingIt();
     void restoreCarriesOverTheSalesMadeAfterTheCopy();
+    void restoreReadsTheReplacedFileAsItsLastCommitLeftIt();
     void restoreAsksForForceBeforeTakingsAreLost_data();
     void restoreAsksForForceBeforeTakingsAreLost();
     void restoreRemovesWhatKilledRestoresLeft();
@@ -377,6 +380,58 @@ void BackupToolTest::restoreCarriesOverTheSalesMadeAfterTheCopy() {
         namesIn(shop.folder()).filter(QRegularExpression(QStringLiteral("^数据库-恢复前-\\d{8}-\\d{6}\\.mdb$")));
     QCOMPARE(kept.size(), 1);
     QCOMPARE(fileHash(QDir(shop.folder()).filePath(kept.first())), damaged);
+}
+
+// A till that died in the middle of a transaction left the file with pages of it written and
+// the journal of what they held before: the sales carried are those of the last commit.
+void BackupToolTest::restoreReadsTheReplacedFileAsItsLastCommitLeftIt() {
+    TestShop shop;
+    const QDate day(2026, 12, 22);
+    const QString copy = makeDayCopy(shop.databasePath(), day);
+    {
+        Store store;
+        store.open(shop.databasePath());
+        for (const int number : {1, 2, 3})
+            store.settleSale(store.beginSale(saleOf(number, number * 2.5, day)), QStringLiteral("recorded/1"),
+                             QString());
+    }
+    const QByteArray committed = fileBytes(shop.databasePath());
+    QTemporaryDir other;
+    const QString database = other.filePath(QStringLiteral("数据库.mdb"));
+    {
+        QSqlDatabase dying = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dying"));
+        dying.setDatabaseName(shop.databasePath());
+        QVERIFY(dying.open());
+        QSqlQuery query(dying);
+        // A cache too small for the change: its pages go to the file before the commit.
+        QVERIFY(query.exec(QStringLiteral("PRAGMA cache_size = 1")));
+        QVERIFY(query.exec(QStringLiteral("BEGIN")));
+        QVERIFY(query.exec(QStringLiteral("DELETE FROM 销售明细")));
+        QVERIFY(query.exec(QStringLiteral("DELETE FROM 销售单")));
+        QVERIFY(query.exec(QStringLiteral("UPDATE 业绩 SET 销售额 = 0")));
+        QVERIFY(fileBytes(shop.databasePath()) != committed);
+        QVERIFY(QFile::copy(shop.databasePath(), database));
+        QVERIFY(QFile::copy(shop.databasePath() + QStringLiteral("-journal"), database + QStringLiteral("-journal")));
+        QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+        query = QSqlQuery();
+        dying.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dying"));
+    const QByteArray halfWritten = fileBytes(database);
+    const QByteArray journal = fileBytes(database + QStringLiteral("-journal"));
+
+    const ToolRun restored = runTool({QStringLiteral("--db"), database, QStringLiteral("restore"), copy});
+
+    QVERIFY2(restored.status == 0, qPrintable(restored.err));
+    QVERIFY2(restored.out.contains(QStringLiteral("补入备份之后的销售单 3 张 (单号 1-3), 业绩增加 15.00 元。")),
+             qPrintable(restored.out));
+    QCOMPARE(journalOf(database), journalOf(shop.databasePath()));
+    QCOMPARE(moneyText(takingsOf(database).value(dayKey(day))), QStringLiteral("15.00"));
+    // The file replaced and its journal are kept as they were found.
+    const QStringList kept = namesIn(other.path()).filter(QRegularExpression(QStringLiteral("恢复前.*\\.mdb$")));
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(fileBytes(other.filePath(kept.first())), halfWritten);
+    QCOMPARE(fileBytes(other.filePath(kept.first()) + QStringLiteral("-journal")), journal);
 }
 
 void BackupToolTest::restoreAsksForForceBeforeTakingsAreLost_data() {

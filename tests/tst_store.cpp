@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,7 @@ private slots:
     void aMissingTableIsReportedByName_data();
     void aMissingTableIsReportedByName();
     void createEmptyThatFailsLeavesNoFile();
+    void aLookupThatFailsLeavesNoTransactionOpen();
 };
 
 void StoreTest::refusesADatabaseWithoutTheShopTables() {
@@ -243,6 +245,29 @@ void StoreTest::createEmptyThatFailsLeavesNoFile() {
     Store store;
     store.open(path);
     QCOMPARE(store.takingsSumAll(), 0.0);
+}
+
+// The goods tool's lookup reads in transactions of its own: one that a bad row stops midway
+// is ended, so that the till's writes are not kept waiting behind it.
+void StoreTest::aLookupThatFailsLeavesNoTransactionOpen() {
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("糖"), 1);
+    shop.addArticle(3, QStringLiteral("盐"), 2);
+    shop.exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (2, '坏', 'abc')"));
+    Store store;
+    store.open(shop.databasePath());
+    QVERIFY_THROWS_EXCEPTION(Failure, store.existingGoodsNumbers({2}));
+
+    {
+        QSqlDatabase till = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("till"));
+        till.setDatabaseName(shop.databasePath());
+        QVERIFY(till.open());
+        QSqlQuery write(till);
+        QVERIFY2(write.exec(QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = 2")),
+                 qPrintable(write.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("till"));
+    QCOMPARE(store.existingGoodsNumbers({1}), std::vector<double>{1});
 }
 
 QTEST_GUILESS_MAIN(StoreTest)
