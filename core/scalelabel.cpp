@@ -247,6 +247,12 @@ QString weightText(double kilograms) {
     return QString::number(kilograms, 'f', 3) + QStringLiteral("kg");
 }
 
+QString quantityText(double quantity, const std::optional<Weighing>& weighing) {
+    if (weighing && weighing->kilograms)
+        return weightText(*weighing->kilograms);
+    return goodsNumberText(quantity);
+}
+
 double labelAmount(const ScaleLabel& label, double pricePerKilogram) {
     if (label.cents)
         return double(*label.cents) / 100;

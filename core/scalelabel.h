@@ -88,6 +88,18 @@ std::optional<double> labelKilograms(const ScaleLabel& label);
 // A weight as the till shows it: "1.235kg".
 QString weightText(double kilograms);
 
+// What a scale label gave a line of a sale: the amount it comes to, and the weight when the
+// label carries one. Such a line's quantity is its weight in kilograms, or 1.
+struct Weighing {
+    std::optional<double> kilograms;
+    double amount = 0;
+    bool operator==(const Weighing&) const = default;
+};
+
+// A line's quantity as the list and the receipt show it: a weight as "1.235kg", a count as
+// its number.
+QString quantityText(double quantity, const std::optional<Weighing>& weighing);
+
 // The line's amount: the label's own when it carries one, else its weight times the
 // article's price per kilogram, rounded to the cent as money is.
 double labelAmount(const ScaleLabel& label, double pricePerKilogram);

@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "core/printedtext.h"
 #include "core/salebarcode.h"
+#include "core/scalelabel.h"
 #include "printing/lineprinter.h"
 #include "printing/printedheader.h"
 
@@ -18,7 +19,9 @@ constexpr int noteWrap = 15;
 void printItemLines(LinePrinter& printer, const QList<SaleLine>& lines) {
     for (const SaleLine& line : lines) {
         printer.PrintOpen(line.name);
-        printer.PrintAtColumn(quantityColumn, goodsNumberText(line.quantity), LinePrinter::Ending::Open);
+        // A weight ("1.235kg") reaches past the price's column, which the line model then
+        // starts on the next line, so the price and the amount keep their columns.
+        printer.PrintAtColumn(quantityColumn, quantityText(line.quantity, line.weighing), LinePrinter::Ending::Open);
         printer.PrintAtColumn(priceColumn, moneyText(line.price), LinePrinter::Ending::Open);
         printer.PrintAtColumn(subtotalColumn, moneyText(line.subtotal()), LinePrinter::Ending::End);
     }

@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "core/printedtext.h"
+#include "core/scalelabel.h"
 
 #include <QDate>
 #include <QHash>
@@ -22,15 +23,18 @@ QString printedDay(const QString& dayKey) {
 
 QList<ArticleSold> articlesOf(const QList<SaleRecord>& sales) {
     QList<ArticleSold> articles;
-    // Where each goods number and name stands in articles, in the order first sold.
-    QHash<std::pair<double, QString>, qsizetype> placeOf;
+    // Where each goods number and name, by weight or counted, stands in articles, in the order
+    // first sold.
+    using ArticleKey = std::pair<std::pair<double, QString>, bool>;
+    QHash<ArticleKey, qsizetype> placeOf;
     for (const SaleRecord& sale : sales) {
         for (const SaleLine& line : sale.lines) {
-            const std::pair<double, QString> key{line.goodsNumber, line.name};
+            const bool byWeight = line.weighing && line.weighing->kilograms;
+            const ArticleKey key{{line.goodsNumber, line.name}, byWeight};
             auto place = placeOf.constFind(key);
             if (place == placeOf.constEnd()) {
                 place = placeOf.insert(key, articles.size());
-                articles.append({line.goodsNumber, line.name, 0, 0});
+                articles.append({line.goodsNumber, line.name, byWeight, 0, 0});
             }
             ArticleSold& same = articles[*place];
             same.quantity += line.quantity;
@@ -104,7 +108,9 @@ QStringList dayReportLines(const DayReport& report) {
         lines << QStringLiteral("作废单数: ") + QString::number(report.dropped);
     lines << ruler() << QStringLiteral("商品                    数量        金额");
     for (const ArticleSold& article : report.articles)
-        lines << padToCells(padToCells(article.name, 24) + goodsNumberText(article.quantity), 36) +
+        lines << padToCells(padToCells(article.name, 24) +
+                                (article.byWeight ? weightText(article.quantity) : goodsNumberText(article.quantity)),
+                            36) +
                      moneyText(article.amount);
     lines << ruler() << takingsLine(report) << ruler();
     return lines;

@@ -8,11 +8,13 @@
 
 #include <optional>
 
-// One article of a day's sales: its lines summed by goods number and printed name.
+// One article of a day's sales: its lines summed by goods number and printed name, those
+// sold by weight apart from those counted (a price label without a weight counts 1).
 struct ArticleSold {
     double goodsNumber = 0;
     QString name;
-    double quantity = 0;
+    bool byWeight = false;
+    double quantity = 0; // kilograms when by weight
     double amount = 0;
 };
 

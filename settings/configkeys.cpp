@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "settings/readini.h"
+#include "settings/scalesettings.h"
 
 #include <array>
 
@@ -66,8 +67,12 @@ QString readConfigWithoutWriting(ConfigKey key, const QString& folder) {
 }
 
 void refuseConfigValue(ConfigKey key, const QString& value, const QString& allowed) {
+    refuseConfigValueBecause(key, value, QStringLiteral("可用: ") + allowed);
+}
+
+void refuseConfigValueBecause(ConfigKey key, const QString& value, const QString& reason) {
     throw Failure(QStringLiteral("Config.ini 设置有误: ") + QString::fromUtf16(configEntry(key).name) + u'=' + value +
-                  QStringLiteral(" (可用: ") + allowed + u')');
+                  QStringLiteral(" (") + reason + u')');
 }
 
 ExtensionSettings readExtensionSettings(const QString& folder) {
@@ -76,5 +81,7 @@ ExtensionSettings readExtensionSettings(const QString& folder) {
     if (on != QStringLiteral("0") && on != QStringLiteral("1"))
         refuseConfigValue(ConfigKey::Extensions, on, QStringLiteral("0, 1"));
     settings.on = on == QStringLiteral("1");
+    if (settings.on)
+        settings.scaleLabels = readScaleLabels(folder);
     return settings;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/scalelabel.h"
+
 #include <QString>
 
 // The settings of Config.ini. To add one: an enumerator before Count and its row in the table
@@ -51,13 +53,16 @@ QString readConfig(ConfigKey key, const QString& folder);
 QString readConfigWithoutWriting(ConfigKey key, const QString& folder);
 
 // Throws Failure naming the key and a value it does not take, with the values it does:
-// "Config.ini 设置有误: 纸宽=76 (可用: 80, 58)".
+// "Config.ini 设置有误: 纸宽=76 (可用: 80, 58)", or with the reason it is wrong.
 [[noreturn]] void refuseConfigValue(ConfigKey key, const QString& value, const QString& allowed);
+[[noreturn]] void refuseConfigValueBecause(ConfigKey key, const QString& value, const QString& reason);
 
 // The shop extensions' keys. Without 扩展功能=1 the till is the plain one: no 收银 menu, no
-// quantities typed with "*", no held sales, the receipt without its number.
+// quantities typed with "*", no held sales, no scale labels, the receipt without its number.
 struct ExtensionSettings {
     bool on = false;
+    // The label scale's barcodes (settings/scalesettings.h), read only with the extensions on.
+    ScaleLabels scaleLabels;
 };
 
 // Reads the extensions' keys of Config.ini in the program folder, never writing anything

@@ -10,15 +10,11 @@ namespace {
 // leave a format that still reads but no longer says what the shop wrote.
 constexpr qsizetype longestValue = 143;
 
-[[noreturn]] void refuse(ConfigKey key, const QString& value, const QString& reason) {
-    throw Failure(QStringLiteral("Config.ini 设置有误: ") + QString::fromUtf16(configEntry(key).name) + u'=' + value +
-                  QStringLiteral(" (") + reason + u')');
-}
-
 QString readKey(ConfigKey key, const QString& folder) {
     const QString value = readConfigWithoutWriting(key, folder).trimmed();
     if (toGbk(value).size() >= longestValue)
-        refuse(key, value, QStringLiteral("太长: Config.ini 的值最多读 %1 字节").arg(longestValue - 1));
+        refuseConfigValueBecause(key, value,
+                                 QStringLiteral("太长: Config.ini 的值最多读 %1 字节").arg(longestValue - 1));
     return value;
 }
 
@@ -31,11 +27,11 @@ ScaleLabels readScaleLabels(const QString& folder) {
     try {
         formats = parseScaleLabelFormats(formatsText);
     } catch (const Failure& failure) {
-        refuse(ConfigKey::ScaleLabels, formatsText, failure.message());
+        refuseConfigValueBecause(ConfigKey::ScaleLabels, formatsText, failure.message());
     }
     try {
         return ScaleLabels(formats, prefix);
     } catch (const Failure& failure) {
-        refuse(ConfigKey::ScaleNumberPrefix, prefix, failure.message());
+        refuseConfigValueBecause(ConfigKey::ScaleNumberPrefix, prefix, failure.message());
     }
 }

@@ -5,6 +5,7 @@
 #include "store/heldsalesschema.h"
 #include "store/journalschema.h"
 #include "store/sqlsupport.h"
+#include "store/weighedlines.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -43,7 +44,16 @@ bool anyTableOf(const TableSet& set, const QSet<QString>& names) {
 } // namespace
 
 const TableSet& tableSet(AddedTables set) {
-    return set == AddedTables::Journal ? journalTables() : heldSalesTables();
+    switch (set) {
+    case AddedTables::Journal:
+        return journalTables();
+    case AddedTables::HeldSales:
+        return heldSalesTables();
+    case AddedTables::Weighed:
+    case AddedTables::Count:
+        break;
+    }
+    return weighedTables();
 }
 
 std::vector<SetState> openAddedTables(const QSqlDatabase& db, bool writable, const std::function<void()>& keepCopy) {

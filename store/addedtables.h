@@ -25,8 +25,9 @@ struct TableSet {
     QStringList schema;
 };
 
-// The sets in the order they are made: the sales journal, the held sales.
-enum class AddedTables { Journal, HeldSales, Count };
+// The sets in the order they are made: the sales journal, the held sales, the scale labels'
+// lines.
+enum class AddedTables { Journal, HeldSales, Weighed, Count };
 const TableSet& tableSet(AddedTables set);
 
 // Whether a database carries a set.

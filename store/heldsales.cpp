@@ -2,6 +2,7 @@
 #include "store/heldsalesschema.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
+#include "store/weighedlines.h"
 
 #include "core/failure.h"
 
@@ -63,16 +64,20 @@ std::optional<int> Store::holdPendingSale(const QString& operatorName, const QDa
     lines.bindValue(0, number);
     lines.bindValue(1, operatorName);
     run(lines, QStringLiteral("挂单"));
+    if (weighedLinesOn())
+        sql::holdWeighedLines(db, operatorName, number);
     deletePendingLines(operatorName);
     transaction.commit();
     return number;
 }
 
 QList<HeldSale> Store::heldSales() {
-    QSqlQuery query = sql::prepared(
-        connectionNamed(m_connectionName),
-        QStringLiteral("SELECT h.挂单号, h.时间, h.操作员, h.合计, h.说明, "
-                       "(SELECT count(*) FROM 挂单明细 d WHERE d.挂单号 = h.挂单号) FROM 挂单 h ORDER BY h.挂单号"));
+    const QString weighedLines =
+        weighedLinesOn() ? QStringLiteral(" + (SELECT count(*) FROM 挂单称重 w WHERE w.挂单号 = h.挂单号)") : QString();
+    QSqlQuery query = sql::prepared(connectionNamed(m_connectionName),
+                                    QStringLiteral("SELECT h.挂单号, h.时间, h.操作员, h.合计, h.说明, "
+                                                   "(SELECT count(*) FROM 挂单明细 d WHERE d.挂单号 = h.挂单号)") +
+                                        weighedLines + QStringLiteral(" FROM 挂单 h ORDER BY h.挂单号"));
     query.setForwardOnly(true);
     run(query, QStringLiteral("读取挂单"));
     QList<HeldSale> sales;
@@ -108,6 +113,8 @@ bool Store::recallHeldSale(int number, const QString& operatorName) {
     QSqlQuery done = sql::prepared(db, QStringLiteral("DELETE FROM 挂单明细 WHERE 挂单号 = ?"));
     done.bindValue(0, number);
     run(done, QStringLiteral("取单"));
+    if (weighedLinesOn())
+        sql::recallWeighedLines(db, number, operatorName);
     transaction.commit();
     return true;
 }

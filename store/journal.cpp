@@ -5,6 +5,7 @@
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
+#include "store/weighedlines.h"
 
 #include "core/failure.h"
 
@@ -59,14 +60,25 @@ template <typename Rows> SaleRecord saleFrom(const Rows& row) {
     return sale;
 }
 
-template <typename Rows> SaleLine lineFrom(const Rows& row) {
-    return {row.number(1, QStringLiteral("商品编号")), row.text(2), row.number(3, QStringLiteral("数量")),
-            row.number(4, QStringLiteral("单价"))};
+// A line of linesSql; with the scale labels' weighings, columns 5 to 8 tell whether a label
+// gave the line, whether it has a weight, the weight and the amount.
+template <typename Rows> SaleLine lineFrom(const Rows& row, bool withWeighings) {
+    SaleLine line{row.number(1, QStringLiteral("商品编号")), row.text(2), row.number(3, QStringLiteral("数量")),
+                  row.number(4, QStringLiteral("单价"))};
+    if (withWeighings && row.integer(5) != 0) {
+        Weighing weighing;
+        if (row.integer(6) != 0)
+            weighing.kilograms = row.number(7, QStringLiteral("重量"));
+        weighing.amount = row.number(8, QStringLiteral("金额"));
+        line.weighing = weighing;
+    }
+    return line;
 }
 
 // The sales in number order, then their lines in the same order, each line put to its sale.
 // The lines are read once the sales have been: a server's connection reads one query at a time.
-template <typename Rows, typename Start> QList<SaleRecord> readSales(Rows& sales, Rows& lines, Start startLines) {
+template <typename Rows, typename Start>
+QList<SaleRecord> readSales(Rows& sales, Rows& lines, bool withWeighings, Start startLines) {
     QList<SaleRecord> found;
     while (sales.step())
         found.append(saleFrom(sales));
@@ -77,7 +89,7 @@ template <typename Rows, typename Start> QList<SaleRecord> readSales(Rows& sales
         while (at < found.size() && found.at(at).number < number)
             ++at;
         if (at < found.size() && found.at(at).number == number)
-            found[at].lines.append(lineFrom(lines));
+            found[at].lines.append(lineFrom(lines, withWeighings));
     }
     return found;
 }
@@ -202,6 +214,8 @@ int Store::beginSale(const SaleRecord& sale) {
     const int number = insert.value(0).toInt();
     insert.finish();
     insertLines(*m_journalStatements, number, sale.lines, withSale);
+    if (weighedLinesOn())
+        sql::recordWeighings(db, number, sale.lines);
     transaction.commit();
     return number;
 }
@@ -370,6 +384,8 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
                      sale.remark.isEmpty() ? QVariant() : QVariant(sale.remark)});
             run(insert, QStringLiteral("补入销售单"));
             insertLines(*m_journalStatements, sale.number, sale.lines, 0);
+            if (weighedLinesOn())
+                sql::recordWeighings(db, sale.number, sale.lines);
         }
         if (sale.state == SaleState::Settled)
             addTakingsInTransaction(sale.dayKey, sale.goodsTotal);
@@ -384,11 +400,17 @@ QString salesSql(const QString& condition) {
            QStringLiteral(" ORDER BY 单号");
 }
 
-QString linesSql(const QString& condition) {
+QString linesSql(const QString& condition, bool withWeighings) {
+    if (!withWeighings)
+        return QStringLiteral(
+                   "SELECT 单号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 WHERE 单号 IN (SELECT 单号 FROM 销售单 "
+                   "WHERE ") +
+               condition + QStringLiteral(") ORDER BY 单号, 行号");
     return QStringLiteral(
-               "SELECT 单号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 WHERE 单号 IN (SELECT 单号 FROM 销售单 "
-               "WHERE ") +
-           condition + QStringLiteral(") ORDER BY 单号, 行号");
+               "SELECT l.单号, l.商品编号, l.商品名, l.数量, l.单价, w.单号 IS NOT NULL, w.重量 IS NOT NULL, "
+               "w.重量, w.金额 FROM 销售明细 l LEFT JOIN 销售称重 w ON w.单号 = l.单号 AND w.行号 = l.行号 "
+               "WHERE l.单号 IN (SELECT 单号 FROM 销售单 WHERE ") +
+           condition + QStringLiteral(") ORDER BY l.单号, l.行号");
 }
 
 // The statement on SQLite's own handle: for a month of sales, Qt's work per value would
@@ -416,15 +438,15 @@ QList<SaleRecord> Store::salesWhere(const QString& condition, const QVariantList
     const QSqlDatabase db = sql::connection(m_connectionName);
     if (sql::engineOf(db) == sql::Engine::Sqlite) {
         const auto sales = onFile(db, salesSql(condition), QStringLiteral("读取销售单"), values);
-        const auto lines = onFile(db, linesSql(condition), QStringLiteral("读取销售明细"), values);
-        return readSales(*sales, *lines, [] {});
+        const auto lines = onFile(db, linesSql(condition, weighedLinesOn()), QStringLiteral("读取销售明细"), values);
+        return readSales(*sales, *lines, weighedLinesOn(), [] {});
     }
     QSqlQuery sales = onServer(db, salesSql(condition), values);
-    QSqlQuery lines = onServer(db, linesSql(condition), values);
+    QSqlQuery lines = onServer(db, linesSql(condition, weighedLinesOn()), values);
     run(sales, QStringLiteral("读取销售单"));
     sql::QtRows saleRows(sales);
     sql::QtRows lineRows(lines);
-    return readSales(saleRows, lineRows, [&] {
+    return readSales(saleRows, lineRows, weighedLinesOn(), [&] {
         sales.finish();
         run(lines, QStringLiteral("读取销售明细"));
     });

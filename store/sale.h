@@ -1,16 +1,20 @@
 #pragma once
 
+#include "core/scalelabel.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
-// One line of a sale as its receipt printed it.
+// One line of a sale as its receipt printed it. A scale label's line keeps the amount the
+// label gave it, which need not be quantity times price.
 struct SaleLine {
     double goodsNumber = 0;
     QString name;
     double quantity = 0;
     double price = 0;
-    double subtotal() const { return quantity * price; }
+    std::optional<Weighing> weighing{};
+    double subtotal() const { return weighing ? weighing->amount : quantity * price; }
     bool operator==(const SaleLine&) const = default;
 };
 

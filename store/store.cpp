@@ -34,6 +34,19 @@ const auto pendingLinesSql =
                    "FROM 临时 t LEFT JOIN 商品 g "
                    "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = t.商品编号 ORDER BY rowid LIMIT 1) "
                    "WHERE t.操作员 = ? ORDER BY t.rowid");
+// The same lines, then the scale labels' lines, each table's in the order of its row identity;
+// a label's quantity is its weight, or 1 for a label without one.
+const auto pendingAndWeighedLinesSql =
+    QStringLiteral("SELECT 0, t.rowid, t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL, 0, NULL, NULL "
+                   "FROM 临时 t LEFT JOIN 商品 g "
+                   "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = t.商品编号 ORDER BY rowid LIMIT 1) "
+                   "WHERE t.操作员 = ? "
+                   "UNION ALL "
+                   "SELECT 1, w.行号, w.商品编号, coalesce(w.重量, 1), g.商品名, g.单价, g.rowid IS NOT NULL, "
+                   "CASE WHEN w.重量 IS NULL THEN 0 ELSE 1 END, w.重量, w.金额 "
+                   "FROM 称重临时 w LEFT JOIN 商品 g "
+                   "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = w.商品编号 ORDER BY rowid LIMIT 1) "
+                   "WHERE w.操作员 = ? ORDER BY 1, 2");
 const auto findArticleSql =
     QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1");
 const auto findPendingLineSql =
@@ -41,6 +54,7 @@ const auto findPendingLineSql =
 const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) VALUES (?, ?, ?)");
 const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + ? WHERE rowid = ?");
 const auto deletePendingLinesSql = QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?");
+const auto deleteWeighedLinesSql = QStringLiteral("DELETE FROM 称重临时 WHERE 操作员 = ?");
 const auto addToTakingsSql = QStringLiteral("UPDATE 业绩 SET 销售额 = coalesce(销售额, 0) + ? WHERE rowid = "
                                             "(SELECT rowid FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1)");
 const auto insertTakingsSql = QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)");
@@ -112,8 +126,9 @@ void createSchema(QSqlDatabase& db, const QString& path) {
 // round trips (its preparation and its release), and a settlement's run inside the lock on
 // the day's takings.
 struct Store::Statements {
-    explicit Statements(const QSqlDatabase& db)
-        : pendingLines(prepared(db, pendingLinesSql, Walk::ForwardOnly)),
+    Statements(const QSqlDatabase& db, bool withWeighed)
+        : withWeighed(withWeighed),
+          pendingLines(prepared(db, withWeighed ? pendingAndWeighedLinesSql : pendingLinesSql, Walk::ForwardOnly)),
           findArticle(prepared(db, findArticleSql, Walk::ForwardOnly)),
           findPendingLine(prepared(db, findPendingLineSql, Walk::ForwardOnly)),
           insertPendingLine(prepared(db, insertPendingLineSql)),
@@ -122,17 +137,23 @@ struct Store::Statements {
           insertTakings(prepared(db, insertTakingsSql)) {
         if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty())
             dayLock = prepared(db, lock);
+        if (withWeighed)
+            deleteWeighedLines = prepared(db, deleteWeighedLinesSql);
         if (sql::engineOf(db) == sql::Engine::Sqlite)
             pendingLinesOnFile = std::make_unique<sql::SqliteStatement>(
-                sql::sqliteHandle(db), pendingLinesSql.toUtf8().constData(), QStringLiteral("读取待结算商品"));
+                sql::sqliteHandle(db), (withWeighed ? pendingAndWeighedLinesSql : pendingLinesSql).toUtf8().constData(),
+                QStringLiteral("读取待结算商品"));
     }
 
+    // The pending lines' statements take the scale labels' lines too.
+    bool withWeighed;
     QSqlQuery pendingLines;
     QSqlQuery findArticle;
     QSqlQuery findPendingLine;
     QSqlQuery insertPendingLine;
     QSqlQuery countUpPendingLine;
     QSqlQuery deletePendingLines;
+    std::optional<QSqlQuery> deleteWeighedLines;
     QSqlQuery addToTakings;
     QSqlQuery insertTakings;
     // Only where the engine needs a lock of its own to create the day's row once.
@@ -274,7 +295,7 @@ void Store::open(const QString& path, Access access) {
     m_copyKept = false;
     openAddedTables(access);
     openNameIndex(access);
-    m_statements = std::make_unique<Statements>(db);
+    m_statements = std::make_unique<Statements>(db, weighedLinesOn());
 }
 
 namespace {
@@ -301,6 +322,7 @@ void Store::openAddedTables(Access access) {
         sql::openAddedTables(db, access == Access::ReadWrite, [this] { keepCopyBeforeSchemaChange(); });
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
+    m_weighed = tablesState(states.at(size_t(sql::AddedTables::Weighed)));
     m_journalStatements = journalOn() ? std::make_unique<JournalStatements>(db) : nullptr;
 }
 
@@ -349,15 +371,25 @@ void Store::createEmpty(const QString& path) {
 
 namespace {
 
-template <typename Rows> QList<PendingLine> readPendingLines(Rows& rows) {
+// The rows of pendingLinesSql, or with the scale labels' lines those of
+// pendingAndWeighedLinesSql, whose first column tells the table.
+template <typename Rows> QList<PendingLine> readPendingLines(Rows& rows, bool withWeighed) {
     QList<PendingLine> lines;
+    const int first = withWeighed ? 1 : 0;
     while (rows.step()) {
         PendingLine line;
-        line.line = rows.integer(0);
-        line.number = rows.number(1, QStringLiteral("商品编号"));
-        line.quantity = rows.number(2, QStringLiteral("数量"));
-        if (rows.integer(5) != 0)
-            line.article = Article{line.number, rows.text(3), rows.number(4, QStringLiteral("单价"))};
+        line.line = {withWeighed && rows.integer(0) != 0, rows.integer(first)};
+        line.number = rows.number(first + 1, QStringLiteral("商品编号"));
+        line.quantity = rows.number(first + 2, QStringLiteral("数量"));
+        if (rows.integer(first + 5) != 0)
+            line.article = Article{line.number, rows.text(first + 3), rows.number(first + 4, QStringLiteral("单价"))};
+        if (line.line.weighed) {
+            Weighing weighing;
+            if (rows.integer(7) != 0)
+                weighing.kilograms = rows.number(8, QStringLiteral("重量"));
+            weighing.amount = rows.number(9, QStringLiteral("金额"));
+            line.weighing = weighing;
+        }
         lines.append(std::move(line));
     }
     return lines;
@@ -366,24 +398,34 @@ template <typename Rows> QList<PendingLine> readPendingLines(Rows& rows) {
 } // namespace
 
 QList<PendingLine> Store::pendingLines(const QString& operatorName) {
+    const bool withWeighed = m_statements->withWeighed;
     if (sql::SqliteStatement* const onFile = m_statements->pendingLinesOnFile.get()) {
         const sql::SqliteStatement::Run reading(*onFile);
         onFile->bindText(1, operatorName);
-        return readPendingLines(*onFile);
+        if (withWeighed)
+            onFile->bindText(2, operatorName);
+        return readPendingLines(*onFile, withWeighed);
     }
     QSqlQuery& query = m_statements->pendingLines;
     query.bindValue(0, operatorName);
+    if (withWeighed)
+        query.bindValue(1, operatorName);
     run(query, QStringLiteral("读取待结算商品"));
     sql::QtRows rows(query);
-    QList<PendingLine> lines = readPendingLines(rows);
+    QList<PendingLine> lines = readPendingLines(rows, withWeighed);
     query.finish();
     return lines;
 }
 
 int Store::pendingLineCount(const QString& operatorName) {
     QSqlQuery query =
-        prepared(connection(m_connectionName), QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
+        prepared(connection(m_connectionName),
+                 m_statements->withWeighed ? QStringLiteral("SELECT (SELECT count(*) FROM 临时 WHERE 操作员 = ?) + "
+                                                            "(SELECT count(*) FROM 称重临时 WHERE 操作员 = ?)")
+                                           : QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
     query.bindValue(0, operatorName);
+    if (m_statements->withWeighed)
+        query.bindValue(1, operatorName);
     run(query, QStringLiteral("统计待结算商品"));
     if (!query.next())
         fail(QStringLiteral("统计待结算商品"), query.lastError());
@@ -394,6 +436,10 @@ void Store::deletePendingLines(const QString& operatorName) {
     QSqlQuery& query = m_statements->deletePendingLines;
     query.bindValue(0, operatorName);
     run(query, QStringLiteral("删除待结算商品"));
+    if (m_statements->deleteWeighedLines) {
+        m_statements->deleteWeighedLines->bindValue(0, operatorName);
+        run(*m_statements->deleteWeighedLines, QStringLiteral("删除待结算商品"));
+    }
 }
 
 std::optional<Store::RowId> Store::findPendingLine(double goodsNumber, const QString& operatorName) {
@@ -431,9 +477,11 @@ void Store::setPendingQuantity(RowId line, int quantity) {
     run(query, QStringLiteral("修改商品数量"));
 }
 
-void Store::deletePendingLine(RowId line) {
-    QSqlQuery query = prepared(connection(m_connectionName), QStringLiteral("DELETE FROM 临时 WHERE rowid = ?"));
-    query.bindValue(0, line);
+void Store::deletePendingLine(PendingLineId line) {
+    QSqlQuery query =
+        prepared(connection(m_connectionName), line.weighed ? QStringLiteral("DELETE FROM 称重临时 WHERE 行号 = ?")
+                                                            : QStringLiteral("DELETE FROM 临时 WHERE rowid = ?"));
+    query.bindValue(0, line.row);
     run(query, QStringLiteral("删除待结算商品"));
 }
 

@@ -20,13 +20,22 @@ struct Article {
     double price = 0;
 };
 
-// One pending line of 临时 with the article it names, when the article still exists.
+// A pending line's identity: its table (临时, or 称重临时 for a scale label's line) and its row
+// there. The same line keeps it from one reading to the next; 临时's lines come first.
+struct PendingLineId {
+    bool weighed = false;
+    qint64 row = 0;
+    auto operator<=>(const PendingLineId&) const = default;
+};
+
+// One pending line of 临时 with the article it names, when the article still exists; or a
+// scale label's line of 称重临时, whose quantity is its weight in kilograms or 1.
 struct PendingLine {
-    // The line's row identity: the same line keeps it from one reading to the next.
-    qint64 line = 0;
+    PendingLineId line;
     double number = 0;
     double quantity = 0;
     std::optional<Article> article;
+    std::optional<Weighing> weighing{};
 };
 
 // A sale put aside (挂单 with its lines in 挂单明细), to be made a pending sale again on any
@@ -72,9 +81,10 @@ public:
 
     // Opens the shop database at path, a file or a PostgreSQL URI. Refuses (Failure) a path that names no file, a
     // folder, or a file without the three tables, and then creates and changes nothing.
-    // A shop database without the sales journal or the held sales is given them (their
-    // tables added in one transaction after the copy of a file that beforeSchemaChange keeps,
-    // nothing else touched); one that cannot be written, or whose copy fails, runs without them.
+    // A shop database without the sales journal, the held sales or the weighed lines is given
+    // them (their tables added in one transaction after the copy of a file that
+    // beforeSchemaChange keeps, nothing else touched); one that cannot be written, or whose copy
+    // fails, runs without them.
     // ReadOnly opens for reading alone: nothing is added and every write fails.
     enum class Access { ReadWrite, ReadOnly };
     void open(const QString& path, Access access = Access::ReadWrite);
@@ -90,7 +100,8 @@ public:
     static bool exists(const QString& path);
 
     // The pending sale: the lines of 临时 of one operator, in the table's order (that of
-    // their row identities).
+    // their row identities), then the operator's scale labels' lines of 称重临时 in theirs.
+    // The count and the deletion take both.
     QList<PendingLine> pendingLines(const QString& operatorName);
     int pendingLineCount(const QString& operatorName);
     void deletePendingLines(const QString& operatorName);
@@ -99,9 +110,14 @@ public:
     std::optional<RowId> findPendingLine(double goodsNumber, const QString& operatorName);
     void insertPendingLine(double goodsNumber, const QString& operatorName, int quantity = 1);
     void countUpPendingLine(RowId line, int by = 1);
-    // A line of the pending sale given a new quantity, or taken off it.
+    // A line of 临时 given a new quantity; a line of either table taken off the sale.
     void setPendingQuantity(RowId line, int quantity);
-    void deletePendingLine(RowId line);
+    void deletePendingLine(PendingLineId line);
+
+    // The scale labels' pending lines 称重临时 (weighedlines.cpp): each label is a line of its
+    // own, with its weight (kilograms, to the gram) when it has one and its amount.
+    bool weighedLinesOn() const { return m_weighed != TablesState::Off; }
+    void insertWeighedLine(double goodsNumber, const QString& operatorName, const Weighing& weighing);
 
     // The goods catalogue. A number names the first article stored with it.
     std::optional<Article> findArticle(double goodsNumber);
@@ -190,7 +206,8 @@ public:
     // of each that becomes settled so added to the takings of its day.
     void carryOverSales(const QList<SaleRecord>& sales);
 
-    // Held sales 挂单 and 挂单明细 (heldsales.cpp), seen by every till of the database.
+    // Held sales 挂单 and 挂单明细 (heldsales.cpp), seen by every till of the database; a held
+    // sale's scale labels' lines are kept in 挂单称重.
     bool heldSalesOn() const { return m_heldSales != TablesState::Off; }
     // One transaction: the operator's pending lines, in their order, moved into a new held
     // sale, whose number is returned; none when the operator has no pending line.
@@ -226,6 +243,7 @@ private:
     std::unique_ptr<struct JournalStatements> m_journalStatements;
     JournalState m_journal = JournalState::Off;
     TablesState m_heldSales = TablesState::Off;
+    TablesState m_weighed = TablesState::Off;
     bool m_nameIndex = false;
     // The copy before a change of the shape has been kept in this opening.
     bool m_copyKept = false;

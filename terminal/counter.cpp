@@ -33,6 +33,18 @@ QString quantityRefusedMessage(int smallest) {
     return QStringLiteral("数量必须是%1到%2的整数!").arg(smallest).arg(largestQuantity);
 }
 
+QString weighedQuantityMessage() {
+    return QStringLiteral("称重商品的数量不能修改!");
+}
+
+QString scaleCheckDigitMessage() {
+    return QStringLiteral("电子秤条码校验位错误!");
+}
+
+QString weighedLinesOffMessage() {
+    return QStringLiteral("数据库中不能建立称重表(称重临时、挂单称重、销售称重), 本次运行不能收电子秤标签。");
+}
+
 namespace {
 
 const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -85,7 +97,7 @@ void Main::runCounterCommand(CounterCommand command) {
 
 // After ReList, the line that was worked on is selected again, or, when it is gone, the row
 // that took its place, so that the cashier goes on with the keyboard where they were.
-void Main::selectLine(qint64 line, int orRow) {
+void Main::selectLine(PendingLineId line, int orRow) {
     const int row = m_pendingList->rowOf(line);
     QTreeWidgetItem* found = row >= 0 ? bg->topLevelItem(row) : nullptr;
     if (!found && bg->topLevelItemCount() > 0)
@@ -95,6 +107,13 @@ void Main::selectLine(qint64 line, int orRow) {
         bg->scrollToItem(found);
     }
 }
+
+struct Main::SelectedLine {
+    int row = 0;
+    PendingLineId line;
+    QString name;
+    QString quantity;
+};
 
 // The list's selected row and the pending line it shows; none, after a beep, when no row is
 // selected.
@@ -114,6 +133,11 @@ void Main::setSelectedQuantity() {
     const std::optional<SelectedLine> selected = selectedLineOrBeep();
     if (!selected)
         return;
+    // A scale label's line is what the label says: another weight is another label.
+    if (selected->line.weighed) {
+        m_platform.dialogs.showMessage(weighedQuantityMessage(), QStringLiteral("提示"), Dialogs::Icon::Critical);
+        return;
+    }
     const QString answer = m_platform.dialogs.askText(selected->name + QStringLiteral(" 的数量 (0 删除此行):"),
                                                       QStringLiteral("数量"), selected->quantity);
     // A cancelled box gives the empty text: nothing changes.
@@ -127,7 +151,7 @@ void Main::setSelectedQuantity() {
     if (*quantity == 0)
         conn.deletePendingLine(selected->line);
     else
-        conn.setPendingQuantity(selected->line, *quantity);
+        conn.setPendingQuantity(selected->line.row, *quantity);
     ReList();
     selectLine(selected->line, selected->row);
 }

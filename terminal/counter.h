@@ -11,3 +11,13 @@ QString interruptedRemark();
 
 // Refuses a typed quantity that is not a whole number from smallest to 9999.
 QString quantityRefusedMessage(int smallest);
+
+// Refuses a quantity for a scale label's line, and a quantity typed before a label.
+QString weighedQuantityMessage();
+
+// Refuses a scale label whose check digit does not match its other digits.
+QString scaleCheckDigitMessage();
+
+// What the till says once at start-up when the extensions are on with label formats and the
+// database cannot take the scale labels' lines.
+QString weighedLinesOffMessage();

@@ -1,10 +1,12 @@
 // Goods entry in Text1: digits and Backspace pass, Enter adds one unit of the article; with
-// the extensions on, "*" passes too, and "N*number" adds N units.
+// the extensions on, "*" passes too, "N*number" adds N units, and a scale label's code adds
+// a line of its own.
 #include "terminal/main.h"
 
 #include "core/failure.h"
 #include "core/numbers.h"
 #include "core/quantity.h"
+#include "core/scalelabel.h"
 #include "platform/failurerule.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
@@ -42,6 +44,8 @@ bool Main::goodsNumberKey(int code) {
 // The one handler that carries on after a failure: a failed step is skipped, and a failed
 // test counts as true. The number is read afresh from the box for every step that needs it.
 void Main::enterGoodsNumber() {
+    if (m_extensions.on && conn.weighedLinesOn() && enterScaleLabel())
+        return;
     // Without the extensions the whole text is the number, as the leading-number rule reads it.
     const auto entry = [this] { return m_extensions.on ? goodsEntry(Text1->text()) : GoodsEntry{1, Text1->text()}; };
     const std::optional<int> quantity = entry().quantity;
@@ -83,4 +87,47 @@ void Main::enterGoodsNumber() {
         scrollToLine(bg, number());
     } catch (const Failure&) {
     }
+}
+
+// A code that fits one of the shop's label formats is a label: it adds a line of its own with
+// the label's weight and amount, also when the same label was scanned before (two bags of
+// apples are two lines). False when the box holds no label: it is a goods number then. Steps
+// carry on after a failure as goods entry does.
+bool Main::enterScaleLabel() {
+    const QString text = Text1->text();
+    const GoodsEntry entry = goodsEntry(text);
+    const std::optional<ScaleLabel> label = m_extensions.scaleLabels.read(entry.number);
+    if (!label)
+        return false;
+    auto refuse = [this](const QString& message) {
+        m_platform.dialogs.showMessage(message, QStringLiteral("提示"), Dialogs::Icon::Critical);
+        Text1->clear();
+        return true;
+    };
+    if (entry.number != text)
+        return refuse(weighedQuantityMessage());
+    if (!label->checkDigitRight)
+        return refuse(scaleCheckDigitMessage());
+    const double number = m_extensions.scaleLabels.goodsNumber(*label);
+    std::optional<Article> article;
+    try {
+        article = conn.findArticle(number);
+    } catch (const Failure&) {
+    }
+    if (!article)
+        return refuse(QStringLiteral("此商品不存在!"));
+    try {
+        conn.insertWeighedLine(number, Manager, {labelKilograms(*label), labelAmount(*label, article->price)});
+    } catch (const Failure&) {
+    }
+    Text1->setSelection(0, int(Text1->text().size()));
+    Text1->setFocus();
+    try {
+        ReList();
+        // The label's line is the last of the list.
+        if (const int rows = bg->topLevelItemCount(); rows > 0)
+            bg->scrollToItem(bg->topLevelItem(rows - 1));
+    } catch (const Failure&) {
+    }
+    return true;
 }

@@ -139,6 +139,9 @@ void Main::runStartUp() {
     if (m_extensions.on) {
         if (!conn.heldSalesOn())
             m_platform.dialogs.showMessage(heldSalesOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+        if (!conn.weighedLinesOn() && !m_extensions.scaleLabels.isEmpty())
+            m_platform.dialogs.showMessage(weighedLinesOffMessage(), QStringLiteral("提示"),
+                                           Dialogs::Icon::Information);
         createCounterMenu();
     }
     ReList();

@@ -15,6 +15,7 @@ class QPushButton;
 class QTreeWidget;
 class PendingList;
 class Store;
+struct PendingLineId;
 struct Platform;
 
 // The terminal window: the cashier's screen for one sale at a time, on the shop's connection
@@ -64,6 +65,7 @@ private:
     // Goods entry (goodsentry.cpp).
     bool goodsNumberKey(int code);
     void enterGoodsNumber();
+    bool enterScaleLabel();
 
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
@@ -79,14 +81,10 @@ private:
     void recallSale();
     void holdLeftPendingSale();
     bool heldSalesOrSaySo();
-    struct SelectedLine {
-        int row = 0;
-        qint64 line = 0;
-        QString name;
-        QString quantity;
-    };
+    // The list's selected row and what it shows (counter.cpp).
+    struct SelectedLine;
     std::optional<SelectedLine> selectedLineOrBeep();
-    void selectLine(qint64 line, int orRow);
+    void selectLine(PendingLineId line, int orRow);
 
     void about();
 

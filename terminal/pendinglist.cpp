@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/numbers.h"
+#include "core/scalelabel.h"
 #include "platform/widgets.h"
 
 #include <QTreeWidget>
@@ -69,7 +70,7 @@ void PendingList::insertRow(int at, const PendingLine& line, const PendingRow& r
 void PendingList::updateRow(int at, const PendingRow& row) {
     PendingRow& shown = m_shown[at].row;
     if (shown.number == row.number && shown.quantity == row.quantity && shown.price == row.price &&
-        shown.name == row.name)
+        shown.name == row.name && shown.weighing == row.weighing)
         return;
     setTexts(m_list->topLevelItem(at), row, &shown);
     shown = row;
@@ -86,19 +87,19 @@ void PendingList::setTexts(QTreeWidgetItem* item, const PendingRow& row, const P
         item->setText(m_number, signedNumberText(row.number));
     if (!before || before->name != row.name)
         item->setText(m_name, row.name);
-    if (!before || before->quantity != row.quantity)
-        item->setText(m_quantity, goodsNumberText(row.quantity));
+    if (!before || before->quantity != row.quantity || before->weighing != row.weighing)
+        item->setText(m_quantity, quantityText(row.quantity, row.weighing));
     if (!before || before->price != row.price)
         item->setText(m_price, moneyText(row.price));
     if (!before || before->subtotal() != row.subtotal())
         item->setText(m_subtotal, moneyText(row.subtotal()));
 }
 
-qint64 PendingList::lineAt(int row) const {
+PendingLineId PendingList::lineAt(int row) const {
     return m_shown.at(size_t(row)).line;
 }
 
-int PendingList::rowOf(qint64 line) const {
+int PendingList::rowOf(PendingLineId line) const {
     for (size_t row = 0; row < m_shown.size(); ++row) {
         if (m_shown[row].line == line)
             return int(row);

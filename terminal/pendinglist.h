@@ -25,12 +25,12 @@ public:
 
     // The pending line (its row identity) that a row of the list shows, and the row that
     // shows a line (-1 for none).
-    qint64 lineAt(int row) const;
-    int rowOf(qint64 line) const;
+    PendingLineId lineAt(int row) const;
+    int rowOf(PendingLineId line) const;
 
 private:
     struct Shown {
-        qint64 line = 0;
+        PendingLineId line;
         PendingRow row;
     };
     static bool isGone(const Shown& shown, const PendingLine& line);

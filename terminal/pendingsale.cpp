@@ -9,9 +9,13 @@ QString deletedArticleName() {
 }
 
 PendingRow pendingRow(const PendingLine& line) {
-    if (!line.article)
-        return {line.number, line.quantity, deletedArticleName(), 0};
-    return {line.number, line.quantity, line.article->name, line.article->price};
+    if (!line.article) {
+        std::optional<Weighing> nothing = line.weighing;
+        if (nothing)
+            nothing->amount = 0;
+        return {line.number, line.quantity, deletedArticleName(), 0, nothing};
+    }
+    return {line.number, line.quantity, line.article->name, line.article->price, line.weighing};
 }
 
 SaleRecord receiptSale(Store& conn, const Clock& clock, const QString& folder, const QString& operatorName,
@@ -24,7 +28,7 @@ SaleRecord receiptSale(Store& conn, const Clock& clock, const QString& folder, c
     sale.operatorName = operatorName;
     for (const PendingLine& line : conn.pendingLines(operatorName)) {
         const PendingRow row = pendingRow(line);
-        sale.lines.append({row.number, row.name, row.quantity, row.price});
+        sale.lines.append({row.number, row.name, row.quantity, row.price, row.weighing});
         sale.goodsTotal += row.subtotal();
     }
     sale.cash = std::max(tender.cash, 0.0);

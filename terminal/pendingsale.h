@@ -9,13 +9,15 @@ class Clock;
 
 // What the list and the receipt show of one pending line. A line whose article has been
 // deleted while it was pending keeps its number and quantity, shows the name
-// deletedArticleName() and the price 0, and so counts 0 in the totals.
+// deletedArticleName() and the price 0, and so counts 0 in the totals. A scale label's line
+// comes to the amount of its label.
 struct PendingRow {
     double number = 0;
     double quantity = 0;
     QString name;
     double price = 0;
-    double subtotal() const { return quantity * price; }
+    std::optional<Weighing> weighing{};
+    double subtotal() const { return weighing ? weighing->amount : quantity * price; }
 };
 
 QString deletedArticleName();

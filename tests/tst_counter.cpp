@@ -3,6 +3,7 @@
 // sale left by an ended run kept as a held one. Without the key the till is the plain one.
 #include "app/program.h"
 #include "backup/backupfiles.h"
+#include "support/counterdriving.h"
 #include "support/modalwindow.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -34,19 +34,8 @@ void openShop(TestShop& shop, bool extensions = true) {
         shop.addConfigLine(QStringLiteral("扩展功能=1"));
 }
 
-// Typed key by key where the keyboard can type it, else pasted; then Enter.
-void enter(QLineEdit* box, const QString& text) {
-    box->clear();
-    if (text.contains(QRegularExpression(QStringLiteral("^[0-9*]*$"))))
-        QTest::keyClicks(box, text);
-    else
-        box->setText(text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
 QList<QVariantList> pendingLines(TestShop& shop, const QString& operatorName = QStringLiteral("Default")) {
-    return shop.rows(QStringLiteral("SELECT 商品编号, 数量 FROM 临时 WHERE 操作员 = ? ORDER BY rowid"),
-                     {operatorName});
+    return shop.rows(QStringLiteral("SELECT 商品编号, 数量 FROM 临时 WHERE 操作员 = ? ORDER BY rowid"), {operatorName});
 }
 
 QList<QVariantList> heldSales(TestShop& shop) {
@@ -57,40 +46,8 @@ QList<QVariantList> heldLines(TestShop& shop) {
     return shop.rows(QStringLiteral("SELECT 挂单号, 行号, 商品编号, 数量 FROM 挂单明细 ORDER BY 挂单号, 行号"));
 }
 
-QList<QStringList> listRows(const QTreeWidget* list) {
-    QList<QStringList> rows;
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-        QStringList texts;
-        for (int column = 0; column < list->columnCount(); ++column)
-            texts.append(list->topLevelItem(row)->text(column));
-        rows.append(texts);
-    }
-    return rows;
-}
-
 QAction* command(Main& main, const char* caption) {
     return control<QAction>(main, caption);
-}
-
-// Selects the list's row as the cashier does, with the keyboard: Down from the top.
-void selectRow(QTreeWidget* list, int row) {
-    list->setFocus();
-    list->setCurrentItem(nullptr);
-    list->clearSelection();
-    for (int step = 0; step <= row; ++step)
-        QTest::keyClick(list, Qt::Key_Down);
-}
-
-// Answers the next chooser window: rows shown are kept, then the keys are typed into its list.
-void answerChooser(QList<QStringList>* shown, QString* title, const QList<Qt::Key>& keys) {
-    whenModalOpens([=](QWidget* modal) {
-        *title = modal->windowTitle();
-        auto* list = modal->findChild<QTreeWidget*>(QStringLiteral("list"));
-        QVERIFY(list);
-        *shown = listRows(list);
-        for (Qt::Key key : keys)
-            QTest::keyClick(list, key);
-    });
 }
 
 } // namespace
@@ -250,8 +207,7 @@ void CounterTest::quantitiesTypedBeforeTheNumber_data() {
     QTest::newRow("a second * is refused") << QStringList{QStringLiteral("6*7*")} << QList<QVariantList>{} << refused;
     QTest::newRow("two stars in a row are refused")
         << QStringList{QStringLiteral("6**7")} << QList<QVariantList>{} << refused;
-    QTest::newRow("1.5* pasted is refused")
-        << QStringList{QStringLiteral("1.5*7")} << QList<QVariantList>{} << refused;
+    QTest::newRow("1.5* pasted is refused") << QStringList{QStringLiteral("1.5*7")} << QList<QVariantList>{} << refused;
     QTest::newRow("-2* pasted is refused") << QStringList{QStringLiteral("-2*7")} << QList<QVariantList>{} << refused;
     QTest::newRow("a refused entry leaves the sale as it was")
         << QStringList{QStringLiteral("3*7"), QStringLiteral("0*7")} << QList<QVariantList>{{7, 3}} << refused;
@@ -288,8 +244,8 @@ void CounterTest::theSelectedLinesQuantity_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("total");
     const QString refused = quantityRefusedMessage(0);
-    QTest::newRow("3 sets the line to three") << QStringLiteral("3") << QList<QVariantList>{{7, 1}, {12, 3}}
-                                              << QString() << QStringLiteral("14.50");
+    QTest::newRow("3 sets the line to three")
+        << QStringLiteral("3") << QList<QVariantList>{{7, 1}, {12, 3}} << QString() << QStringLiteral("14.50");
     QTest::newRow("9999 is the largest") << QStringLiteral("9999") << QList<QVariantList>{{7, 1}, {12, 9999}}
                                          << QString() << QStringLiteral("39998.50");
     QTest::newRow("0 takes the line off")
@@ -431,8 +387,8 @@ void CounterTest::holdingAndRecallingASale() {
     QCOMPARE(main.focusWidget(), ui.Text1);
     QCOMPARE(pendingLines(shop), QList<QVariantList>());
     QCOMPARE(pendingLines(shop, QStringLiteral("Other")), QList<QVariantList>({{30, 4}}));
-    QCOMPARE(heldSales(shop), QList<QVariantList>({{1, QStringLiteral("2026-01-05 09:05:03"),
-                                                    QStringLiteral("Default"), 12.0, QString()}}));
+    QCOMPARE(heldSales(shop), QList<QVariantList>({{1, QStringLiteral("2026-01-05 09:05:03"), QStringLiteral("Default"),
+                                                    12.0, QString()}}));
     QCOMPARE(heldLines(shop), QList<QVariantList>({{1, 1, 12, 1}, {1, 2, 7, 2}, {1, 3, 30, 1}}));
 
     // The next customer's sale is held too, later.
@@ -444,12 +400,11 @@ void CounterTest::holdingAndRecallingASale() {
     answerChooser(&shown, &title, {Qt::Key_Return});
     command(main, "取单")->trigger();
     QCOMPARE(title, QStringLiteral("取单"));
-    QCOMPARE(shown, QList<QStringList>({{QStringLiteral("1"), QStringLiteral("2026-01-05 09:05:03"),
-                                         QStringLiteral("Default"), QStringLiteral("3"), QStringLiteral("12.00"),
-                                         QString()},
-                                        {QStringLiteral("2"), QStringLiteral("2026-01-05 09:06:08"),
-                                         QStringLiteral("Default"), QStringLiteral("1"), QStringLiteral("2.50"),
-                                         QString()}}));
+    QCOMPARE(shown,
+             QList<QStringList>({{QStringLiteral("1"), QStringLiteral("2026-01-05 09:05:03"), QStringLiteral("Default"),
+                                  QStringLiteral("3"), QStringLiteral("12.00"), QString()},
+                                 {QStringLiteral("2"), QStringLiteral("2026-01-05 09:06:08"), QStringLiteral("Default"),
+                                  QStringLiteral("1"), QStringLiteral("2.50"), QString()}}));
     QCOMPARE(pendingLines(shop), QList<QVariantList>({{12, 1}, {7, 2}, {30, 1}}));
     QCOMPARE(ui.TotMoney->text(), QStringLiteral("12.00"));
     QCOMPARE(listRows(ui.bg).first(), QStringList({QStringLiteral(" 12"), QStringLiteral("面包"), QStringLiteral("1"),
@@ -469,8 +424,8 @@ void CounterTest::theChooserTakesTheRowChosenWithTheKeyboard_data() {
     QTest::addColumn<QList<Qt::Key>>("keys");
     QTest::addColumn<QList<QVariantList>>("lines");
     QTest::addColumn<QList<int>>("stillHeld");
-    QTest::newRow("Enter takes the first") << QList<Qt::Key>{Qt::Key_Return} << QList<QVariantList>{{7, 1}}
-                                           << QList<int>{2, 3};
+    QTest::newRow("Enter takes the first")
+        << QList<Qt::Key>{Qt::Key_Return} << QList<QVariantList>{{7, 1}} << QList<int>{2, 3};
     QTest::newRow("Down, Enter takes the second")
         << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Return} << QList<QVariantList>{{12, 1}} << QList<int>{1, 3};
     QTest::newRow("End, the keypad's Enter takes the last")
@@ -553,11 +508,11 @@ void CounterTest::aRecalledSaleShowsItsArticlesAsTheyAreNow() {
     answerChooser(&shown, &title, {Qt::Key_Return});
     command(main, "取单")->trigger();
     QCOMPARE(shown.first().at(4), QStringLiteral("9.00"));
-    QCOMPARE(listRows(ui.bg), QList<QStringList>({{QStringLiteral(" 7"), QStringLiteral("可乐"), QStringLiteral("2"),
-                                                   QStringLiteral("3.00"), QStringLiteral("6.00")},
-                                                  {QStringLiteral(" 12"), QStringLiteral("(商品已删除)"),
-                                                   QStringLiteral("1"), QStringLiteral("0.00"),
-                                                   QStringLiteral("0.00")}}));
+    QCOMPARE(listRows(ui.bg),
+             QList<QStringList>({{QStringLiteral(" 7"), QStringLiteral("可乐"), QStringLiteral("2"),
+                                  QStringLiteral("3.00"), QStringLiteral("6.00")},
+                                 {QStringLiteral(" 12"), QStringLiteral("(商品已删除)"), QStringLiteral("1"),
+                                  QStringLiteral("0.00"), QStringLiteral("0.00")}}));
     QCOMPARE(ui.TotMoney->text(), QStringLiteral("6.00"));
 }
 

@@ -1,0 +1,47 @@
+#include "support/counterdriving.h"
+
+#include "support/modalwindow.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
+
+void enter(QLineEdit* box, const QString& text) {
+    box->clear();
+    if (text.contains(QRegularExpression(QStringLiteral("^[0-9*]*$"))))
+        QTest::keyClicks(box, text);
+    else
+        box->setText(text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+QList<QStringList> listRows(const QTreeWidget* list) {
+    QList<QStringList> rows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < list->columnCount(); ++column)
+            texts.append(list->topLevelItem(row)->text(column));
+        rows.append(texts);
+    }
+    return rows;
+}
+
+void selectRow(QTreeWidget* list, int row) {
+    list->setFocus();
+    list->setCurrentItem(nullptr);
+    list->clearSelection();
+    for (int step = 0; step <= row; ++step)
+        QTest::keyClick(list, Qt::Key_Down);
+}
+
+void answerChooser(QList<QStringList>* shown, QString* title, const QList<Qt::Key>& keys) {
+    whenModalOpens([=](QWidget* modal) {
+        *title = modal->windowTitle();
+        auto* list = modal->findChild<QTreeWidget*>(QStringLiteral("list"));
+        QVERIFY(list);
+        *shown = listRows(list);
+        for (Qt::Key key : keys)
+            QTest::keyClick(list, key);
+    });
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <Qt>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QLineEdit;
+class QTreeWidget;
+
+// What a cashier does at the till with the shop extensions on, for the window tests.
+
+// Types the text key by key where the keyboard can type it, else pastes it; then Enter.
+void enter(QLineEdit* box, const QString& text);
+
+// The texts of a list's rows, column by column.
+QList<QStringList> listRows(const QTreeWidget* list);
+
+// Selects the list's row with the keyboard: Down from the top.
+void selectRow(QTreeWidget* list, int row);
+
+// Answers the next chooser window: the rows it shows and its title are kept, then the keys
+// are typed into its list.
+void answerChooser(QList<QStringList>* shown, QString* title, const QList<Qt::Key>& keys);
