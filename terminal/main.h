@@ -17,6 +17,7 @@ class PendingList;
 class Store;
 struct PendingLineId;
 struct Platform;
+struct Tender;
 
 // The terminal window: the cashier's screen for one sale at a time, on the shop's connection
 // conn for the operator Manager, with Config.ini in the program folder. Its controls carry
@@ -69,6 +70,8 @@ private:
 
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
+    bool tenderRefused(const Tender& tender, double goodsTotal);
+    void readyForTheNextScan();
     void Settle();
     void Cancel();
 

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 const auto settled = QStringLiteral("已结算");
@@ -84,6 +86,8 @@ private slots:
     void saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide_data();
     void saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide();
     void saleKeepsItsPrinterBeforeTheReceiptIsSent();
+    void moneyIsKeptToTheCent_data();
+    void moneyIsKeptToTheCent();
     void oldDatabaseGetsTheJournalAndLosesNothing();
     void databaseThatCannotTakeTheJournalRunsWithoutIt_data();
     void databaseThatCannotTakeTheJournalRunsWithoutIt();
@@ -103,7 +107,8 @@ void JournalTest::journalAgreesWithReceiptAndTakings_data() {
                                        << QStringList{QStringLiteral("3"), QStringLiteral("2.5"), QStringLiteral("3")}
                                        << 0.0;
     QTest::newRow("a box that is negative counts as no tender")
-        << QStringList{QStringLiteral("7")} << QStringList{QStringLiteral("-5"), QString(), QStringLiteral("3")} << 0.0;
+        << QStringList{QStringLiteral("7")} << QStringList{QStringLiteral("-5"), QString(), QStringLiteral("2.5")}
+        << 0.0;
     QTest::newRow("a line whose article was deleted while pending")
         << QStringList{QStringLiteral("7"), QStringLiteral("12")} << QStringList{QStringLiteral("10")} << 12.0;
     // The lines are written by statements of several rows each: 45 lines cross two of them.
@@ -324,6 +329,51 @@ void JournalTest::saleKeepsItsPrinterBeforeTheReceiptIsSent() {
     QCOMPARE(whileSent, QVariantList({QStringLiteral("打印中"), QStringLiteral("printer:/dev/usb/lp0")}));
     QCOMPARE(shop.value(QStringLiteral("SELECT 状态 FROM 销售单")).toString(), settled);
     QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble(), 2.5);
+}
+
+void JournalTest::moneyIsKeptToTheCent_data() {
+    QTest::addColumn<QStringList>("scans");
+    QTest::addColumn<QStringList>("tenders");
+    // 合计, 现金, 支票, 刷卡, 找零 as stored, and the receipt's change line.
+    QTest::addColumn<QList<double>>("stored");
+    QTest::addColumn<QString>("changeLine");
+    QTest::newRow("three at 1.15 paid exactly by card: 3.45 and a change of 0")
+        << QStringList(3, QStringLiteral("115")) << QStringList{QString(), QString(), QStringLiteral("3.45")}
+        << QList<double>{3.45, 0, 0, 3.45, 0} << QStringLiteral("找零: 0.00元");
+    QTest::newRow("0.10 and 0.20 paid exactly by cheque: a change of minus a trace is 0")
+        << QStringList{QStringLiteral("1"), QStringLiteral("2")}
+        << QStringList{QString(), QStringLiteral("0.3"), QString()} << QList<double>{0.3, 0, 0.3, 0, 0}
+        << QStringLiteral("找零: 0.00元");
+    QTest::newRow("cash typed with a third decimal is kept as printed")
+        << QStringList{QStringLiteral("115")} << QStringList{QStringLiteral("10.004"), QString(), QString()}
+        << QList<double>{1.15, 10, 0, 0, 8.85} << QStringLiteral("找零: 8.85元");
+}
+
+// Money goes into the journal as the receipt prints it, and into the takings from there.
+void JournalTest::moneyIsKeptToTheCent() {
+    QFETCH(QStringList, scans);
+    QFETCH(QStringList, tenders);
+    QFETCH(QList<double>, stored);
+    QFETCH(QString, changeLine);
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("糖"), 0.1);
+    shop.addArticle(2, QStringLiteral("盐"), 0.2);
+    shop.addArticle(115, QStringLiteral("醋"), 1.15);
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    scanAndSettle(program.main(), scans, tenders);
+
+    QVERIFY2(shop.exit.statuses.isEmpty(), qPrintable(shop.dialogs.messageTexts().join(u'\n')));
+    QVERIFY(shop.printer.lastDocumentLines().contains(changeLine));
+    const QVariantList sale = shop.rows(QStringLiteral("SELECT 合计, 现金, 支票, 刷卡, 找零 FROM 销售单")).value(0);
+    QCOMPARE(sale.size(), stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const double value = sale.at(i).toDouble();
+        QVERIFY2(value == stored.at(i) && !std::signbit(value),
+                 qPrintable(QStringLiteral("column %1: %2").arg(i).arg(value, 0, 'g', 17)));
+    }
+    const double takings = shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble();
+    QVERIFY2(takings == stored.first(), qPrintable(QString::number(takings, 'g', 17)));
 }
 
 void JournalTest::oldDatabaseGetsTheJournalAndLosesNothing() {
