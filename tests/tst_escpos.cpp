@@ -234,6 +234,7 @@ void EscPosTest::everyTransportDeliversTheReceipt_data() {
     QTest::newRow("a network printer, asked before and after the receipt") << QStringLiteral("network") << true << 4;
     QTest::newRow("a network printer that never answers, judged by its writes and its orderly close")
         << QStringLiteral("network") << false << 2;
+    QTest::newRow("a network printer named by its host name") << QStringLiteral("named") << true << 4;
     QTest::newRow("a raw CUPS queue passing the bytes to a network printer") << QStringLiteral("cups") << true << 0;
 }
 
@@ -252,6 +253,8 @@ void EscPosTest::everyTransportDeliversTheReceipt() {
     else
         fake = fakeNetworkPrinter(script);
     QString printer = fake->address();
+    if (transport == QStringLiteral("named"))
+        printer.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
     if (transport == QStringLiteral("cups")) {
         if (const QString why = addRawQueue(queue, printer); !why.isEmpty())
             QSKIP(qPrintable(why));

@@ -73,6 +73,22 @@ QByteArray dumpOfOldTables(TestShop& shop) {
     return dump;
 }
 
+// A sale of 5.00 (two 可乐) of the evening before, written as a run ended while printing its
+// receipt left it, with what was known of its job; returns its number.
+int leaveSaleBeingPrinted(TestShop& shop, const QString& jobReference) {
+    Store store;
+    store.open(shop.databasePath());
+    SaleRecord sale;
+    sale.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0));
+    sale.dayKey = QStringLiteral("20260104");
+    sale.operatorName = QStringLiteral("Default");
+    sale.goodsTotal = 5;
+    sale.cash = 5;
+    sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
+    sale.jobReference = jobReference;
+    return store.beginSale(sale);
+}
+
 } // namespace
 
 class JournalTest : public QObject {
@@ -219,18 +235,7 @@ void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp() {
     TestShop shop;
     shop.addTakings(QStringLiteral("20260104"), 100);
     shop.addPendingLine(7, QStringLiteral("Default"), 2);
-    {
-        Store store;
-        store.open(shop.databasePath());
-        SaleRecord sale;
-        sale.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0));
-        sale.dayKey = QStringLiteral("20260104");
-        sale.operatorName = QStringLiteral("Default");
-        sale.goodsTotal = 5;
-        sale.cash = 5;
-        sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
-        QCOMPARE(store.beginSale(sale), 1);
-    }
+    QCOMPARE(leaveSaleBeingPrinted(shop, QString()), 1);
     shop.printer.fateAnswer = JobFate(fate);
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
@@ -278,19 +283,7 @@ void JournalTest::saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide() {
     QFETCH(double, takings);
     TestShop shop;
     shop.addTakings(QStringLiteral("20260104"), 100);
-    {
-        Store store;
-        store.open(shop.databasePath());
-        SaleRecord sale;
-        sale.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 7));
-        sale.dayKey = QStringLiteral("20260104");
-        sale.operatorName = QStringLiteral("Default");
-        sale.goodsTotal = 5;
-        sale.cash = 5;
-        sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
-        sale.jobReference = LinePrinter::noRecordReference(QStringLiteral("tcp://192.168.1.50:9100"));
-        QCOMPARE(store.beginSale(sale), 1);
-    }
+    QCOMPARE(leaveSaleBeingPrinted(shop, LinePrinter::noRecordReference(QStringLiteral("tcp://192.168.1.50:9100"))), 1);
     shop.printer.fateAnswer = printed ? JobFate::Lost : JobFate::Reached;
     shop.dialogs.yesNoAnswers = {printed};
     Program program(shop.platform, shop.folder());
@@ -300,7 +293,7 @@ void JournalTest::saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide() {
     QCOMPARE(shop.dialogs.shown.first().kind, RecordingDialogs::Shown::Kind::Question);
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("询问"));
     QCOMPARE(shop.dialogs.shown.first().text,
-             QStringLiteral("上次程序中断时, 这笔销售的小票正在打印:\n单号: 1\n时间: 2026年01月04日 22:00:07\n"
+             QStringLiteral("上次程序中断时, 这笔销售的小票正在打印:\n单号: 1\n时间: 2026年01月04日 22:00:00\n"
                             "合计: 5.00元\n打印机: tcp://192.168.1.50:9100\n\n小票打印出来了吗?"));
     QCOMPARE(shop.rows(QStringLiteral("SELECT 状态, 说明 FROM 销售单")), QList<QVariantList>({{state, remark}}));
     QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),

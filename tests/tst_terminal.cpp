@@ -52,6 +52,18 @@ QList<int> markedRows(const QTreeWidget* list) {
     return marked;
 }
 
+// The window a menu command of the terminal window opened (none: the terminal window), by
+// its object name; null when it is not shown.
+QWidget* openedWindow(Program& program, const QString& command, const QString& window) {
+    if (!command.isEmpty())
+        program.main().findChild<QAction*>(command)->trigger();
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+        if (topLevel->objectName() == window && topLevel->isVisible())
+            return topLevel;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TerminalTest : public QObject {
@@ -529,13 +541,7 @@ void TerminalTest::enterPressesTheFocusedButton() {
     shop.dialogs.textAnswers = {QStringLiteral("5")};
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    if (!command.isEmpty())
-        program.main().findChild<QAction*>(command)->trigger();
-    QWidget* shown = nullptr;
-    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
-        if (topLevel->objectName() == window && topLevel->isVisible())
-            shown = topLevel;
-    }
+    QWidget* shown = openedWindow(program, command, window);
     QVERIFY(shown);
     auto* pressed = shown->findChild<QPushButton*>(button);
     QVERIFY(pressed);
@@ -568,13 +574,7 @@ void TerminalTest::everyWindowIsAFrameNamedByItsTitle() {
     shop.dialogs.textAnswers = {QStringLiteral("5")};
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    if (!command.isEmpty())
-        program.main().findChild<QAction*>(command)->trigger();
-    QWidget* shown = nullptr;
-    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
-        if (topLevel->objectName() == window && topLevel->isVisible())
-            shown = topLevel;
-    }
+    QWidget* shown = openedWindow(program, command, window);
     QVERIFY(shown);
 
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(shown);
