@@ -6,13 +6,13 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 class PendingList;
 class ServerUnreachable;
 class StatusLine;
@@ -87,10 +87,13 @@ private:
     void holdSale();
     void recallSale();
     void holdLeftPendingSale();
+    bool heldSalesOrSaySo();
+    // The list's selected row and what it shows (counter.cpp).
+    struct SelectedLine;
+    std::optional<SelectedLine> selectedLineOrBeep();
     // Returns against a receipt (returngoods.cpp).
     void returnGoods();
     void takeGoodsBack();
-    QTreeWidgetItem* selectedRow() const;
     void selectLine(PendingLineId line, int orRow);
 
     void about();
