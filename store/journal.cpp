@@ -259,6 +259,8 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
     facts.finish();
     if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
         notBeingPrinted(number);
+    // Before the takings: on a server the chain's lock (the numbering's) comes before the day's.
+    chainRecord(saleChainEntry(number));
     deletePendingLines(operatorName);
     // Last before the commit: from here every other till settling on this day waits.
     addTakingsInTransaction(day, goodsTotal);
@@ -269,6 +271,7 @@ void Store::dropSale(int number, const QString& remark) {
     sql::Transaction transaction(sql::connection(m_connectionName), QStringLiteral("作废销售单"));
     if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
         notBeingPrinted(number);
+    chainRecord(saleChainEntry(number));
     transaction.commit();
 }
 
@@ -392,6 +395,8 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
             if (weighedLinesOn())
                 sql::recordWeighings(db, sale.number, sale.lines);
         }
+        if (sale.state != SaleState::BeingPrinted)
+            chainRecord(saleChainEntry(sale.number));
         if (sale.state == SaleState::Settled)
             addTakingsInTransaction(sale.dayKey, sale.goodsTotal);
     }

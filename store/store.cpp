@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "store/addedtables.h"
+#include "store/chainstatements.h"
 #include "store/engine.h"
 #include "store/journalstatements.h"
 #include "store/serveraddress.h"
@@ -177,6 +178,7 @@ Store::~Store() {
     }
     m_statements.reset();
     m_journalStatements.reset();
+    m_chainStatements.reset();
     if (QSqlDatabase::contains(m_connectionName)) {
         connection(m_connectionName).close();
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -323,7 +325,10 @@ void Store::openAddedTables(Access access) {
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
     m_weighed = tablesState(states.at(size_t(sql::AddedTables::Weighed)));
+    // The chain stands only beside the journal it chains.
+    m_chain = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Chain))) : TablesState::Off;
     m_journalStatements = journalOn() ? std::make_unique<JournalStatements>(db) : nullptr;
+    m_chainStatements = chainOn() ? std::make_unique<ChainStatements>(db) : nullptr;
 }
 
 // Once for all the changes of one opening, the tables and the index of the names alike.
