@@ -72,7 +72,8 @@ ChainCheck checkChain(Store& store, const QString& fromDayKey, const QString& to
         else
             check.unchained.append(record);
     }
-    // 业绩 is compared from the chain's first day on: before it, the journal alone knows the sales.
+    // 业绩 is compared from the chain's first day on, and on an earlier day whose sale was
+    // decided after the chain began: before it, 业绩 may hold takings the chain never saw.
     const std::optional<ChainLink> first = store.chainLink(1);
     if (!first)
         return check;
@@ -83,7 +84,8 @@ ChainCheck checkChain(Store& store, const QString& fromDayKey, const QString& to
     for (auto day = chainedByDay.cbegin(); day != chainedByDay.cend(); ++day)
         days.insert(day.key(), takings.contains(day.key()) ? std::optional(takings.value(day.key())) : std::nullopt);
     for (auto day = days.cbegin(); day != days.cend(); ++day) {
-        if (day.key() < fromDayKey || day.key() > toDayKey || day.key() < first->dayKey)
+        if (day.key() < fromDayKey || day.key() > toDayKey ||
+            (day.key() < first->dayKey && !chainedByDay.contains(day.key())))
             continue;
         if (partlyBefore.contains(day.key())) {
             check.daysPartlyBeforeChain.append(day.key());
