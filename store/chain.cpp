@@ -91,9 +91,9 @@ QString insertLink(QSqlQuery& insert, qint64 position, const ChainEntry& entry, 
 void Store::chainRecord(const ChainEntry& entry) {
     if (!chainOn())
         return;
-    const QSqlDatabase db = sql::connection(m_connectionName);
+    const QSqlDatabase db = this->db();
     if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
-        sql::runText(db, lock);
+        sql::runText(db, lock, QStringLiteral("记录校验链"));
     QSqlQuery& last = m_chainStatements->lastLink;
     run(last, QStringLiteral("读取校验链"));
     qint64 position = 0;
@@ -119,7 +119,7 @@ void Store::chainRecord(const ChainEntry& entry) {
 
 // For each kind, the highest number finished before this first chained record.
 QList<std::pair<QString, qint64>> Store::finishedBeforeChain(const ChainEntry& first) {
-    const QSqlDatabase db = sql::connection(m_connectionName);
+    const QSqlDatabase db = this->db();
     QList<std::pair<QString, qint64>> before;
     for (const ChainedTable& table : chainedTables()) {
         QSqlQuery highest =
@@ -141,61 +141,75 @@ ChainEntry Store::saleChainEntry(int number) {
 }
 
 std::optional<QList<std::pair<QString, qint64>>> Store::chainStart() {
-    QSqlQuery query =
-        prepared(sql::connection(m_connectionName), QStringLiteral("SELECT 类别, 此前单号 FROM 校验链起点"));
-    run(query, QStringLiteral("读取校验链起点"));
-    QList<std::pair<QString, qint64>> before;
-    while (query.next())
-        before.append({query.value(0).toString(), query.value(1).toLongLong()});
-    if (before.isEmpty())
-        return std::nullopt;
-    return before;
+    std::optional<QList<std::pair<QString, qint64>>> result;
+    operation(QStringLiteral("读取校验链起点"), Rerun::Reads, [&] {
+        result.reset();
+        QSqlQuery query = prepared(db(), QStringLiteral("SELECT 类别, 此前单号 FROM 校验链起点"));
+        run(query, QStringLiteral("读取校验链起点"));
+        QList<std::pair<QString, qint64>> before;
+        while (query.next())
+            before.append({query.value(0).toString(), query.value(1).toLongLong()});
+        if (!before.isEmpty())
+            result = before;
+    });
+    return result;
 }
 
 std::optional<ChainLink> Store::chainLink(qint64 position) {
-    QSqlQuery query = prepared(sql::connection(m_connectionName),
-                               QStringLiteral("SELECT ") + linkColumns + QStringLiteral(" FROM 校验链 WHERE 序号 = ?"));
-    query.bindValue(0, position);
-    run(query, QStringLiteral("读取校验链"));
-    if (!query.next())
-        return std::nullopt;
-    return linkFrom(query);
+    std::optional<ChainLink> result;
+    operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
+        result.reset();
+        QSqlQuery query =
+            prepared(db(), QStringLiteral("SELECT ") + linkColumns + QStringLiteral(" FROM 校验链 WHERE 序号 = ?"));
+        query.bindValue(0, position);
+        run(query, QStringLiteral("读取校验链"));
+        if (query.next())
+            result = linkFrom(query);
+    });
+    return result;
 }
 
 std::optional<std::pair<qint64, qint64>> Store::chainPositionsOfDays(const QString& fromDayKey,
                                                                      const QString& toDayKey) {
-    QSqlQuery query = prepared(sql::connection(m_connectionName),
-                               QStringLiteral("SELECT min(序号), max(序号) FROM 校验链 WHERE 日期 BETWEEN ? AND ?"));
-    query.bindValue(0, fromDayKey);
-    query.bindValue(1, toDayKey);
-    run(query, QStringLiteral("读取校验链"));
-    if (!query.next() || query.value(0).isNull())
-        return std::nullopt;
-    return std::pair(query.value(0).toLongLong(), query.value(1).toLongLong());
+    std::optional<std::pair<qint64, qint64>> result;
+    operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
+        result.reset();
+        QSqlQuery query =
+            prepared(db(), QStringLiteral("SELECT min(序号), max(序号) FROM 校验链 WHERE 日期 BETWEEN ? AND ?"));
+        query.bindValue(0, fromDayKey);
+        query.bindValue(1, toDayKey);
+        run(query, QStringLiteral("读取校验链"));
+        if (query.next() && !query.value(0).isNull())
+            result = std::pair(query.value(0).toLongLong(), query.value(1).toLongLong());
+    });
+    return result;
 }
 
+// Each piece is read in an operation of its own and visited after it, so that a read run again
+// on a reopened connection visits nothing twice.
 void Store::forEachChainLink(qint64 from, qint64 to,
                              const std::function<void(const ChainLink&, const std::optional<ChainEntry>&)>& visit) {
-    const QSqlDatabase db = sql::connection(m_connectionName);
     const std::optional<QList<std::pair<QString, qint64>>> start = chainStart();
-    QSqlQuery links = prepared(db,
-                               QStringLiteral("SELECT ") + linkColumns +
-                                   QStringLiteral(" FROM 校验链 WHERE 序号 BETWEEN ? AND ? ORDER BY 序号"),
-                               sql::Walk::ForwardOnly);
-    const auto inChunk = QStringLiteral("单号 IN (SELECT 单号 FROM 校验链 WHERE 类别 = ? AND 序号 BETWEEN ? AND ?)");
+    const auto inPiece = QStringLiteral("单号 IN (SELECT 单号 FROM 校验链 WHERE 类别 = ? AND 序号 BETWEEN ? AND ?)");
     for (qint64 first = from; first <= to; first += linksPerRead) {
         const qint64 last = std::min(to, first + linksPerRead - 1);
-        links.bindValue(0, first);
-        links.bindValue(1, last);
-        run(links, QStringLiteral("读取校验链"));
         QList<ChainLink> read;
-        while (links.next())
-            read.append(linkFrom(links));
-        links.finish();
         QHash<qint64, ChainEntry> sales;
-        for (const SaleRecord& sale : salesWhere(inChunk, {chain::saleKind, first, last}))
+        operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
+            read.clear();
+            QSqlQuery links = prepared(db(),
+                                       QStringLiteral("SELECT ") + linkColumns +
+                                           QStringLiteral(" FROM 校验链 WHERE 序号 BETWEEN ? AND ? ORDER BY 序号"),
+                                       sql::Walk::ForwardOnly);
+            links.bindValue(0, first);
+            links.bindValue(1, last);
+            run(links, QStringLiteral("读取校验链"));
+            while (links.next())
+                read.append(linkFrom(links));
+        });
+        for (const SaleRecord& sale : salesWhere(inPiece, {chain::saleKind, first, last}))
             sales.insert(sale.number, chain::entryOf(sale));
-        for (const ChainLink& link : read) {
+        for (const ChainLink& link : std::as_const(read)) {
             std::optional<ChainEntry> now;
             if (link.kind == chain::saleKind) {
                 if (const auto found = sales.constFind(link.number); found != sales.constEnd())
@@ -209,49 +223,55 @@ void Store::forEachChainLink(qint64 from, qint64 to,
 }
 
 QList<UnchainedRecord> Store::unchainedRecords(const QString& fromDayKey, const QString& toDayKey) {
-    const QSqlDatabase db = sql::connection(m_connectionName);
     const std::optional<QList<std::pair<QString, qint64>>> start = chainStart();
     QList<UnchainedRecord> found;
-    for (const ChainedTable& table : chainedTables()) {
-        // Before the chain's start, every finished record predates it.
-        std::optional<qint64> before;
-        if (start) {
-            before = 0;
-            for (const auto& [kind, number] : *start) {
-                if (kind == table.kind)
-                    before = number;
+    operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
+        found.clear();
+        for (const ChainedTable& table : chainedTables()) {
+            // Before the chain's start, every finished record predates it.
+            std::optional<qint64> before;
+            if (start) {
+                before = 0;
+                for (const auto& [kind, number] : *start) {
+                    if (kind == table.kind)
+                        before = number;
+                }
+            }
+            QSqlQuery query = prepared(
+                db(),
+                QStringLiteral("SELECT r.%1, r.日期, r.时间 FROM %2 r WHERE r.日期 BETWEEN ? AND ? AND r.状态 <> ? AND "
+                               "NOT EXISTS (SELECT 1 FROM 校验链 c WHERE c.类别 = ? AND c.单号 = r.%1) ORDER BY r.%1")
+                    .arg(table.numberColumn, table.kind),
+                sql::Walk::ForwardOnly);
+            query.bindValue(0, fromDayKey);
+            query.bindValue(1, toDayKey);
+            query.bindValue(2, beingPrinted);
+            query.bindValue(3, table.kind);
+            run(query, QStringLiteral("读取校验链"));
+            while (query.next()) {
+                const qint64 number = query.value(0).toLongLong();
+                found.append({table.kind, number, query.value(1).toString(), query.value(2).toString(),
+                              !before || number <= *before});
             }
         }
-        QSqlQuery query = prepared(
-            db,
-            QStringLiteral("SELECT r.%1, r.日期, r.时间 FROM %2 r WHERE r.日期 BETWEEN ? AND ? AND r.状态 <> ? AND NOT "
-                           "EXISTS (SELECT 1 FROM 校验链 c WHERE c.类别 = ? AND c.单号 = r.%1) ORDER BY r.%1")
-                .arg(table.numberColumn, table.kind),
-            sql::Walk::ForwardOnly);
-        query.bindValue(0, fromDayKey);
-        query.bindValue(1, toDayKey);
-        query.bindValue(2, beingPrinted);
-        query.bindValue(3, table.kind);
-        run(query, QStringLiteral("读取校验链"));
-        while (query.next()) {
-            const qint64 number = query.value(0).toLongLong();
-            found.append({table.kind, number, query.value(1).toString(), query.value(2).toString(),
-                          !before || number <= *before});
-        }
-    }
+    });
     return found;
 }
 
 ChainDay Store::chainOfDay(const QString& dayKey) {
-    QSqlQuery query = prepared(sql::connection(m_connectionName),
-                               QStringLiteral("SELECT count(*), (SELECT 校验 FROM 校验链 WHERE 日期 = ? AND 类别 <> ? "
-                                              "ORDER BY 序号 DESC LIMIT 1) FROM 校验链 WHERE 日期 = ? AND 类别 <> ?"));
-    query.bindValue(0, dayKey);
-    query.bindValue(1, chain::startKind);
-    query.bindValue(2, dayKey);
-    query.bindValue(3, chain::startKind);
-    run(query, QStringLiteral("读取校验链"));
-    if (!query.next())
-        return {};
-    return {query.value(0).toInt(), query.value(1).toString()};
+    ChainDay result;
+    operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
+        result = {};
+        QSqlQuery query = prepared(db(), QStringLiteral("SELECT count(*), (SELECT 校验 FROM 校验链 WHERE 日期 = ? AND "
+                                                        "类别 <> ? ORDER BY 序号 DESC LIMIT 1) FROM 校验链 "
+                                                        "WHERE 日期 = ? AND 类别 <> ?"));
+        query.bindValue(0, dayKey);
+        query.bindValue(1, chain::startKind);
+        query.bindValue(2, dayKey);
+        query.bindValue(3, chain::startKind);
+        run(query, QStringLiteral("读取校验链"));
+        if (query.next())
+            result = {query.value(0).toInt(), query.value(1).toString()};
+    });
+    return result;
 }

@@ -14,7 +14,10 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class PendingList;
+class ServerUnreachable;
+class StatusLine;
 class Store;
+class StoreWaits;
 struct PendingLineId;
 struct Platform;
 struct Tender;
@@ -37,7 +40,7 @@ public:
     // total: rows of lines already shown are updated in place.
     void ReList();
 
-    // No sale is under way: the list of the pending sale is empty.
+    // No sale is under way: no settlement runs and the list of the pending sale is empty.
     bool isBetweenSales() const;
 
 signals:
@@ -73,6 +76,7 @@ private:
     bool tenderRefused(const Tender& tender, double goodsTotal);
     void readyForTheNextScan();
     void Settle();
+    void settlePendingSale();
     void Cancel();
 
     // The 收银 menu of the extensions (counter.cpp).
@@ -87,6 +91,10 @@ private:
     void selectLine(PendingLineId line, int orRow);
 
     void about();
+
+    // The database server could not be reached: said in a message box and kept on the status
+    // line until the server is back; the till goes on.
+    void reportUnreachable(const ServerUnreachable& unreachable);
 
     Store& conn;
     const QString Manager;
@@ -107,4 +115,6 @@ private:
     QLabel* TotMoney = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
+    StatusLine* m_statusLine = nullptr;
+    std::unique_ptr<StoreWaits> m_storeWaits;
 };

@@ -1,6 +1,7 @@
 // Settlement: the tender boxes Text2 to Text4, the settle and cancel buttons.
 #include "terminal/main.h"
 
+#include "core/failure.h"
 #include "core/money.h"
 #include "core/numbers.h"
 #include "platform/keypress.h"
@@ -8,6 +9,7 @@
 #include "store/store.h"
 #include "terminal/pendingsale.h"
 #include "terminal/recordedsettlement.h"
+#include "terminal/storewaits.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -61,7 +63,19 @@ bool Main::tenderKey(int code) {
     return false;
 }
 
+// The settlement's waits on the database keep the window painted (storewaits.h). A server that
+// cannot be reached before the receipt is printed leaves the sale as it is, to be settled again;
+// once the receipt is out the settlement keeps trying, and ends the program when it cannot.
 void Main::Settle() {
+    const StoreWaits::Settling settling(*m_storeWaits);
+    try {
+        settlePendingSale();
+    } catch (const ServerUnreachable& unreachable) {
+        reportUnreachable(unreachable);
+    }
+}
+
+void Main::settlePendingSale() {
     const Tender tender{leadingNumber(Text2->text()), leadingNumber(Text3->text()), leadingNumber(Text4->text())};
     // The total on the screen may be stale (a price changed in the catalogue since the last
     // scan): reload it first, so the tender is checked against the sale as it stands.
@@ -76,7 +90,8 @@ void Main::Settle() {
     if (tender.cash > 0)
         m_platform.printer.openCashDrawer();
     const SaleRecord sale = receiptSale(conn, m_platform.clock, m_folder, Manager, tender);
-    settleWithReceipt(conn, m_platform.printer, sale, m_extensions.on ? ReceiptNumber::Printed : ReceiptNumber::Left);
+    settleWithReceipt(conn, m_platform.printer, sale, *m_storeWaits,
+                      m_extensions.on ? ReceiptNumber::Printed : ReceiptNumber::Left);
     ReList();
     readyForTheNextScan();
     Text2->clear();
