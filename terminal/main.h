@@ -6,13 +6,13 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 class PendingList;
 class ServerUnreachable;
 class StatusLine;
@@ -87,7 +87,10 @@ private:
     void holdSale();
     void recallSale();
     void holdLeftPendingSale();
-    QTreeWidgetItem* selectedRow() const;
+    bool heldSalesOrSaySo();
+    // The list's selected row and what it shows (counter.cpp).
+    struct SelectedLine;
+    std::optional<SelectedLine> selectedLineOrBeep();
     void selectLine(PendingLineId line, int orRow);
 
     void about();
