@@ -2,6 +2,7 @@
 #include "printing/lineprinter.h"
 #include "sales/salestool.h"
 #include "store/store.h"
+#include "support/journalsales.h"
 #include "support/testshop.h"
 #include "support/windowcontrols.h"
 
@@ -45,24 +46,15 @@ Weighing weighing(std::optional<double> kilograms, double amount) {
 
 void addSale(Store& store, const QDateTime& time, const QList<SaleLine>& lines, double cash, double cheque, double card,
              bool settle = true) {
-    SaleRecord sale;
-    sale.time = time;
-    sale.dayKey = time.date().toString(QStringLiteral("yyyyMMdd"));
-    sale.operatorName = QStringLiteral("Default");
-    sale.shopName = QStringLiteral("小店");
-    sale.note = QStringLiteral("谢谢惠顾\n欢迎再来");
-    sale.lines = lines;
-    for (const SaleLine& line : lines)
-        sale.goodsTotal += line.subtotal();
-    sale.cash = cash;
-    sale.cheque = cheque;
-    sale.card = card;
-    sale.change = sale.tendered() - sale.goodsTotal;
-    const int number = store.beginSale(sale);
-    if (settle)
-        store.settleSale(number, QStringLiteral("recorded/1"), QString());
-    else
-        store.dropSale(number, QStringLiteral("打印失败: 打印机出错"));
+    addJournalSale(store,
+                   {.time = time,
+                    .lines = lines,
+                    .cash = cash,
+                    .cheque = cheque,
+                    .card = card,
+                    .shopName = QStringLiteral("小店"),
+                    .note = QStringLiteral("谢谢惠顾\n欢迎再来")},
+                   settle ? SaleEnd::Settled : SaleEnd::Dropped);
 }
 
 // Five sales over two days, chained at places 2 to 6 after the chain's start at 1: on
@@ -179,14 +171,11 @@ void scanAndSettle(Main& main, const QStringList& scans, const QString& cash) {
 void leaveSaleBeingPrinted(TestShop& shop) {
     Store store;
     store.open(shop.databasePath());
-    SaleRecord sale;
-    sale.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0));
-    sale.dayKey = QStringLiteral("20260104");
-    sale.operatorName = QStringLiteral("Default");
-    sale.goodsTotal = 5;
-    sale.cash = 5;
-    sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
-    store.beginSale(sale);
+    addJournalSale(store,
+                   {.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0)),
+                    .lines = {{7, QStringLiteral("可乐"), 2, 2.5}},
+                    .cash = 5},
+                   SaleEnd::BeingPrinted);
 }
 
 const auto intact = QStringLiteral("校验结果: 完好");

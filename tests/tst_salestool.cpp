@@ -1,6 +1,7 @@
 #include "app/program.h"
 #include "sales/salestool.h"
 #include "store/store.h"
+#include "support/journalsales.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
@@ -37,22 +38,8 @@ SaleLine line(double number, const QString& name, double quantity, double price)
 
 void addSale(Store& store, const QDateTime& time, const QList<SaleLine>& lines, double cash, double cheque, double card,
              bool settle = true) {
-    SaleRecord sale;
-    sale.time = time;
-    sale.dayKey = time.date().toString(QStringLiteral("yyyyMMdd"));
-    sale.operatorName = QStringLiteral("Default");
-    sale.lines = lines;
-    for (const SaleLine& each : lines)
-        sale.goodsTotal += each.subtotal();
-    sale.cash = cash;
-    sale.cheque = cheque;
-    sale.card = card;
-    sale.change = sale.tendered() - sale.goodsTotal;
-    const int number = store.beginSale(sale);
-    if (settle)
-        store.settleSale(number, QStringLiteral("recorded/1"), QString());
-    else
-        store.dropSale(number, QStringLiteral("打印失败: 打印机出错"));
+    addJournalSale(store, {.time = time, .lines = lines, .cash = cash, .cheque = cheque, .card = card},
+                   settle ? SaleEnd::Settled : SaleEnd::Dropped);
 }
 
 // Two days of journal: on 5 January three sales settled and one dropped; on 6 January one
