@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/sale.h"
 #include "store/salereturn.h"
+#include "store/store.h"
 
 #include <QList>
 #include <QString>
@@ -42,6 +42,9 @@ struct DayReport {
     std::optional<double> takings;
     // The day lies before the journal began: 业绩 alone knows of it.
     bool beforeJournal = false;
+    // The day's records in the journal's chain, with the hash of the last; none where the
+    // chain holds none of the day.
+    std::optional<ChainDay> chain;
 
     // The day's takings as 业绩 should hold them: the goods sold less the refunds.
     double net() const { return goodsTotal - refunds; }

@@ -26,8 +26,8 @@ struct TableSet {
 };
 
 // The sets in the order they are made: the sales journal, the held sales, the scale labels'
-// lines, the returns.
-enum class AddedTables { Journal, HeldSales, Weighed, Returns, Count };
+// lines, the journal's chain, the returns.
+enum class AddedTables { Journal, HeldSales, Weighed, Chain, Returns, Count };
 const TableSet& tableSet(AddedTables set);
 
 // Whether a database carries a set.

@@ -251,6 +251,8 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
         if (!markBeingPrinted(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark,
                               QStringLiteral("修改销售单状态")))
             notBeingPrinted(number);
+        // Before the takings: on a server the chain's lock (the numbering's) comes before the day's.
+        chainRecord(saleChainEntry(number));
         deletePendingLines(operatorName);
         // Last before the commit: from here every other till settling on this day waits.
         addTakingsInTransaction(day, goodsTotal);
@@ -264,22 +266,33 @@ void Store::dropSale(int number, const QString& remark) {
         if (!markBeingPrinted(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark,
                               QStringLiteral("修改销售单状态")))
             notBeingPrinted(number);
+        chainRecord(saleChainEntry(number));
         transaction.commit();
     });
 }
 
 void Store::dropUnprintedSales(const SaleRecord& sale, const QString& remark) {
     operation(QStringLiteral("作废销售单"), Rerun::WritesNotBegun, [&] {
-        QSqlQuery drop =
-            sql::prepared(db(), QStringLiteral("UPDATE 销售单 SET 状态 = ?, 说明 = ? WHERE 状态 = ? AND 操作员 = ? "
-                                               "AND 时间 = ? AND 合计 = ?"));
-        drop.bindValue(0, stateText(SaleState::Dropped));
-        drop.bindValue(1, remark);
-        drop.bindValue(2, stateText(SaleState::BeingPrinted));
-        drop.bindValue(3, sale.operatorName);
-        drop.bindValue(4, sale.time.toString(timeFormat));
-        drop.bindValue(5, moneyRounded(sale.goodsTotal));
-        run(drop, QStringLiteral("作废销售单"));
+        sql::Transaction transaction(db(), QStringLiteral("作废销售单"));
+        QSqlQuery found = sql::prepared(
+            db(), QStringLiteral("SELECT 单号 FROM 销售单 WHERE 状态 = ? AND 操作员 = ? AND 时间 = ? AND 合计 = ? "
+                                 "ORDER BY 单号"));
+        found.bindValue(0, stateText(SaleState::BeingPrinted));
+        found.bindValue(1, sale.operatorName);
+        found.bindValue(2, sale.time.toString(timeFormat));
+        found.bindValue(3, moneyRounded(sale.goodsTotal));
+        run(found, QStringLiteral("作废销售单"));
+        QList<int> numbers;
+        while (found.next())
+            numbers.append(found.value(0).toInt());
+        found.finish();
+        // Each dropped one is a finished record of the chain, as any dropped sale.
+        for (const int number : numbers) {
+            if (markBeingPrinted(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark,
+                                 QStringLiteral("修改销售单状态")))
+                chainRecord(saleChainEntry(number));
+        }
+        transaction.commit();
     });
 }
 
@@ -432,6 +445,8 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
                 if (weighedLinesOn())
                     sql::recordWeighings(db, sale.number, sale.lines);
             }
+            if (sale.state != SaleState::BeingPrinted)
+                chainRecord(saleChainEntry(sale.number));
             if (sale.state == SaleState::Settled)
                 addTakingsInTransaction(sale.dayKey, sale.goodsTotal);
         }

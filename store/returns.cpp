@@ -234,6 +234,8 @@ void Store::settleBegunReturn(int number, const QString& jobReference, const QSt
     if (!sql::markBeingPrinted(mark, number, SaleState::Settled, jobReference, remark,
                                QStringLiteral("修改退货单状态")))
         notBeingPrinted(number);
+    // Before the takings, as a sale's: on a server the chain's lock comes before the day's.
+    chainRecord(returnChainEntry(number));
     // Last before the commit, as a sale's takings: from here other tills settling on this day wait.
     addTakingsInTransaction(day, -refund);
     transaction.commit();
@@ -248,6 +250,7 @@ void Store::dropReturn(int number, const QString& remark) {
         if (!sql::markBeingPrinted(mark, number, SaleState::Dropped, QString(), remark,
                                    QStringLiteral("修改退货单状态")))
             notBeingPrinted(number);
+        chainRecord(returnChainEntry(number));
         transaction.commit();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "store/addedtables.h"
+#include "store/chainstatements.h"
 #include "store/connection.h"
 #include "store/engine.h"
 #include "store/journalstatements.h"
@@ -222,6 +223,7 @@ QSqlDatabase Store::db() const {
 void Store::dropStatements() {
     m_statements.reset();
     m_journalStatements.reset();
+    m_chainStatements.reset();
     m_import.reset();
 }
 
@@ -230,6 +232,8 @@ void Store::prepareStatements() {
     dropStatements();
     if (journalOn())
         m_journalStatements = std::make_unique<JournalStatements>(db());
+    if (chainOn())
+        m_chainStatements = std::make_unique<ChainStatements>(db());
     m_statements = std::make_unique<Statements>(db(), weighedLinesOn());
 }
 
@@ -312,6 +316,8 @@ void Store::openAddedTables(Access access) {
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
     m_weighed = tablesState(states.at(size_t(sql::AddedTables::Weighed)));
+    // The chain stands only beside the journal it chains.
+    m_chain = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Chain))) : TablesState::Off;
     // A return is against a sale of the journal, and settles under its rule.
     m_returns = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Returns))) : TablesState::Off;
 }

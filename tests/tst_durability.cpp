@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "sales/salestool.h"
 #include "support/escposreader.h"
 #include "support/fakeprinters.h"
 #include "support/testshop.h"
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <QTextStream>
 
 namespace {
 
@@ -99,6 +101,13 @@ int restartAndCheckTheBooks(TestShop& shop, int round, int unitsPerSale = 1, int
                         .arg(refunds)
                         .arg(settledSales)
                         .arg(returns));
+    // Every finished sale and return in the journal's chain once, each following the one before it.
+    QString verified;
+    QTextStream out(&verified);
+    RecordingPrinter printer;
+    SalesTool tool{shop.folder(), printer, shop.clock, out, out};
+    if (tool.run({QStringLiteral("verify")}) != 0)
+        return fail(QStringLiteral("the chain: ") + verified);
     if (settledReturns)
         *settledReturns = int(returns);
     return int(settledSales);

@@ -1,6 +1,7 @@
 #include "app/program.h"
 #include "sales/salestool.h"
 #include "store/store.h"
+#include "support/journalsales.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
@@ -37,22 +38,8 @@ SaleLine line(double number, const QString& name, double quantity, double price)
 
 void addSale(Store& store, const QDateTime& time, const QList<SaleLine>& lines, double cash, double cheque, double card,
              bool settle = true) {
-    SaleRecord sale;
-    sale.time = time;
-    sale.dayKey = time.date().toString(QStringLiteral("yyyyMMdd"));
-    sale.operatorName = QStringLiteral("Default");
-    sale.lines = lines;
-    for (const SaleLine& each : lines)
-        sale.goodsTotal += each.subtotal();
-    sale.cash = cash;
-    sale.cheque = cheque;
-    sale.card = card;
-    sale.change = sale.tendered() - sale.goodsTotal;
-    const int number = store.beginSale(sale);
-    if (settle)
-        store.settleSale(number, QStringLiteral("recorded/1"), QString());
-    else
-        store.dropSale(number, QStringLiteral("打印失败: 打印机出错"));
+    addJournalSale(store, {.time = time, .lines = lines, .cash = cash, .cheque = cheque, .card = card},
+                   settle ? SaleEnd::Settled : SaleEnd::Dropped);
 }
 
 // Two days of journal: on 5 January three sales settled and one dropped; on 6 January one
@@ -101,6 +88,17 @@ void fillReturns(TestShop& shop) {
               {{1, 7, QStringLiteral("可乐"), 1, 2.5, 2.5}, {2, 12, QStringLiteral("面包"), 1, 4, 4}}, 6.5, 0);
     addReturn(store, 2, QTime(16, 30, 0), {{1, 7, QStringLiteral("可乐"), 1, 2.5, 2.5}}, 0, 2.5);
     addReturn(store, 4, QTime(17, 0, 0), {{1, 12, QStringLiteral("面包"), 1, 4, 4}}, 4, 0, false);
+}
+
+// The report's last line: the day's records in the journal's chain and its last hash, as
+// the chain's table holds them.
+QString chainLine(TestShop& shop, const QString& day) {
+    const QString last =
+        shop.value(QStringLiteral("SELECT 校验 FROM 校验链 WHERE 日期 = ? ORDER BY 序号 DESC LIMIT 1"), {day})
+            .toString();
+    const int records =
+        shop.value(QStringLiteral("SELECT count(*) FROM 校验链 WHERE 日期 = ? AND 类别 <> '起点'"), {day}).toInt();
+    return QStringLiteral("日终校验: %1 条记录 ").arg(records) + last.left(16);
 }
 
 QByteArray fileHash(const QString& path) {
@@ -198,7 +196,10 @@ void SalesToolTest::dayReportOfAFixedDay() {
         rule,
         QStringLiteral("业绩: 23.50元, 与销售记录相符"),
         rule,
+        // Three sales settled and one dropped.
+        QStringLiteral("日终校验: 4 条记录 ") + chainLine(shop, QStringLiteral("20260105")).right(16),
     };
+    QCOMPARE(chainLine(shop, QStringLiteral("20260105")).right(16).size(), 16);
     RecordingPrinter printer;
     const Run shown = runTool(shop, printer, {QStringLiteral("day")});
     QCOMPARE(shown.status, 0);
@@ -214,19 +215,24 @@ void SalesToolTest::dayReportOfAFixedDay() {
 void SalesToolTest::dayReportSaysWhatTheTakingsRowSays_data() {
     QTest::addColumn<QString>("day");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("chained");
     QTest::newRow("a day whose takings row was changed disagrees by the difference")
         << QStringLiteral("20260106")
-        << QStringList{QStringLiteral("业绩: 100.00元, 与销售记录不符 (相差 93.40元)"), rule};
-    QTest::newRow("a day from before the journal says so and shows its takings")
+        << QStringList{QStringLiteral("业绩: 100.00元, 与销售记录不符 (相差 93.40元)"), rule} << true;
+    QTest::newRow("a day from before the journal says so and shows its takings, and has no chain to end with")
         << QStringLiteral("20260104")
-        << QStringList{QStringLiteral("本日早于销售记录, 没有每笔销售的明细"), QStringLiteral("业绩: 88.80元"), rule};
+        << QStringList{QStringLiteral("本日早于销售记录, 没有每笔销售的明细"), QStringLiteral("业绩: 88.80元"), rule}
+        << false;
 }
 
 void SalesToolTest::dayReportSaysWhatTheTakingsRowSays() {
     QFETCH(QString, day);
     QFETCH(QStringList, lines);
+    QFETCH(bool, chained);
     TestShop shop;
     fillJournal(shop);
+    if (chained)
+        lines << chainLine(shop, day);
     RecordingPrinter printer;
     const Run run = runTool(shop, printer, {QStringLiteral("day"), day});
     QCOMPARE(run.status, 0);
@@ -261,6 +267,7 @@ void SalesToolTest::dayReportWithReturnsShowsSalesReturnsAndNet() {
         rule,
         QStringLiteral("业绩: 14.50元, 与销售记录相符"),
         rule,
+        chainLine(shop, QStringLiteral("20260105")),
     };
     RecordingPrinter printer;
     const Run shown = runTool(shop, printer, {QStringLiteral("day"), QStringLiteral("20260105")});
@@ -287,7 +294,10 @@ void SalesToolTest::dayReportWithReturnsShowsSalesReturnsAndNet() {
     QCOMPARE(lines.mid(2, 3), QStringList({QStringLiteral("销售单数: 0"), QStringLiteral("退货单数: 1"),
                                            QString(12, u' ') + QStringLiteral("销售        退货        净额")}));
     QCOMPARE(lines.at(10), QStringLiteral("钱箱应有现金: -8.00元"));
-    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("业绩: -8.00元, 与销售记录相符"));
+    QCOMPARE(lines.at(lines.size() - 3), QStringLiteral("业绩: -8.00元, 与销售记录相符"));
+    // The day's one record in the chain is the return.
+    QCOMPARE(lines.last(), chainLine(shop, QStringLiteral("20260107")));
+    QVERIFY(lines.last().startsWith(QStringLiteral("日终校验: 1 条记录 ")));
 }
 
 void SalesToolTest::listShowsEverySaleOfTheDay() {

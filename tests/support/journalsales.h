@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/store.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// A sale written into a shop's journal through the store, as a settlement writes it: the goods
+// total the lines' subtotals, the change what is tendered beyond it, the day that of its time.
+struct JournalSale {
+    QDateTime time{};
+    QList<SaleLine> lines{};
+    double cash = 0;
+    double cheque = 0;
+    double card = 0;
+    QString shopName{};
+    QString note{};
+    QString jobReference{};
+};
+
+// How the sale ends: settled (its job "recorded/1"), dropped for a printer failure, or left
+// being printed, as a run ended while printing leaves it.
+enum class SaleEnd { Settled, Dropped, BeingPrinted };
+
+// Returns the sale's number.
+int addJournalSale(Store& store, const JournalSale& sale, SaleEnd end = SaleEnd::Settled);
