@@ -92,12 +92,18 @@ void Main::runCounterCommand(CounterCommand command) {
     case CounterCommand::Recall:
         recallSale();
         break;
+    case CounterCommand::Discount:
+        setDiscount();
+        break;
     }
 }
 
+// Only a row of a pending line: the rows of the discount and 抹零 below them are none.
 QTreeWidgetItem* Main::selectedRow() const {
     const QList<QTreeWidgetItem*> selected = bg->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
+    if (selected.isEmpty() || bg->indexOfTopLevelItem(selected.first()) >= m_pendingList->lineRows())
+        return nullptr;
+    return selected.first();
 }
 
 // After ReList, the line that was worked on is selected again, or, when it is gone, the row
@@ -105,8 +111,8 @@ QTreeWidgetItem* Main::selectedRow() const {
 void Main::selectLine(PendingLineId line, int orRow) {
     const int row = m_pendingList->rowOf(line);
     QTreeWidgetItem* found = row >= 0 ? bg->topLevelItem(row) : nullptr;
-    if (!found && bg->topLevelItemCount() > 0)
-        found = bg->topLevelItem(std::min(orRow, bg->topLevelItemCount() - 1));
+    if (!found && m_pendingList->lineRows() > 0)
+        found = bg->topLevelItem(std::min(orRow, m_pendingList->lineRows() - 1));
     if (found) {
         bg->setCurrentItem(found);
         bg->scrollToItem(found);
@@ -143,6 +149,7 @@ void Main::setSelectedQuantity() {
     else
         conn.setPendingQuantity(line.row, *quantity);
     ReList();
+    dropDiscountOfAnEmptySale();
     selectLine(line, index);
 }
 
@@ -159,6 +166,7 @@ void Main::removeSelectedLine() {
         return;
     conn.deletePendingLine(line);
     ReList();
+    dropDiscountOfAnEmptySale();
     selectLine(line, index);
 }
 

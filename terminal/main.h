@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/amountdue.h"
 #include "settings/configkeys.h"
 #include "terminal/countermenu.h"
 
@@ -17,6 +18,7 @@ class PendingList;
 class Store;
 struct PendingLineId;
 struct Platform;
+struct Tender;
 
 // The terminal window: the cashier's screen for one sale at a time, on the shop's connection
 // conn for the operator Manager, with Config.ini in the program folder. Its controls carry
@@ -59,6 +61,7 @@ private:
     void createControls();
     void createMenus();
     void setTabOrder();
+    void createTenderBoxes();
     void runStartUp();
     void fitColumnsToList();
 
@@ -69,6 +72,8 @@ private:
 
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
+    Tender tendered() const;
+    void clearTenderBoxes();
     void Settle();
     void Cancel();
 
@@ -80,6 +85,11 @@ private:
     void holdSale();
     void recallSale();
     void holdLeftPendingSale();
+    void setDiscount();
+    void dropDiscountOfAnEmptySale();
+    // The shop extensions' tenders, discount and 抹零 are on: switched on, and the database
+    // can keep them.
+    bool paymentsOn() const;
     QTreeWidgetItem* selectedRow() const;
     void selectLine(PendingLineId line, int orRow);
 
@@ -104,4 +114,12 @@ private:
     QLabel* TotMoney = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
+    // The named tenders' captions and boxes (Label5 and Text5 …), one row below the others.
+    QList<QLabel*> m_tenderCaptions;
+    QList<QLineEdit*> m_tenderBoxes;
+    // What the list and TotMoney show of the pending sale, as ReList read it.
+    struct ShownSale {
+        double goodsTotal = 0;
+        std::optional<Discount> discount;
+    } m_shown;
 };

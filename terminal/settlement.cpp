@@ -12,6 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
+Tender Main::tendered() const {
+    Tender tender = Tender::cashChequeCard(leadingNumber(Text2->text()), leadingNumber(Text3->text()),
+                                           leadingNumber(Text4->text()));
+    for (const QLineEdit* box : m_tenderBoxes)
+        tender.amounts.append({box->accessibleName(), leadingNumber(box->text())});
+    return tender;
+}
+
 bool Main::tenderKey(int code) {
     if (isPriceKey(code))
         return true;
@@ -20,7 +28,7 @@ bool Main::tenderKey(int code) {
 }
 
 void Main::Settle() {
-    const Tender tender{leadingNumber(Text2->text()), leadingNumber(Text3->text()), leadingNumber(Text4->text())};
+    const Tender tender = tendered();
     // The total on the screen may be stale (a price changed in the catalogue since the last
     // scan): reload it first, so the tender is checked against the sale as it stands.
     ReList();
@@ -28,9 +36,10 @@ void Main::Settle() {
         return;
     if (conn.pendingLineCount(Manager) == 0)
         return;
-    if (tender.cash > 0)
+    if (tender.amountOf(QString::fromUtf16(cashTenderName)) > 0)
         m_platform.printer.openCashDrawer();
-    const SaleRecord sale = receiptSale(conn, m_platform.clock, m_folder, Manager, tender);
+    const SaleRecord sale =
+        receiptSale(conn, m_platform.clock, m_folder, Manager, {tender, m_extensions.roundOff, paymentsOn()});
     settleWithReceipt(conn, m_platform.printer, sale, m_extensions.on ? ReceiptNumber::Printed : ReceiptNumber::Left);
     ReList();
     Text1->setFocus();
