@@ -14,8 +14,9 @@ namespace {
 // with no function or tokenizer of ours. Names longer than the positions table are marked
 // "long" and always read (there are none in a shop).
 QString gramsOf(const QString& name) {
-    return QStringLiteral("(SELECT group_concat(hex(substr(lower(%1), 位置, 1)) || ' ' || "
-                          "hex(substr(lower(%1), 位置, 2)), ' ') FROM 商品名位置 WHERE 位置 <= length(%1)) || "
+    // The name is lowered once, not at each position: half the work of an import.
+    return QStringLiteral("(SELECT group_concat(hex(substr(v, 位置, 1)) || ' ' || hex(substr(v, 位置, 2)), ' ') "
+                          "FROM (SELECT lower(%1) AS v), 商品名位置 WHERE 位置 <= length(v)) || "
                           "CASE WHEN length(%1) > 1000 THEN ' long' ELSE '' END")
         .arg(name);
 }

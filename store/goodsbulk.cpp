@@ -36,11 +36,31 @@ bool onServer(const QString& connectionName) {
 
 } // namespace
 
+namespace {
+
+QByteArray manyArticlesSql(int rows) {
+    return (QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES ") +
+            QStringList(rows, QStringLiteral("(?, ?, ?)")).join(QStringLiteral(", ")))
+        .toUtf8();
+}
+
+void bindArticle(sqlite3_stmt* statement, int first, const Article& article, const QByteArray& name) {
+    sqlite3_bind_double(statement, first, article.number);
+    sqlite3_bind_text(statement, first + 1, name.constData(), int(name.size()), SQLITE_STATIC);
+    sqlite3_bind_double(statement, first + 2, article.price);
+}
+
+} // namespace
+
 // The write lock is taken at the start, so that no later statement of the import can be
 // refused for a lock the till holds (it waits instead), and no till adds an article between the
 // import's lookup and its commit.
 Store::ImportStatements::ImportStatements(const QSqlDatabase& db)
     : cache(db), transaction(db, QStringLiteral("导入商品")),
+      addMany(sql::engineOf(db) == sql::Engine::Sqlite
+                  ? std::make_unique<SqliteStatement>(sqliteHandle(db), manyArticlesSql(rowsPerAdd).constData(),
+                                                      QStringLiteral("导入商品"))
+                  : nullptr),
       add(sql::engineOf(db) == sql::Engine::Sqlite
               ? std::make_unique<SqliteStatement>(sqliteHandle(db), addArticleSql.toUtf8().constData(),
                                                   QStringLiteral("导入商品"))
@@ -53,6 +73,7 @@ Store::ImportStatements::ImportStatements(const QSqlDatabase& db)
 }
 
 void Store::ImportStatements::dropStatements() {
+    addMany.reset();
     add.reset();
     addOnServer = QSqlQuery();
     replace = QSqlQuery();
@@ -223,16 +244,31 @@ void Store::addImportedArticle(const Article& article) {
         run(query, QStringLiteral("导入商品"));
         return;
     }
-    sqlite3_stmt* add = m_import->add->get();
-    const QByteArray name = article.name.toUtf8();
-    sqlite3_bind_double(add, 1, article.number);
-    sqlite3_bind_text(add, 2, name.constData(), int(name.size()), SQLITE_STATIC);
-    sqlite3_bind_double(add, 3, article.price);
-    m_import->add->step();
-    m_import->add->reset();
+    m_import->kept.emplace_back(article, article.name.toUtf8());
+    if (int(m_import->kept.size()) == ImportStatements::rowsPerAdd)
+        m_import->addKept();
+}
+
+// In the order they were given: they take their row identities in that order.
+void Store::ImportStatements::addKept() {
+    const sql::SqliteStatement::Run many(*addMany);
+    if (int(kept.size()) == rowsPerAdd) {
+        for (int i = 0; i < rowsPerAdd; ++i)
+            bindArticle(addMany->get(), 3 * i + 1, kept[size_t(i)].first, kept[size_t(i)].second);
+        addMany->step();
+    } else {
+        for (const auto& [article, name] : kept) {
+            const sql::SqliteStatement::Run one(*add);
+            bindArticle(add->get(), 1, article, name);
+            add->step();
+        }
+    }
+    kept.clear();
 }
 
 bool Store::replaceImportedArticle(const Article& article) {
+    if (m_import->add)
+        m_import->addKept();
     QSqlQuery& query = m_import->replace;
     query.bindValue(0, article.name);
     query.bindValue(1, article.price);
@@ -245,6 +281,8 @@ bool Store::replaceImportedArticle(const Article& article) {
 // second rollback then fails harmlessly), and either way the page cache gets its size back.
 void Store::commitImport() {
     const std::unique_ptr<ImportStatements> import = std::move(m_import);
+    if (import->add)
+        import->addKept();
     import->dropStatements();
     import->transaction.commit();
 }

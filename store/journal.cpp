@@ -9,6 +9,7 @@
 #include "store/weighedlines.h"
 
 #include "core/failure.h"
+#include "core/money.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -236,9 +237,13 @@ int Store::beginSale(const SaleRecord& sale) {
     QSqlQuery& insert = withSale > 0 ? m_journalStatements->insertSaleWithLines(int(withSale))
                                      : m_journalStatements->insertNumberedSale;
     int position = 0;
+    // Money goes into the books to the cent, as the receipt prints it: a goods total such as
+    // 1.15 * 3 or a change such as 3.45 - 1.15 * 3 leaves no floating trace in the journal,
+    // nor in the takings, which settleSale adds from it.
     bindAll(insert, position,
-            {sale.time.toString(timeFormat), sale.dayKey, sale.operatorName, sale.goodsTotal, sale.cash, sale.cheque,
-             sale.card, sale.change, sale.shopName, sale.note, stateText(SaleState::BeingPrinted),
+            {sale.time.toString(timeFormat), sale.dayKey, sale.operatorName, moneyRounded(sale.goodsTotal),
+             moneyRounded(sale.cash), moneyRounded(sale.cheque), moneyRounded(sale.card), moneyRounded(sale.change),
+             sale.shopName, sale.note, stateText(SaleState::BeingPrinted),
              sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference)});
     if (m_journalStatements->withPayments)
         bindAll(insert, position, {sale.discount, sale.roundOff});

@@ -179,8 +179,9 @@ public:
     JournalState journalState() const { return m_journal; }
     bool journalOn() const { return m_journal != JournalState::Off; }
     // Writes the sale as being printed under the next sale number, with its lines, in one
-    // transaction, and returns the number. The sale's job reference is what is known of its
-    // job before it is sent; its number, state and remark are not read.
+    // transaction, and returns the number. Its amounts are kept rounded to the cent; its job
+    // reference is what is known of its job before it is sent; its number, state and remark
+    // are not read.
     int beginSale(const SaleRecord& sale);
     // One transaction: the sale's goods total added to the takings of its day, the sale
     // settled with its job reference and remark, its operator's pending lines deleted.

@@ -73,7 +73,9 @@ private:
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
     Tender tendered() const;
+    bool tenderRefused(const Tender& tender, double due, bool takenOff);
     void clearTenderBoxes();
+    void readyForTheNextScan();
     void Settle();
     void Cancel();
 
