@@ -229,6 +229,8 @@ void Main::holdLeftPendingSale() {
     double total = 0;
     for (const PendingLine& line : lines)
         total += pendingRow(line).subtotal();
+    if (paymentsOn())
+        total = amountDue(total, conn.pendingDiscount(Manager), m_extensions.roundOff).due();
     // Kept as the list would have shown it.
     conn.holdPendingSale(Manager, toTheSecond(m_platform.clock.now()), leadingNumber(moneyText(total)),
                          interruptedRemark());
