@@ -68,6 +68,8 @@ const Dialect sqlite{
     .fillNameIndex = QStringLiteral("INSERT INTO 商品名索引 (rowid, 字) SELECT rowid, %1 FROM 商品")
                          .arg(gramsOf(QStringLiteral("商品名"))),
     .nameIndexMatchesGrams = true,
+    .connectionCanBeLost = false,
+    .sessionSettings = {},
 };
 
 const Dialect postgres{
@@ -94,6 +96,13 @@ const Dialect postgres{
     .dropNameIndex = {QStringLiteral("DROP INDEX IF EXISTS 商品_商品名")},
     .fillNameIndex = {},
     .nameIndexMatchesGrams = false,
+    .connectionCanBeLost = true,
+    // A session that sits inside a transaction for longer (a till that vanished between two
+    // statements of a settlement) is ended by the server, so that its locks on the day's takings
+    // and the numbering do not outlive it.
+    .sessionSettings = QStringLiteral("SELECT set_config('statement_timeout', ?, false), "
+                                      "set_config('idle_in_transaction_session_timeout', ?, false), "
+                                      "set_config('default_transaction_read_only', ?, false)"),
 };
 
 } // namespace

@@ -227,40 +227,57 @@ QSqlQuery& JournalStatements::insertSaleWithLines(int count) {
 }
 
 int Store::beginSale(const SaleRecord& sale) {
-    const QSqlDatabase db = sql::connection(m_connectionName);
-    sql::Transaction transaction(db, QStringLiteral("记录销售单"));
-    if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
-        sql::runText(db, lock);
-    const qsizetype withSale = sql::dialectOf(db).insertsIntoTwoTablesAtOnce
-                                   ? std::min<qsizetype>(JournalStatements::linesPerStatement, sale.lines.size())
-                                   : 0;
-    QSqlQuery& insert = withSale > 0 ? m_journalStatements->insertSaleWithLines(int(withSale))
-                                     : m_journalStatements->insertNumberedSale;
-    int position = 0;
-    // Money goes into the books to the cent, as the receipt prints it: a goods total such as
-    // 1.15 * 3 or a change such as 3.45 - 1.15 * 3 leaves no floating trace in the journal,
-    // nor in the takings, which settleSale adds from it.
-    bindAll(insert, position,
-            {sale.time.toString(timeFormat), sale.dayKey, sale.operatorName, moneyRounded(sale.goodsTotal),
-             moneyRounded(sale.cash), moneyRounded(sale.cheque), moneyRounded(sale.card), moneyRounded(sale.change),
-             sale.shopName, sale.note, stateText(SaleState::BeingPrinted),
-             sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference)});
-    if (m_journalStatements->withPayments)
-        bindAll(insert, position, {sale.discount, sale.roundOff});
-    for (qsizetype i = 0; i < withSale; ++i)
-        bindAll(insert, position, lineValues(sale.lines, i));
-    run(insert, QStringLiteral("记录销售单"));
-    if (!insert.next())
-        throw Failure(QStringLiteral("数据库错误: 记录销售单\n没有取得销售单号"));
-    const int number = insert.value(0).toInt();
-    insert.finish();
-    insertLines(*m_journalStatements, number, sale.lines, withSale);
-    if (weighedLinesOn())
-        sql::recordWeighings(db, number, sale.lines);
-    if (paymentsOn() && sale.tendersKept)
-        sql::recordTenders(db, number, sale);
-    transaction.commit();
+    if (m_unansweredSale) {
+        dropUnprintedSales(*m_unansweredSale,
+                           QStringLiteral("作废: 记录销售单时与数据库服务器的连接中断, 小票没有打印"));
+        m_unansweredSale.reset();
+    }
+    int number = 0;
+    try {
+        beginNumberedSale(sale, number);
+    } catch (const ServerUnreachable&) {
+        m_unansweredSale = sale;
+        throw;
+    }
     return number;
+}
+
+void Store::beginNumberedSale(const SaleRecord& sale, int& number) {
+    operation(QStringLiteral("记录销售单"), Rerun::WritesNotBegun, [&] {
+        const QSqlDatabase db = this->db();
+        sql::Transaction transaction(db, QStringLiteral("记录销售单"));
+        if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
+            sql::runText(db, lock, QStringLiteral("记录销售单"));
+        const qsizetype withSale = sql::dialectOf(db).insertsIntoTwoTablesAtOnce
+                                       ? std::min<qsizetype>(JournalStatements::linesPerStatement, sale.lines.size())
+                                       : 0;
+        QSqlQuery& insert = withSale > 0 ? m_journalStatements->insertSaleWithLines(int(withSale))
+                                         : m_journalStatements->insertNumberedSale;
+        int position = 0;
+        // Money goes into the books to the cent, as the receipt prints it: a goods total such as
+        // 1.15 * 3 or a change such as 3.45 - 1.15 * 3 leaves no floating trace in the journal,
+        // nor in the takings, which settleSale adds from it.
+        bindAll(insert, position,
+                {sale.time.toString(timeFormat), sale.dayKey, sale.operatorName, moneyRounded(sale.goodsTotal),
+                 moneyRounded(sale.cash), moneyRounded(sale.cheque), moneyRounded(sale.card), moneyRounded(sale.change),
+                 sale.shopName, sale.note, stateText(SaleState::BeingPrinted),
+                 sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference)});
+        if (m_journalStatements->withPayments)
+            bindAll(insert, position, {moneyRounded(sale.discount), moneyRounded(sale.roundOff)});
+        for (qsizetype i = 0; i < withSale; ++i)
+            bindAll(insert, position, lineValues(sale.lines, i));
+        run(insert, QStringLiteral("记录销售单"));
+        if (!insert.next())
+            throw Failure(QStringLiteral("数据库错误: 记录销售单\n没有取得销售单号"));
+        number = insert.value(0).toInt();
+        insert.finish();
+        insertLines(*m_journalStatements, number, sale.lines, withSale);
+        if (weighedLinesOn())
+            sql::recordWeighings(db, number, sale.lines);
+        if (paymentsOn() && sale.tendersKept)
+            sql::recordTenders(db, number, sale);
+        transaction.commit();
+    });
 }
 
 namespace {
@@ -283,35 +300,54 @@ bool markSale(QSqlQuery& mark, int number, SaleState state, const QString& jobRe
 } // namespace
 
 void Store::settleSale(int number, const QString& jobReference, const QString& remark) {
-    sql::Transaction transaction(sql::connection(m_connectionName), QStringLiteral("结算销售单"));
-    QSqlQuery& facts = m_journalStatements->settlingFacts;
-    facts.bindValue(0, number);
-    facts.bindValue(1, stateText(SaleState::BeingPrinted));
-    run(facts, QStringLiteral("读取销售单"));
-    // A sale goes into the takings once: only while it is still being printed.
-    if (!facts.next())
-        notBeingPrinted(number);
-    const QString day = facts.value(0).toString();
-    AmountDue amount{numberIn(facts.value(1), QStringLiteral("合计"))};
-    if (m_journalStatements->withPayments) {
-        amount.discount = numberIn(facts.value(3), QStringLiteral("优惠"));
-        amount.roundOff = numberIn(facts.value(4), QStringLiteral("抹零"));
-    }
-    const QString operatorName = facts.value(2).toString();
-    facts.finish();
-    if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
-        notBeingPrinted(number);
-    deletePendingLines(operatorName);
-    // Last before the commit: from here every other till settling on this day waits.
-    addTakingsInTransaction(day, amount.due());
-    transaction.commit();
+    operation(QStringLiteral("结算销售单"), Rerun::WritesNotBegun, [&] {
+        sql::Transaction transaction(db(), QStringLiteral("结算销售单"));
+        QSqlQuery& facts = m_journalStatements->settlingFacts;
+        facts.bindValue(0, number);
+        facts.bindValue(1, stateText(SaleState::BeingPrinted));
+        run(facts, QStringLiteral("读取销售单"));
+        // A sale goes into the takings once: only while it is still being printed.
+        if (!facts.next())
+            notBeingPrinted(number);
+        const QString day = facts.value(0).toString();
+        AmountDue amount{numberIn(facts.value(1), QStringLiteral("合计"))};
+        if (m_journalStatements->withPayments) {
+            amount.discount = numberIn(facts.value(3), QStringLiteral("优惠"));
+            amount.roundOff = numberIn(facts.value(4), QStringLiteral("抹零"));
+        }
+        const QString operatorName = facts.value(2).toString();
+        facts.finish();
+        if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
+            notBeingPrinted(number);
+        deletePendingLines(operatorName);
+        // Last before the commit: from here every other till settling on this day waits.
+        addTakingsInTransaction(day, amount.due());
+        transaction.commit();
+    });
 }
 
 void Store::dropSale(int number, const QString& remark) {
-    sql::Transaction transaction(sql::connection(m_connectionName), QStringLiteral("作废销售单"));
-    if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
-        notBeingPrinted(number);
-    transaction.commit();
+    operation(QStringLiteral("作废销售单"), Rerun::WritesNotBegun, [&] {
+        sql::Transaction transaction(db(), QStringLiteral("作废销售单"));
+        if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
+            notBeingPrinted(number);
+        transaction.commit();
+    });
+}
+
+void Store::dropUnprintedSales(const SaleRecord& sale, const QString& remark) {
+    operation(QStringLiteral("作废销售单"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery drop =
+            sql::prepared(db(), QStringLiteral("UPDATE 销售单 SET 状态 = ?, 说明 = ? WHERE 状态 = ? AND 操作员 = ? "
+                                               "AND 时间 = ? AND 合计 = ?"));
+        drop.bindValue(0, stateText(SaleState::Dropped));
+        drop.bindValue(1, remark);
+        drop.bindValue(2, stateText(SaleState::BeingPrinted));
+        drop.bindValue(3, sale.operatorName);
+        drop.bindValue(4, sale.time.toString(timeFormat));
+        drop.bindValue(5, moneyRounded(sale.goodsTotal));
+        run(drop, QStringLiteral("作废销售单"));
+    });
 }
 
 namespace {
@@ -338,13 +374,18 @@ std::optional<SaleRecord> Store::sale(int number) {
 }
 
 std::optional<int> Store::lastSettledSaleNumber() {
-    QSqlQuery query =
-        sql::prepared(sql::connection(m_connectionName), QStringLiteral("SELECT max(单号) FROM 销售单 WHERE 状态 = ?"));
-    query.bindValue(0, stateText(SaleState::Settled));
-    run(query, QStringLiteral("查找最后一张销售单"));
-    if (!query.next() || query.value(0).isNull())
-        return std::nullopt;
-    return query.value(0).toInt();
+    std::optional<int> result{};
+    operation(QStringLiteral("查找最后一张销售单"), Rerun::Reads, [&] {
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT max(单号) FROM 销售单 WHERE 状态 = ?"));
+        query.bindValue(0, stateText(SaleState::Settled));
+        run(query, QStringLiteral("查找最后一张销售单"));
+        if (!query.next() || query.value(0).isNull()) {
+            result = std::nullopt;
+            return;
+        }
+        result = query.value(0).toInt();
+    });
+    return result;
 }
 
 QList<SaleRecord> Store::salesOfDays(const QString& fromDayKey, const QString& toDayKey) {
@@ -352,98 +393,122 @@ QList<SaleRecord> Store::salesOfDays(const QString& fromDayKey, const QString& t
 }
 
 std::optional<QString> Store::firstJournalDay() {
-    QSqlQuery query = sql::prepared(sql::connection(m_connectionName), QStringLiteral("SELECT min(日期) FROM 销售单"));
-    run(query, QStringLiteral("查找最早的销售单"));
-    if (!query.next() || query.value(0).isNull())
-        return std::nullopt;
-    return query.value(0).toString();
+    std::optional<QString> result{};
+    operation(QStringLiteral("查找最早的销售单"), Rerun::Reads, [&] {
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT min(日期) FROM 销售单"));
+        run(query, QStringLiteral("查找最早的销售单"));
+        if (!query.next() || query.value(0).isNull()) {
+            result = std::nullopt;
+            return;
+        }
+        result = query.value(0).toString();
+    });
+    return result;
 }
 
 std::optional<int> Store::lastSaleNumber() {
-    QSqlQuery query = sql::prepared(sql::connection(m_connectionName), QStringLiteral("SELECT max(单号) FROM 销售单"));
-    run(query, QStringLiteral("查找最后一张销售单"));
-    if (!query.next() || query.value(0).isNull())
-        return std::nullopt;
-    return query.value(0).toInt();
+    std::optional<int> result{};
+    operation(QStringLiteral("查找最后一张销售单"), Rerun::Reads, [&] {
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT max(单号) FROM 销售单"));
+        run(query, QStringLiteral("查找最后一张销售单"));
+        if (!query.next() || query.value(0).isNull()) {
+            result = std::nullopt;
+            return;
+        }
+        result = query.value(0).toInt();
+    });
+    return result;
 }
 
 QList<int> Store::saleNumbersBeingPrinted() {
-    QSqlQuery query = sql::prepared(sql::connection(m_connectionName),
-                                    QStringLiteral("SELECT 单号 FROM 销售单 WHERE 状态 = ? ORDER BY 单号"));
-    query.bindValue(0, stateText(SaleState::BeingPrinted));
-    run(query, QStringLiteral("查找打印中的销售单"));
-    QList<int> numbers;
-    while (query.next())
-        numbers.append(query.value(0).toInt());
-    return numbers;
+    QList<int> result{};
+    operation(QStringLiteral("查找打印中的销售单"), Rerun::Reads, [&] {
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT 单号 FROM 销售单 WHERE 状态 = ? ORDER BY 单号"));
+        query.bindValue(0, stateText(SaleState::BeingPrinted));
+        run(query, QStringLiteral("查找打印中的销售单"));
+        QList<int> numbers;
+        while (query.next())
+            numbers.append(query.value(0).toInt());
+        result = numbers;
+    });
+    return result;
 }
 
 void Store::forEachSaleNumberAfter(int after, NumberOrder order, const std::function<void(int)>& visit) {
-    QSqlQuery query = sql::prepared(sql::connection(m_connectionName),
-                                    QStringLiteral("SELECT 单号 FROM 销售单 WHERE 单号 > ? ORDER BY 单号") +
-                                        (order == NumberOrder::Descending ? QStringLiteral(" DESC") : QString()),
-                                    sql::Walk::ForwardOnly);
-    query.bindValue(0, after);
-    run(query, QStringLiteral("读取销售单号"));
-    while (query.next())
-        visit(query.value(0).toInt());
-    if (query.lastError().isValid())
-        sql::fail(QStringLiteral("读取销售单号"), query.lastError());
+    operation(QStringLiteral("读取销售单号"), Rerun::Never, [&] {
+        QSqlQuery query = sql::prepared(db(),
+                                        QStringLiteral("SELECT 单号 FROM 销售单 WHERE 单号 > ? ORDER BY 单号") +
+                                            (order == NumberOrder::Descending ? QStringLiteral(" DESC") : QString()),
+                                        sql::Walk::ForwardOnly);
+        query.bindValue(0, after);
+        run(query, QStringLiteral("读取销售单号"));
+        while (query.next())
+            visit(query.value(0).toInt());
+        if (query.lastError().isValid())
+            sql::fail(QStringLiteral("读取销售单号"), query.lastError());
+    });
 }
 
 std::optional<SaleRecord> Store::saleWithoutLines(int number) {
-    QSqlQuery query =
-        sql::prepared(sql::connection(m_connectionName), QStringLiteral("SELECT ") + saleColumnsOf(paymentsOn()) +
-                                                             QStringLiteral(" FROM 销售单 WHERE 单号 = ?"));
-    query.bindValue(0, number);
-    run(query, QStringLiteral("读取销售单"));
-    sql::QtRows row(query);
-    if (!row.step()) {
-        if (query.lastError().isValid())
-            sql::fail(QStringLiteral("读取销售单"), query.lastError());
-        return std::nullopt;
-    }
-    return saleFrom(row, paymentsOn());
+    std::optional<SaleRecord> result{};
+    operation(QStringLiteral("读取销售单"), Rerun::Reads, [&] {
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT ") + saleColumnsOf(paymentsOn()) +
+                                                  QStringLiteral(" FROM 销售单 WHERE 单号 = ?"));
+        query.bindValue(0, number);
+        run(query, QStringLiteral("读取销售单"));
+        sql::QtRows row(query);
+        if (!row.step()) {
+            if (query.lastError().isValid())
+                sql::fail(QStringLiteral("读取销售单"), query.lastError());
+            result = std::nullopt;
+            return;
+        }
+        result = saleFrom(row, paymentsOn());
+    });
+    return result;
 }
 
 void Store::carryOverSales(const QList<SaleRecord>& sales) {
-    const QSqlDatabase db = sql::connection(m_connectionName);
-    sql::Transaction transaction(db, QStringLiteral("补入销售单"));
-    QSqlQuery stateOf = sql::prepared(db, QStringLiteral("SELECT 状态 FROM 销售单 WHERE 单号 = ?"));
-    const int columns = paymentsOn() ? 16 : 14;
-    QSqlQuery insert = sql::prepared(
-        db, QStringLiteral("INSERT INTO 销售单 (") + saleColumnsOf(paymentsOn()) + QStringLiteral(") VALUES (") +
-                QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) + u')');
-    for (const SaleRecord& sale : sales) {
-        stateOf.bindValue(0, sale.number);
-        run(stateOf, QStringLiteral("读取销售单"));
-        const std::optional<QString> state = stateOf.next() ? std::optional(stateOf.value(0).toString()) : std::nullopt;
-        stateOf.finish();
-        if (state) {
-            // Only a sale still being printed here has an outcome to take.
-            if (*state != stateText(SaleState::BeingPrinted) || sale.state == SaleState::BeingPrinted ||
-                !markSale(m_journalStatements->mark, sale.number, sale.state, sale.jobReference, sale.remark))
-                continue;
-        } else {
-            int position = 0;
-            bindAll(insert, position,
-                    {sale.number, sale.timeText, sale.dayKey, sale.operatorName, sale.goodsTotal, sale.cash,
-                     sale.cheque, sale.card, sale.change, sale.shopName, sale.note, stateText(sale.state),
-                     sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference),
-                     sale.remark.isEmpty() ? QVariant() : QVariant(sale.remark)});
-            if (paymentsOn())
-                bindAll(insert, position, {sale.discount, sale.roundOff});
-            run(insert, QStringLiteral("补入销售单"));
-            insertLines(*m_journalStatements, sale.number, sale.lines, 0);
-            if (weighedLinesOn())
-                sql::recordWeighings(db, sale.number, sale.lines);
-            if (paymentsOn() && sale.tendersKept)
-                sql::recordTenders(db, sale.number, sale);
+    operation(QStringLiteral("补入销售单"), Rerun::WritesNotBegun, [&] {
+        const QSqlDatabase db = this->db();
+        sql::Transaction transaction(db, QStringLiteral("补入销售单"));
+        QSqlQuery stateOf = sql::prepared(db, QStringLiteral("SELECT 状态 FROM 销售单 WHERE 单号 = ?"));
+        const int columns = paymentsOn() ? 16 : 14;
+        QSqlQuery insert = sql::prepared(
+            db, QStringLiteral("INSERT INTO 销售单 (") + saleColumnsOf(paymentsOn()) + QStringLiteral(") VALUES (") +
+                    QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) + u')');
+        for (const SaleRecord& sale : sales) {
+            stateOf.bindValue(0, sale.number);
+            run(stateOf, QStringLiteral("读取销售单"));
+            const std::optional<QString> state =
+                stateOf.next() ? std::optional(stateOf.value(0).toString()) : std::nullopt;
+            stateOf.finish();
+            if (state) {
+                // Only a sale still being printed here has an outcome to take.
+                if (*state != stateText(SaleState::BeingPrinted) || sale.state == SaleState::BeingPrinted ||
+                    !markSale(m_journalStatements->mark, sale.number, sale.state, sale.jobReference, sale.remark))
+                    continue;
+            } else {
+                int position = 0;
+                bindAll(insert, position,
+                        {sale.number, sale.timeText, sale.dayKey, sale.operatorName, sale.goodsTotal, sale.cash,
+                         sale.cheque, sale.card, sale.change, sale.shopName, sale.note, stateText(sale.state),
+                         sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference),
+                         sale.remark.isEmpty() ? QVariant() : QVariant(sale.remark)});
+                if (paymentsOn())
+                    bindAll(insert, position, {sale.discount, sale.roundOff});
+                run(insert, QStringLiteral("补入销售单"));
+                insertLines(*m_journalStatements, sale.number, sale.lines, 0);
+                if (weighedLinesOn())
+                    sql::recordWeighings(db, sale.number, sale.lines);
+                if (paymentsOn() && sale.tendersKept)
+                    sql::recordTenders(db, sale.number, sale);
+            }
+            if (sale.state == SaleState::Settled)
+                addTakingsInTransaction(sale.dayKey, sale.amountDue());
         }
-        if (sale.state == SaleState::Settled)
-            addTakingsInTransaction(sale.dayKey, sale.amountDue());
-    }
-    transaction.commit();
+        transaction.commit();
+    });
 }
 
 namespace {
@@ -486,33 +551,37 @@ QSqlQuery onServer(const QSqlDatabase& db, const QString& text, const QVariantLi
 
 } // namespace
 
-// The sales that meet a condition on 销售单, with their lines and their tenders, in number order.
+// The sales that meet a condition on 销售单, with their lines, in number order.
 QList<SaleRecord> Store::salesWhere(const QString& condition, const QVariantList& values) {
-    const QSqlDatabase db = sql::connection(m_connectionName);
-    const bool withPayments = paymentsOn();
-    if (sql::engineOf(db) == sql::Engine::Sqlite) {
-        const auto sales = onFile(db, salesSql(condition, withPayments), QStringLiteral("读取销售单"), values);
-        const auto lines = onFile(db, linesSql(condition, weighedLinesOn()), QStringLiteral("读取销售明细"), values);
-        QList<SaleRecord> found = readSales(*sales, *lines, weighedLinesOn(), withPayments, [] {});
-        if (withPayments)
-            putTenders(*onFile(db, sql::tendersSql(condition), QStringLiteral("读取付款方式"), values), found);
-        return found;
-    }
-    QSqlQuery sales = onServer(db, salesSql(condition, withPayments), values);
-    QSqlQuery lines = onServer(db, linesSql(condition, weighedLinesOn()), values);
-    run(sales, QStringLiteral("读取销售单"));
-    sql::QtRows saleRows(sales);
-    sql::QtRows lineRows(lines);
-    QList<SaleRecord> found = readSales(saleRows, lineRows, weighedLinesOn(), withPayments, [&] {
-        sales.finish();
-        run(lines, QStringLiteral("读取销售明细"));
+    QList<SaleRecord> result{};
+    operation(QStringLiteral("读取销售单"), Rerun::Reads, [&] {
+        const QSqlDatabase db = this->db();
+        const bool withPayments = paymentsOn();
+        if (sql::engineOf(db) == sql::Engine::Sqlite) {
+            const auto sales = onFile(db, salesSql(condition, withPayments), QStringLiteral("读取销售单"), values);
+            const auto lines =
+                onFile(db, linesSql(condition, weighedLinesOn()), QStringLiteral("读取销售明细"), values);
+            result = readSales(*sales, *lines, weighedLinesOn(), withPayments, [] {});
+            if (withPayments)
+                putTenders(*onFile(db, sql::tendersSql(condition), QStringLiteral("读取付款方式"), values), result);
+            return;
+        }
+        QSqlQuery sales = onServer(db, salesSql(condition, withPayments), values);
+        QSqlQuery lines = onServer(db, linesSql(condition, weighedLinesOn()), values);
+        run(sales, QStringLiteral("读取销售单"));
+        sql::QtRows saleRows(sales);
+        sql::QtRows lineRows(lines);
+        result = readSales(saleRows, lineRows, weighedLinesOn(), withPayments, [&] {
+            sales.finish();
+            run(lines, QStringLiteral("读取销售明细"));
+        });
+        if (withPayments) {
+            lines.finish();
+            QSqlQuery tenders = onServer(db, sql::tendersSql(condition), values);
+            run(tenders, QStringLiteral("读取付款方式"));
+            sql::QtRows tenderRows(tenders);
+            putTenders(tenderRows, result);
+        }
     });
-    if (withPayments) {
-        lines.finish();
-        QSqlQuery tenders = onServer(db, sql::tendersSql(condition), values);
-        run(tenders, QStringLiteral("读取付款方式"));
-        sql::QtRows tenderRows(tenders);
-        putTenders(tenderRows, found);
-    }
-    return found;
+    return result;
 }

@@ -14,6 +14,11 @@
 #include <optional>
 #include <vector>
 
+class QSqlDatabase;
+namespace sql {
+class ShopConnection;
+}
+
 // One row of the goods table 商品.
 struct Article {
     double number = 0;
@@ -62,8 +67,35 @@ enum class TablesState {
 };
 using JournalState = TablesState;
 
+// How long the store waits on a database server. The server ends any statement of the session
+// after statementMs (a lock waited for, a slow plan); the program gives up on an operation whose
+// answers have not all come after answerMs and drops the connection (a server or a network that
+// stalls, which no timeout of the server's can catch).
+struct ServerWaits {
+    int statementMs = 0;
+    int answerMs = 0;
+    // The till's, a few seconds: a cashier waits. CORVANE_STATEMENT_TIMEOUT_MS and
+    // CORVANE_ANSWER_TIMEOUT_MS, when set to a number, replace them (the tests' short waits).
+    static ServerWaits till();
+    // The companion tools', minutes: bulk work on the whole catalogue or journal.
+    static ServerWaits tools();
+};
+
+// Where the store's caller waits while an operation runs: the till's settlement keeps its window
+// painted; by default the caller simply waits.
+class OperationWaits {
+public:
+    virtual ~OperationWaits() = default;
+    // Runs the operation, named as messages name it, to its end before returning; it may run it
+    // on another thread. The store runs one operation at a time.
+    virtual void run(const QString& name, const std::function<void()>& operation) = 0;
+};
+
 // The shop database, reached through one connection. Every operation throws Failure when
-// its statement fails; values are always passed as bound parameters.
+// its statement fails; values are always passed as bound parameters. On a server, a lost
+// connection is opened again at the next operation, and a read, or a write whose transaction had
+// not begun, is run again once on the new connection; an operation that cannot reach the server,
+// or gets no answer within its bound, throws ServerUnreachable naming the server and itself.
 class Store {
 public:
     using RowId = qint64;
@@ -88,9 +120,15 @@ public:
     // fails, runs without them.
     // ReadOnly opens for reading alone: nothing is added and every write fails.
     enum class Access { ReadWrite, ReadOnly };
-    void open(const QString& path, Access access = Access::ReadWrite);
+    void open(const QString& path, Access access = Access::ReadWrite, const ServerWaits& waits = ServerWaits::tools());
     bool isOpen() const;
     QString path() const;
+
+    // From now on every operation runs through waits; null runs them on the calling thread.
+    void setOperationWaits(OperationWaits* waits) { m_waits = waits; }
+    // Called, on the thread of the operation, each time a lost server connection has been opened
+    // again, with the server's name.
+    void setReconnected(std::function<void(const QString& server)> reconnected);
 
     // Creates an empty shop database with its tables and indexes; refuses an existing path.
     // A PostgreSQL URI (see serveraddress.h) names a database on a server that exists and
@@ -181,7 +219,9 @@ public:
     // Writes the sale as being printed under the next sale number, with its lines, in one
     // transaction, and returns the number. Its amounts are kept rounded to the cent; its job
     // reference is what is known of its job before it is sent; its number, state and remark
-    // are not read.
+    // are not read. When the server connection is lost before the answer came, the sale may
+    // have been written all the same; the next beginSale drops it first (no receipt can be out
+    // without its number).
     int beginSale(const SaleRecord& sale);
     // One transaction: the sale's goods total added to the takings of its day, the sale
     // settled with its job reference and remark, its operator's pending lines deleted.
@@ -230,6 +270,20 @@ public:
     bool recallHeldSale(int number, const QString& operatorName);
 
 private:
+    // Runs one operation on the connection: reopened first when it was lost, run again once when
+    // rerun allows it, bounded by the watch on the server's answers. A nested call runs inside
+    // its caller's operation.
+    enum class Rerun { Reads, WritesNotBegun, Never };
+    void operation(const QString& name, Rerun rerun, const std::function<void()>& work);
+    void attempt(const QString& name, Rerun rerun, const std::function<void()>& work);
+    void prepareStatements();
+    void dropStatements();
+    QSqlDatabase db() const;
+
+    void beginNumberedSale(const SaleRecord& sale, int& number);
+    // Drops the operator's sales still being printed, without a print job, that were written at
+    // the time and with the goods total of this sale.
+    void dropUnprintedSales(const SaleRecord& sale, const QString& remark);
     void openAddedTables(Access access);
     void openNameIndex(Access access);
     void keepCopyBeforeSchemaChange();
@@ -245,7 +299,8 @@ private:
     std::vector<double> allGoodsNumbers();
     void forEachArticleOnServer(const std::function<void(const Article&)>& visit);
 
-    QString m_connectionName;
+    std::unique_ptr<sql::ShopConnection> m_link;
+    OperationWaits* m_waits = nullptr;
     BeforeSchemaChange m_beforeSchemaChange;
     QString m_path;
     std::unique_ptr<Statements> m_statements;
@@ -257,5 +312,8 @@ private:
     bool m_nameIndex = false;
     // The copy before a change of the shape has been kept in this opening.
     bool m_copyKept = false;
+    // A sale whose numbering lost its connection before the answer came: it may have been
+    // written, though no receipt can have been printed for it without its number.
+    std::optional<SaleRecord> m_unansweredSale;
     std::unique_ptr<ImportStatements> m_import;
 };

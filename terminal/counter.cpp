@@ -224,8 +224,12 @@ void Main::recallSale() {
 // cashier can recall it, with the total they come to now.
 void Main::holdLeftPendingSale() {
     const QList<PendingLine> lines = conn.pendingLines(Manager);
-    if (lines.isEmpty())
+    if (lines.isEmpty()) {
+        // Nor is a discount left without its lines the next customer's.
+        if (paymentsOn())
+            conn.setPendingDiscount(Manager, std::nullopt);
         return;
+    }
     double total = 0;
     for (const PendingLine& line : lines)
         total += pendingRow(line).subtotal();

@@ -1,5 +1,6 @@
 #include "terminal/main.h"
 
+#include "core/failure.h"
 #include "core/money.h"
 #include "platform/failurerule.h"
 #include "platform/keypress.h"
@@ -12,6 +13,8 @@
 #include "terminal/payments.h"
 #include "terminal/pendinglist.h"
 #include "terminal/recordedsettlement.h"
+#include "terminal/statusline.h"
+#include "terminal/storewaits.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -52,7 +56,10 @@ Main::Main(Store& conn, const QString& Manager, const QString& folder, Platform&
     setTabOrder();
 }
 
-Main::~Main() = default;
+Main::~Main() {
+    conn.setOperationWaits(nullptr);
+    conn.setReconnected(nullptr);
+}
 
 void Main::createControls() {
     auto* client = new QWidget(this);
@@ -81,6 +88,9 @@ void Main::createControls() {
     Text4 = makeBox(client, "Text4", QStringLiteral("刷卡"), twips(3120, 3720, 735, 360), song);
     Label4 = makeLabel(client, "Label4", QStringLiteral("打印机字体"), twips(3960, 3720, 1095, 255),
                        chineseFont(QStringLiteral("华文中宋"), 9));
+    // Over the foot of the list, shown only while there is something to say.
+    m_statusLine = new StatusLine(client, twips(0, 2850, 6975, 285), song);
+    m_storeWaits = std::make_unique<StoreWaits>(*m_statusLine);
     Label1->setBuddy(Text1);
     // A screen reader reads a label's name: the total's name stays its amount, and its
     // caption reaches it as the label that labels it.
@@ -171,7 +181,14 @@ void Main::runStartUp() {
     setUpReportList(bg, listKeys);
     m_pendingList = std::make_unique<PendingList>(bg);
     fitColumnsToList();
-    conn.open(readConfig(ConfigKey::DatabasePath, m_folder));
+    conn.open(readConfig(ConfigKey::DatabasePath, m_folder), Store::Access::ReadWrite, ServerWaits::till());
+    conn.setOperationWaits(m_storeWaits.get());
+    // Called on the thread of the store's operation; the status line is the window's.
+    conn.setReconnected([line = QPointer<StatusLine>(m_statusLine)](const QString& server) {
+        QMetaObject::invokeMethod(
+            line, [line, server] { line->setServerNotice(QStringLiteral("数据库服务器已恢复连接: ") + server); },
+            Qt::QueuedConnection);
+    });
     settleLeftSales(conn, m_platform.printer, m_platform.dialogs, Manager);
     if (m_extensions.on && conn.heldSalesOn())
         holdLeftPendingSale();
@@ -232,10 +249,20 @@ void Main::ReList() {
 }
 
 bool Main::isBetweenSales() const {
-    return bg->topLevelItemCount() == 0;
+    return !m_storeWaits->settling() && bg->topLevelItemCount() == 0;
+}
+
+void Main::reportUnreachable(const ServerUnreachable& unreachable) {
+    m_statusLine->setServerState(unreachable.message().section(u'\n', 0, 0));
+    m_platform.dialogs.showMessage(unreachable.message(), QStringLiteral("提示"), Dialogs::Icon::Critical);
 }
 
 void Main::closeEvent(QCloseEvent* event) {
+    // A settlement waiting on the server keeps its window: the sale is not decided yet.
+    if (m_storeWaits->settling()) {
+        event->ignore();
+        return;
+    }
     // With the extensions on, the customer's sale outlasts the window: the next start-up holds it.
     runHandler(m_platform, [this] {
         if (conn.isOpen() && !m_extensions.on)

@@ -15,7 +15,10 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class PendingList;
+class ServerUnreachable;
+class StatusLine;
 class Store;
+class StoreWaits;
 struct PendingLineId;
 struct Platform;
 struct Tender;
@@ -38,7 +41,7 @@ public:
     // total: rows of lines already shown are updated in place.
     void ReList();
 
-    // No sale is under way: the list of the pending sale is empty.
+    // No sale is under way: no settlement runs and the list of the pending sale is empty.
     bool isBetweenSales() const;
 
 signals:
@@ -77,6 +80,7 @@ private:
     void clearTenderBoxes();
     void readyForTheNextScan();
     void Settle();
+    void settlePendingSale();
     void Cancel();
 
     // The 收银 menu of the extensions (counter.cpp).
@@ -96,6 +100,10 @@ private:
     void selectLine(PendingLineId line, int orRow);
 
     void about();
+
+    // The database server could not be reached: said in a message box and kept on the status
+    // line until the server is back; the till goes on.
+    void reportUnreachable(const ServerUnreachable& unreachable);
 
     Store& conn;
     const QString Manager;
@@ -124,4 +132,6 @@ private:
         double goodsTotal = 0;
         std::optional<Discount> discount;
     } m_shown;
+    StatusLine* m_statusLine = nullptr;
+    std::unique_ptr<StoreWaits> m_storeWaits;
 };

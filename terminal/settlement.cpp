@@ -2,6 +2,7 @@
 // extensions), the settle and cancel buttons.
 #include "terminal/main.h"
 
+#include "core/failure.h"
 #include "core/money.h"
 #include "core/numbers.h"
 #include "platform/keypress.h"
@@ -9,6 +10,7 @@
 #include "store/store.h"
 #include "terminal/pendingsale.h"
 #include "terminal/recordedsettlement.h"
+#include "terminal/storewaits.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -93,7 +95,19 @@ bool Main::tenderKey(int code) {
     return false;
 }
 
+// The settlement's waits on the database keep the window painted (storewaits.h). A server that
+// cannot be reached before the receipt is printed leaves the sale as it is, to be settled again;
+// once the receipt is out the settlement keeps trying, and ends the program when it cannot.
 void Main::Settle() {
+    const StoreWaits::Settling settling(*m_storeWaits);
+    try {
+        settlePendingSale();
+    } catch (const ServerUnreachable& unreachable) {
+        reportUnreachable(unreachable);
+    }
+}
+
+void Main::settlePendingSale() {
     const Tender tender = tendered();
     // The total on the screen may be stale (a price changed in the catalogue since the last
     // scan): reload it first, so the tender is checked against the sale as it stands.
@@ -120,7 +134,8 @@ void Main::Settle() {
         m_platform.printer.openCashDrawer();
     const SaleRecord sale =
         receiptSale(conn, m_platform.clock, m_folder, Manager, {tender, m_extensions.roundOff, paymentsOn()});
-    settleWithReceipt(conn, m_platform.printer, sale, m_extensions.on ? ReceiptNumber::Printed : ReceiptNumber::Left);
+    settleWithReceipt(conn, m_platform.printer, sale, *m_storeWaits,
+                      m_extensions.on ? ReceiptNumber::Printed : ReceiptNumber::Left);
     ReList();
     readyForTheNextScan();
     clearTenderBoxes();

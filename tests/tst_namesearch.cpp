@@ -93,6 +93,7 @@ private slots:
     void theTillGivesAnOlderDatabaseTheIndex_data();
     void theTillGivesAnOlderDatabaseTheIndex();
     void aDatabaseOpenedForReadingSearchesWithoutTheIndex();
+    void aServerDatabaseWithoutTheIndexIsGivenIt();
 };
 
 void NameSearchTest::theIndexFindsWhatLikeFinds_data() {
@@ -266,6 +267,29 @@ void NameSearchTest::aDatabaseOpenedForReadingSearchesWithoutTheIndex() {
     QVERIFY(!store.hasNameIndex());
     QCOMPARE(namesFound(store, patternOf(QStringLiteral("牛肉"))), namesLike(shop, patternOf(QStringLiteral("牛肉"))));
     QCOMPARE(indexParts(shop.databasePath()), 0);
+}
+
+void NameSearchTest::aServerDatabaseWithoutTheIndexIsGivenIt() {
+    TestShop shop;
+    if (!shop.onServer())
+        QSKIP("the file's case is theTillGivesAnOlderDatabaseTheIndex");
+    addCatalogue(shop);
+    shop.exec(QStringLiteral("DROP INDEX 商品_商品名"));
+    const QString present = QStringLiteral(
+        "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = '商品_商品名'");
+    QCOMPARE(shop.value(present).toInt(), 0);
+    {
+        Store reader;
+        reader.open(shop.databasePath(), Store::Access::ReadOnly);
+        QVERIFY(!reader.hasNameIndex());
+    }
+    QCOMPARE(shop.value(present).toInt(), 0);
+    Store store;
+    store.open(shop.databasePath());
+    QVERIFY(store.hasNameIndex());
+    QCOMPARE(shop.value(present).toInt(), 1);
+    for (const QString& keys : {QStringLiteral("面"), QStringLiteral("香辣 牛肉面"), QStringLiteral("Cola")})
+        QCOMPARE(namesFound(store, patternOf(keys)), namesLike(shop, patternOf(keys)));
 }
 
 QTEST_MAIN(NameSearchTest)

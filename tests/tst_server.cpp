@@ -662,12 +662,16 @@ void ServerTest::eightTillsSettlingAtOnceLoseNothing() {
 }
 
 // The server stops once the receipt has reached the printer, before the sale is settled:
-// the till fails and ends, the sale stays being printed with no takings and its pending
-// line kept; with the server back, the restarted till settles it once.
+// the till tries to settle it for as long as it retries (here a second and a half), then
+// ends, the sale staying being printed with no takings and its pending line kept; with the
+// server back, the restarted till settles it once.
 void ServerTest::aServerStoppedInTheMiddleOfASaleLeavesNothingHalfWritten() {
+    qputenv("CORVANE_SETTLE_RETRY_MS", "1500");
+    const auto retryAsShops = qScopeGuard([] { qunsetenv("CORVANE_SETTLE_RETRY_MS"); });
     EngineShop shop(Engine::Postgres);
     shop.exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (7, '可乐', 2.5)"));
-    writeConfig(shop.folder(), shop.location());
+    // Each attempt reconnects for up to the connect timeout.
+    writeConfig(shop.folder(), shop.location() + QStringLiteral("&connect_timeout=2"));
     const QString spool = shop.folder() + QStringLiteral("/spool");
     {
         RecordingPlatform seams;
@@ -682,8 +686,10 @@ void ServerTest::aServerStoppedInTheMiddleOfASaleLeavesNothingHalfWritten() {
         ui.Command1->click();
         QCOMPARE(seams.exit.statuses, QList<int>({1}));
         QCOMPARE(seams.dialogs.messageTexts().size(), 1);
-        QVERIFY2(seams.dialogs.messageTexts().first().contains(QStringLiteral("数据库错误")),
-                 qPrintable(seams.dialogs.messageTexts().first()));
+        const QString message = seams.dialogs.messageTexts().first();
+        QVERIFY2(message.startsWith(QStringLiteral("数据库服务器无法连接: ")), qPrintable(message));
+        QVERIFY2(message.endsWith(QStringLiteral("销售单 1 的小票已经打印, 销售额还没有记入; 下次启动时结算。")),
+                 qPrintable(message));
     }
     QVERIFY(server->start());
     QCOMPARE(shop.rows(QStringLiteral("SELECT 单号, 状态, 合计 FROM 销售单")),
