@@ -24,9 +24,15 @@ struct DayReport {
     int sales = 0;
     int dropped = 0;
     double goodsTotal = 0;
+    // The discounts and round-offs of the day's sales, and what was due after them.
+    double discount = 0;
+    double roundOff = 0;
+    double amountDue = 0;
     double cash = 0;
     double cheque = 0;
     double card = 0;
+    // The named tenders' totals, in the order first used.
+    QList<TenderAmount> namedTenders;
     double change = 0;
     // Largest amount first.
     QList<ArticleSold> articles;
