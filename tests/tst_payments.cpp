@@ -6,6 +6,7 @@
 #include "backup/backupfiles.h"
 #include "core/money.h"
 #include "core/numbers.h"
+#include "sales/salestool.h"
 #include "store/store.h"
 #include "support/controlcheck.h"
 #include "support/counterdriving.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -136,6 +138,7 @@ private slots:
     void anOlderDatabaseGetsThePaymentsAfterACopy();
     void aDatabaseWithHalfThePaymentsRunsWithoutThem();
     void aRestoreCarriesTendersAndDiscountOver();
+    void theDayReportHoldsTheTakingsAgainstWhatWasDue();
 };
 
 void PaymentsTest::tenderSplits_data() {
@@ -695,6 +698,44 @@ void PaymentsTest::aRestoreCarriesTendersAndDiscountOver() {
     QCOMPARE(carried.discount, 1.25);
     QCOMPARE(carried.roundOff, 0.05);
     QCOMPARE(moneyText(restored.firstTakingsOf(sale.dayKey).value()), u"11.20"_s);
+}
+
+// Three sales of one day: one discounted and paid by 微信, one rounded off and paid in cash,
+// one paid by card and 支付宝. The day's report gives each tender's total and holds 业绩
+// against what was due.
+void PaymentsTest::theDayReportHoldsTheTakingsAgainstWhatWasDue() {
+    TestShop shop;
+    openShop(shop, {threeTenders, u"抹零=角"_s});
+    {
+        Program program(shop.platform, shop.folder());
+        QVERIFY(program.start());
+        Main& main = program.main();
+        const TerminalControls ui(main);
+        ringUp(shop, main, oneOfEach, u"9折"_s);
+        tender(main, {u"微信=11.12"_s});
+        ui.Command1->click();
+        ringUp(shop, main, oneOfEach);
+        tender(main, {u"现金=20"_s});
+        ui.Command1->click();
+        ringUp(shop, main, oneOfEach);
+        tender(main, {u"刷卡=10"_s, u"支付宝=2.35"_s});
+        ui.Command1->click();
+    }
+    QCOMPARE(takings(shop), QStringList{u"20260105|35.77"_s});
+    RecordingPrinter printer;
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    SalesTool tool{shop.folder(), printer, shop.clock, outStream, errStream};
+    QCOMPARE(tool.run({u"day"_s}), 0);
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList expected{u"销售单数: 3"_s,    u"商品合计: 37.05元"_s, u"优惠: -1.23元"_s,
+                               u"抹零: -0.05元"_s,  u"应收合计: 35.77元"_s, u"现金: 20.00元"_s,
+                               u"支票: 0.00元"_s,   u"刷卡: 10.00元"_s,     u"微信: 11.12元"_s,
+                               u"支付宝: 2.35元"_s, u"找零: 7.70元"_s,      u"钱箱应有现金: 12.30元"_s};
+    QCOMPARE(lines.mid(2, expected.size()), expected);
+    QVERIFY2(lines.contains(u"业绩: 35.77元, 与销售记录相符"_s), qPrintable(out));
 }
 
 QTEST_MAIN(PaymentsTest)
