@@ -30,9 +30,9 @@ enum class ConfigKey {
 // A default is a text, or the name of a file in the program folder.
 enum class DefaultIs { Text, FileInProgramFolder };
 
-// The documented keys are written back with their default when they are empty or missing
-// (see ReadIni); a key added later is only read, so that a Config.ini without it stays byte
-// for byte as it was.
+// What reading an empty or missing key does: 数据库路径, 商店名称 and 附言 are written back with
+// their default (see ReadIni); every other key is only read, so that a Config.ini without it
+// stays byte for byte as it was.
 enum class WhenEmpty { WriteDefault, LeaveFile };
 
 // Where a setting stands and what it is when the file does not give it.

@@ -108,7 +108,7 @@ std::vector<SetState> openAddedTables(const QSqlDatabase& db, bool writable, con
         for (size_t i : added)
             states[i] = SetState::Added;
     } catch (const Failure&) {
-        // A database that cannot be written opens as it did, only without the sets it lacks.
+        // A database that cannot be written opens all the same, without the sets it lacks.
     }
     return states;
 }

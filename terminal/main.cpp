@@ -6,6 +6,7 @@
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
+#include "printing/lineprinter.h"
 #include "settings/configkeys.h"
 #include "settings/settingscommand.h"
 #include "store/store.h"

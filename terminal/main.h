@@ -7,13 +7,13 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 class PendingList;
 class ServerUnreachable;
 class StatusLine;
@@ -96,7 +96,10 @@ private:
     // The shop extensions' tenders, discount and 抹零 are on: switched on, and the database
     // can keep them.
     bool paymentsOn() const;
-    QTreeWidgetItem* selectedRow() const;
+    bool heldSalesOrSaySo();
+    // The list's selected row and what it shows (counter.cpp).
+    struct SelectedLine;
+    std::optional<SelectedLine> selectedLineOrBeep();
     void selectLine(PendingLineId line, int orRow);
 
     void about();

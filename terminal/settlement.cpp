@@ -7,6 +7,7 @@
 #include "core/numbers.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
+#include "printing/lineprinter.h"
 #include "store/store.h"
 #include "terminal/pendingsale.h"
 #include "terminal/recordedsettlement.h"

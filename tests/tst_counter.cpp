@@ -92,7 +92,7 @@ void CounterTest::withoutTheKeyTheTillIsThePlainOne() {
     QFETCH(QString, configLine);
     TestShop shop;
     openShop(shop, false);
-    // The documented keys given, so that the till has nothing to write back.
+    // 数据库路径, 商店名称 and 附言 given, so that the till has nothing to write back.
     if (!shop.onServer())
         shop.addConfigLine(QStringLiteral("数据库路径=") + shop.databasePath());
     shop.addConfigLine(QStringLiteral("商店名称=小店"));

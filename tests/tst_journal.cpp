@@ -396,8 +396,8 @@ void JournalTest::databaseThatCannotTakeTheJournalRunsWithoutIt_data() {
     QTest::addColumn<QString>("arrangement");
     QTest::addColumn<QStringList>("messages");
     // SQLite writes nothing to a file whose header asks for a newer writer (byte 18 above 2);
-    // the till fails on it as it always did, when it empties the pending lines.
-    QTest::newRow("a file that cannot be written fails at start-up as it always did")
+    // the till's start-up fails on it when it empties the pending lines.
+    QTest::newRow("a file that cannot be written fails at start-up")
         << QStringLiteral("read-only")
         << QStringList{
                QStringLiteral("数据库错误: 删除待结算商品\nattempt to write a readonly database Unable to fetch row")};

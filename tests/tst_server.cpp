@@ -98,7 +98,7 @@ private:
 
 // Config.ini of a till's program folder naming the database, with more lines after it.
 void writeConfig(const QString& folder, const QString& database, const QString& moreLines = QString()) {
-    // The documented keys given, so that the till writes nothing back.
+    // 数据库路径, 商店名称 and 附言 given, so that the till writes nothing back.
     const QString text = QStringLiteral("[系统设置]\r\n数据库路径=") + database +
                          QStringLiteral("\r\n商店名称=小店\r\n附言=谢谢\r\n") + moreLines;
     writeFile(folder + QStringLiteral("/Config.ini"), gbk(text));

@@ -150,7 +150,7 @@ void WeighedTest::labelsAddLinesOfTheirOwn_data() {
         << QStringList{appleWeighed} << shopFormats + u"\n电子秤编号前缀=123"_s
         << QList<QStringList>{{u" 12300123"_s, u"苹果秤"_s, u"1.235kg"_s, u"10.00"_s, u"12.35"_s}}
         << QStringList{u"12300123|Default|1.235|12.35"_s} << u"12.35"_s;
-    QTest::newRow("an ordinary goods number beside the formats is counted up as ever")
+    QTest::newRow("an ordinary goods number beside the formats is counted up like any scan")
         << QStringList{u"7"_s, u"7"_s} << shopFormats
         << QList<QStringList>{{u" 7"_s, u"可乐"_s, u"2"_s, u"2.50"_s, u"5.00"_s}} << QStringList{} << u"5.00"_s;
 }
