@@ -134,5 +134,9 @@ QStringList dayReportLines(const DayReport& report) {
                             36) +
                      moneyText(article.amount);
     lines << ruler() << takingsLine(report) << ruler();
+    // Last, to be held against the database later: a sale deleted from the day's end shows
+    // as fewer records and another hash.
+    if (report.chain)
+        lines << QStringLiteral("日终校验: %1 条记录 ").arg(report.chain->records) + report.chain->lastHash.left(16);
     return lines;
 }

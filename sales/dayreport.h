@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/sale.h"
+#include "store/store.h"
 
 #include <QList>
 #include <QString>
@@ -39,6 +39,9 @@ struct DayReport {
     std::optional<double> takings;
     // The day lies before the journal began: 业绩 alone knows of it.
     bool beforeJournal = false;
+    // The day's records in the journal's chain, with the hash of the last; none where the
+    // chain holds none of the day.
+    std::optional<ChainDay> chain;
 
     // What the drawer should hold of the day's sales: cash taken minus change given.
     double drawerCash() const { return cash - change; }

@@ -1,6 +1,7 @@
 #include "store/addedtables.h"
 
 #include "core/failure.h"
+#include "store/chainschema.h"
 #include "store/engine.h"
 #include "store/heldsalesschema.h"
 #include "store/journalschema.h"
@@ -69,6 +70,8 @@ const TableSet& tableSet(AddedTables set) {
         return journalTables();
     case AddedTables::HeldSales:
         return heldSalesTables();
+    case AddedTables::Chain:
+        return chainTables();
     case AddedTables::Weighed:
         return weighedTables();
     case AddedTables::Payments:

@@ -30,8 +30,8 @@ struct TableSet {
 };
 
 // The sets in the order they are made: the sales journal, the held sales, the scale labels'
-// lines, the tenders and discounts.
-enum class AddedTables { Journal, HeldSales, Weighed, Payments, Count };
+// lines, the journal's chain, the tenders and discounts.
+enum class AddedTables { Journal, HeldSales, Weighed, Chain, Payments, Count };
 const TableSet& tableSet(AddedTables set);
 
 // Whether a database carries a set.

@@ -118,9 +118,10 @@ template <typename Rows> void putTenders(Rows& tenders, QList<SaleRecord>& sales
             continue;
         SaleRecord& sale = sales[at];
         sale.tendersKept = true;
-        const QString name = tenders.text(1);
-        if (isNamedTender(name))
-            sale.namedTenders.append({name, tenders.number(2, QStringLiteral("金额"))});
+        const TenderAmount row{tenders.text(1), tenders.number(2, QStringLiteral("金额"))};
+        sale.tenderRows.append(row);
+        if (isNamedTender(row.name))
+            sale.namedTenders.append(row);
     }
 }
 
@@ -319,6 +320,8 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
         facts.finish();
         if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
             notBeingPrinted(number);
+        // Before the takings: on a server the chain's lock (the numbering's) comes before the day's.
+        chainRecord(saleChainEntry(number));
         deletePendingLines(operatorName);
         // Last before the commit: from here every other till settling on this day waits.
         addTakingsInTransaction(day, amount.due());
@@ -331,22 +334,32 @@ void Store::dropSale(int number, const QString& remark) {
         sql::Transaction transaction(db(), QStringLiteral("作废销售单"));
         if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
             notBeingPrinted(number);
+        chainRecord(saleChainEntry(number));
         transaction.commit();
     });
 }
 
 void Store::dropUnprintedSales(const SaleRecord& sale, const QString& remark) {
     operation(QStringLiteral("作废销售单"), Rerun::WritesNotBegun, [&] {
-        QSqlQuery drop =
-            sql::prepared(db(), QStringLiteral("UPDATE 销售单 SET 状态 = ?, 说明 = ? WHERE 状态 = ? AND 操作员 = ? "
-                                               "AND 时间 = ? AND 合计 = ?"));
-        drop.bindValue(0, stateText(SaleState::Dropped));
-        drop.bindValue(1, remark);
-        drop.bindValue(2, stateText(SaleState::BeingPrinted));
-        drop.bindValue(3, sale.operatorName);
-        drop.bindValue(4, sale.time.toString(timeFormat));
-        drop.bindValue(5, moneyRounded(sale.goodsTotal));
-        run(drop, QStringLiteral("作废销售单"));
+        sql::Transaction transaction(db(), QStringLiteral("作废销售单"));
+        QSqlQuery found = sql::prepared(
+            db(), QStringLiteral("SELECT 单号 FROM 销售单 WHERE 状态 = ? AND 操作员 = ? AND 时间 = ? AND 合计 = ? "
+                                 "ORDER BY 单号"));
+        found.bindValue(0, stateText(SaleState::BeingPrinted));
+        found.bindValue(1, sale.operatorName);
+        found.bindValue(2, sale.time.toString(timeFormat));
+        found.bindValue(3, moneyRounded(sale.goodsTotal));
+        run(found, QStringLiteral("作废销售单"));
+        QList<int> numbers;
+        while (found.next())
+            numbers.append(found.value(0).toInt());
+        found.finish();
+        // Each dropped one is a finished record of the chain, as any dropped sale.
+        for (const int number : numbers) {
+            if (markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
+                chainRecord(saleChainEntry(number));
+        }
+        transaction.commit();
     });
 }
 
@@ -504,6 +517,8 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
                 if (paymentsOn() && sale.tendersKept)
                     sql::recordTenders(db, sale.number, sale);
             }
+            if (sale.state != SaleState::BeingPrinted)
+                chainRecord(saleChainEntry(sale.number));
             if (sale.state == SaleState::Settled)
                 addTakingsInTransaction(sale.dayKey, sale.amountDue());
         }

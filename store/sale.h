@@ -88,6 +88,8 @@ struct SaleRecord {
     QList<TenderAmount> namedTenders;
     // Every tender above zero is kept on its own in 销售付款 too, as the shop extensions keep them.
     bool tendersKept = false;
+    // Read back from the journal: its rows of 销售付款 as they stand, in the order of 行号.
+    QList<TenderAmount> tenderRows;
     // 优惠 and 抹零, to the cent.
     double discount = 0;
     double roundOff = 0;

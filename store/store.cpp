@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "store/addedtables.h"
+#include "store/chainstatements.h"
 #include "store/connection.h"
 #include "store/engine.h"
 #include "store/journalstatements.h"
@@ -232,6 +233,7 @@ QSqlDatabase Store::db() const {
 void Store::dropStatements() {
     m_statements.reset();
     m_journalStatements.reset();
+    m_chainStatements.reset();
     m_import.reset();
 }
 
@@ -240,6 +242,8 @@ void Store::prepareStatements() {
     dropStatements();
     if (journalOn())
         m_journalStatements = std::make_unique<JournalStatements>(db(), paymentsOn());
+    if (chainOn())
+        m_chainStatements = std::make_unique<ChainStatements>(db());
     m_statements = std::make_unique<Statements>(db(), weighedLinesOn(), paymentsOn());
 }
 
@@ -323,6 +327,8 @@ void Store::openAddedTables(Access access) {
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
     m_weighed = tablesState(states.at(size_t(sql::AddedTables::Weighed)));
     m_payments = tablesState(states.at(size_t(sql::AddedTables::Payments)));
+    // The chain stands only beside the journal it chains.
+    m_chain = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Chain))) : TablesState::Off;
 }
 
 // Once for all the changes of one opening, the tables and the index of the names alike.

@@ -2,6 +2,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "store/store.h"
+#include "support/journalsales.h"
 #include "support/queryrows.h"
 #include "support/testshop.h"
 #include "support/windowcontrols.h"
@@ -78,15 +79,12 @@ QByteArray dumpOfOldTables(TestShop& shop) {
 int leaveSaleBeingPrinted(TestShop& shop, const QString& jobReference) {
     Store store;
     store.open(shop.databasePath());
-    SaleRecord sale;
-    sale.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0));
-    sale.dayKey = QStringLiteral("20260104");
-    sale.operatorName = QStringLiteral("Default");
-    sale.goodsTotal = 5;
-    sale.cash = 5;
-    sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
-    sale.jobReference = jobReference;
-    return store.beginSale(sale);
+    return addJournalSale(store,
+                          {.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0)),
+                           .lines = {{7, QStringLiteral("可乐"), 2, 2.5}},
+                           .cash = 5,
+                           .jobReference = jobReference},
+                          SaleEnd::BeingPrinted);
 }
 
 } // namespace

@@ -659,6 +659,17 @@ void ServerTest::eightTillsSettlingAtOnceLoseNothing() {
     QCOMPARE(shop.rows(QStringLiteral("SELECT count(*), count(DISTINCT 单号), sum(数量) FROM 销售明细")),
              QList<QVariantList>({{all, all, double(all)}}));
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
+    // The journal's chain took the tills' settlements one after another: every sale once, each
+    // following the one committed before it.
+    QCOMPARE(
+        shop.rows(QStringLiteral("SELECT count(*), count(DISTINCT 单号), max(序号) FROM 校验链 WHERE 类别 = '销售单'")),
+        QList<QVariantList>({{all, all, all + 1}}));
+    const CommandResult verified =
+        runCommand(qEnvironmentVariable("CORVANE_BUILD_DIR") + QStringLiteral("/corvane-sales"),
+                   {QStringLiteral("--db"), shop.location(), QStringLiteral("verify")});
+    QVERIFY2(verified.status == 0, verified.all().constData());
+    QVERIFY2(QString::fromUtf8(verified.output).contains(QStringLiteral("检查了 %1 条记录").arg(all + 1)),
+             verified.output.constData());
 }
 
 // The server stops once the receipt has reached the printer, before the sale is settled:
