@@ -55,7 +55,7 @@ bool soldByWeight(const std::optional<Weighing>& weighing) {
     return weighing && weighing->kilograms;
 }
 
-// The day's sales, returns and net side by side, per tender.
+// The day's sales, returns and net side by side: the goods and each tender.
 QStringList tenderColumns(const DayReport& report) {
     const auto row = [](const QString& label, const QStringList& amounts) {
         QString line = padToCells(label, 12);
@@ -66,14 +66,16 @@ QStringList tenderColumns(const DayReport& report) {
     const auto amounts = [](double sold, double returned) {
         return QStringList{moneyText(sold), moneyText(returned), moneyText(sold - returned)};
     };
-    return {QStringLiteral("销售单数: ") + QString::number(report.sales),
-            QStringLiteral("退货单数: ") + QString::number(report.returns),
-            row(QString(), {QStringLiteral("销售"), QStringLiteral("退货"), QStringLiteral("净额")}),
-            row(QStringLiteral("商品合计"), amounts(report.goodsTotal, report.refunds)),
-            row(QStringLiteral("现金"), amounts(report.cash, report.refundCash)),
-            row(QStringLiteral("支票"), amounts(report.cheque, report.refundCheque)),
-            row(QStringLiteral("刷卡"), amounts(report.card, report.refundCard)),
-            row(QStringLiteral("找零"), {moneyText(report.change), QString(), moneyText(report.change)})};
+    QStringList lines{row(QString(), {QStringLiteral("销售"), QStringLiteral("退货"), QStringLiteral("净额")}),
+                      row(QStringLiteral("商品合计"), amounts(report.goodsTotal, report.refunds)),
+                      row(QStringLiteral("现金"), amounts(report.cash, report.refundCash)),
+                      row(QStringLiteral("支票"), amounts(report.cheque, report.refundCheque)),
+                      row(QStringLiteral("刷卡"), amounts(report.card, report.refundCard))};
+    // Refunds go back to cash, cheque and card alone.
+    for (const TenderAmount& tender : report.namedTenders)
+        lines << row(tender.name, amounts(tender.amount, 0));
+    lines << row(QStringLiteral("找零"), {moneyText(report.change), QString(), moneyText(report.change)});
+    return lines;
 }
 
 QString takingsLine(const DayReport& report) {
@@ -113,10 +115,21 @@ DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, const
             articles.add(line.goodsNumber, line.name, soldByWeight(line.weighing), line.quantity, line.subtotal());
         ++report.sales;
         report.goodsTotal += sale.goodsTotal;
+        report.discount += sale.discount;
+        report.roundOff += sale.roundOff;
+        report.amountDue += sale.amountDue();
         report.cash += sale.cash;
         report.cheque += sale.cheque;
         report.card += sale.card;
         report.change += sale.change;
+        for (const TenderAmount& tender : sale.namedTenders) {
+            auto same = std::find_if(report.namedTenders.begin(), report.namedTenders.end(),
+                                     [&](const TenderAmount& total) { return total.name == tender.name; });
+            if (same == report.namedTenders.end())
+                report.namedTenders.append(tender);
+            else
+                same->amount += tender.amount;
+        }
     }
     for (const ReturnRecord& record : returns) {
         if (record.dayKey != dayKey)
@@ -144,13 +157,27 @@ QStringList dayReportLines(const DayReport& report) {
               << QStringLiteral("业绩: ") + yuan(report.takings.value_or(0)) << ruler();
         return lines;
     }
+    lines << QStringLiteral("销售单数: ") + QString::number(report.sales);
+    if (report.returns > 0)
+        lines << QStringLiteral("退货单数: ") + QString::number(report.returns);
     if (report.returns == 0)
-        lines << QStringLiteral("销售单数: ") + QString::number(report.sales)
-              << QStringLiteral("商品合计: ") + yuan(report.goodsTotal) << QStringLiteral("现金: ") + yuan(report.cash)
-              << QStringLiteral("支票: ") + yuan(report.cheque) << QStringLiteral("刷卡: ") + yuan(report.card)
-              << QStringLiteral("找零: ") + yuan(report.change);
-    else
+        lines << QStringLiteral("商品合计: ") + yuan(report.goodsTotal);
+    // A day with discounts or round-offs says what they took off and what was due.
+    if (report.discount > 0)
+        lines << QStringLiteral("优惠: ") + yuan(-report.discount);
+    if (report.roundOff > 0)
+        lines << QStringLiteral("抹零: ") + yuan(-report.roundOff);
+    if (report.discount > 0 || report.roundOff > 0)
+        lines << QStringLiteral("应收合计: ") + yuan(report.amountDue);
+    if (report.returns == 0) {
+        lines << QStringLiteral("现金: ") + yuan(report.cash) << QStringLiteral("支票: ") + yuan(report.cheque)
+              << QStringLiteral("刷卡: ") + yuan(report.card);
+        for (const TenderAmount& tender : report.namedTenders)
+            lines << tender.name + QStringLiteral(": ") + yuan(tender.amount);
+        lines << QStringLiteral("找零: ") + yuan(report.change);
+    } else {
         lines << tenderColumns(report);
+    }
     lines << QStringLiteral("钱箱应有现金: ") + yuan(report.drawerCash());
     if (report.dropped > 0)
         lines << QStringLiteral("作废单数: ") + QString::number(report.dropped);

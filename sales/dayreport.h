@@ -26,9 +26,15 @@ struct DayReport {
     int sales = 0;
     int dropped = 0;
     double goodsTotal = 0;
+    // The discounts and round-offs of the day's sales, and what was due after them.
+    double discount = 0;
+    double roundOff = 0;
+    double amountDue = 0;
     double cash = 0;
     double cheque = 0;
     double card = 0;
+    // The named tenders' totals, in the order first used.
+    QList<TenderAmount> namedTenders;
     double change = 0;
     // The day's settled returns: their number, the refunds and what went back to each tender.
     int returns = 0;
@@ -46,8 +52,8 @@ struct DayReport {
     // chain holds none of the day.
     std::optional<ChainDay> chain;
 
-    // The day's takings as 业绩 should hold them: the goods sold less the refunds.
-    double net() const { return goodsTotal - refunds; }
+    // The day's takings as 业绩 should hold them: what the sales were due less the refunds.
+    double net() const { return amountDue - refunds; }
     // What the drawer should hold of the day: cash taken, less change given and cash refunded.
     double drawerCash() const { return cash - change - refundCash; }
     // The day's 业绩 row and the journal agree to the cent.

@@ -112,9 +112,20 @@ ChainEntry entryOf(const SaleRecord& sale) {
             content.money(line.weighing->amount);
         }
     }
-    return {
-        saleKind,       sale.number, sale.dayKey, sale.timeText, sale.state == SaleState::Settled ? sale.goodsTotal : 0,
-        content.bytes()};
+    // The discount and the round-off, and the tenders kept one by one, of a sale that has them.
+    if (sale.discount != 0 || sale.roundOff != 0)
+        content.line(QStringLiteral("优惠")).money(sale.discount).money(sale.roundOff);
+    for (qsizetype i = 0; i < sale.tenderRows.size(); ++i)
+        content.line(QStringLiteral("付款"))
+            .whole(i + 1)
+            .text(sale.tenderRows.at(i).name)
+            .money(sale.tenderRows.at(i).amount);
+    return {saleKind,
+            sale.number,
+            sale.dayKey,
+            sale.timeText,
+            sale.state == SaleState::Settled ? sale.amountDue() : 0,
+            content.bytes()};
 }
 
 ChainEntry entryOf(const ReturnRecord& record) {

@@ -24,7 +24,8 @@
 // A sale: "销售单" 单号, 时间 (as stored, "yyyy-MM-dd hh:mm:ss"), 日期, 操作员, 状态, 合计, 现金,
 // 支票, 刷卡, 找零, 店名, 附言, 打印作业, 说明; then each line in the order of 行号: "明细" 行号,
 // 商品编号, 商品名, 数量, 单价, and after a scale label's line "称重" 行号, 重量 (empty for a
-// label without weight), 金额.
+// label without weight), 金额; then, for a sale with a discount or a round-off, "优惠" 优惠,
+// 抹零; then each of its rows of 销售付款 in the order of 行号: "付款" 行号, 方式, 金额.
 //
 // A return: "退货单" 退货号, 原单号, 时间, 日期, 操作员, 状态, 合计, 现金, 支票, 刷卡, 打印作业,
 // 说明; then each line in the order of 行号: "明细" 行号, 原行号, 商品编号, 商品名, 数量, 单价, 金额.
@@ -47,8 +48,9 @@ struct ChainEntry {
     QString dayKey;
     // The record's time as stored, to name it by.
     QString timeText;
-    // What the record added to the takings of its day: a settled sale's goods total, a settled
-    // return's refund taken off, 0 for a dropped one.
+    // What the record added to the takings of its day: a settled sale's amount due (its goods
+    // total less its discount and round-off), a settled return's refund taken off, 0 for a
+    // dropped one.
     double takings = 0;
     QByteArray content;
 };

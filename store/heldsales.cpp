@@ -1,5 +1,6 @@
 // Held sales: 挂单 holds one row per sale put aside, 挂单明细 its pending lines in their order.
 #include "store/heldsalesschema.h"
+#include "store/paymentsschema.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
 #include "store/weighedlines.h"
@@ -67,6 +68,8 @@ std::optional<int> Store::holdPendingSale(const QString& operatorName, const QDa
         run(lines, QStringLiteral("挂单"));
         if (weighedLinesOn())
             sql::holdWeighedLines(db, operatorName, number);
+        if (paymentsOn())
+            sql::holdDiscount(db, operatorName, number);
         deletePendingLines(operatorName);
         transaction.commit();
         result = number;
@@ -127,6 +130,8 @@ bool Store::recallHeldSale(int number, const QString& operatorName) {
         run(done, QStringLiteral("取单"));
         if (weighedLinesOn())
             sql::recallWeighedLines(db, number, operatorName);
+        if (paymentsOn())
+            sql::recallDiscount(db, number, operatorName);
         transaction.commit();
         result = true;
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/amountdue.h"
 #include "store/chainform.h"
 #include "store/sale.h"
 #include "store/salereturn.h"
@@ -168,7 +169,7 @@ public:
 
     // The pending sale: the lines of 临时 of one operator, in the table's order (that of
     // their row identities), then the operator's scale labels' lines of 称重临时 in theirs.
-    // The count and the deletion take both.
+    // The count and the deletion take both; the deletion takes the sale's discount too.
     QList<PendingLine> pendingLines(const QString& operatorName);
     int pendingLineCount(const QString& operatorName);
     void deletePendingLines(const QString& operatorName);
@@ -185,6 +186,13 @@ public:
     // own, with its weight (kilograms, to the gram) when it has one and its amount.
     bool weighedLinesOn() const { return m_weighed != TablesState::Off; }
     void insertWeighedLine(double goodsNumber, const QString& operatorName, const Weighing& weighing);
+
+    // The tenders and discounts (payments.cpp): 销售付款 beside the journal, the pending
+    // sale's discount 临时优惠 beside 临时, one per operator, and a held sale's 挂单优惠.
+    bool paymentsOn() const { return m_payments != TablesState::Off; }
+    std::optional<Discount> pendingDiscount(const QString& operatorName);
+    // One transaction: the operator's discount replaced, or taken away (none).
+    void setPendingDiscount(const QString& operatorName, const std::optional<Discount>& discount);
 
     // The goods catalogue. A number names the first article stored with it.
     std::optional<Article> findArticle(double goodsNumber);
@@ -384,6 +392,7 @@ private:
     JournalState m_journal = JournalState::Off;
     TablesState m_heldSales = TablesState::Off;
     TablesState m_weighed = TablesState::Off;
+    TablesState m_payments = TablesState::Off;
     TablesState m_chain = TablesState::Off;
     TablesState m_returns = TablesState::Off;
     bool m_nameIndex = false;

@@ -95,6 +95,9 @@ void Main::runCounterCommand(CounterCommand command) {
     case CounterCommand::Return:
         returnGoods();
         break;
+    case CounterCommand::Discount:
+        setDiscount();
+        break;
     }
 }
 
@@ -103,8 +106,8 @@ void Main::runCounterCommand(CounterCommand command) {
 void Main::selectLine(PendingLineId line, int orRow) {
     const int row = m_pendingList->rowOf(line);
     QTreeWidgetItem* found = row >= 0 ? bg->topLevelItem(row) : nullptr;
-    if (!found && bg->topLevelItemCount() > 0)
-        found = bg->topLevelItem(std::min(orRow, bg->topLevelItemCount() - 1));
+    if (!found && m_pendingList->lineRows() > 0)
+        found = bg->topLevelItem(std::min(orRow, m_pendingList->lineRows() - 1));
     if (found) {
         bg->setCurrentItem(found);
         bg->scrollToItem(found);
@@ -120,9 +123,10 @@ struct Main::SelectedLine {
 
 // The list's selected row and the pending line it shows; none, after a beep, when no row is
 // selected.
+// Only a row of a pending line: the rows of the discount and 抹零 below them are none.
 std::optional<Main::SelectedLine> Main::selectedLineOrBeep() {
     const QList<QTreeWidgetItem*> selected = bg->selectedItems();
-    if (selected.isEmpty()) {
+    if (selected.isEmpty() || bg->indexOfTopLevelItem(selected.first()) >= m_pendingList->lineRows()) {
         m_platform.dialogs.beep();
         return std::nullopt;
     }
@@ -156,6 +160,7 @@ void Main::setSelectedQuantity() {
     else
         conn.setPendingQuantity(selected->line.row, *quantity);
     ReList();
+    dropDiscountOfAnEmptySale();
     selectLine(selected->line, selected->row);
 }
 
@@ -168,6 +173,7 @@ void Main::removeSelectedLine() {
         return;
     conn.deletePendingLine(selected->line);
     ReList();
+    dropDiscountOfAnEmptySale();
     selectLine(selected->line, selected->row);
 }
 
@@ -229,11 +235,17 @@ void Main::recallSale() {
 // cashier can recall it, with the total they come to now.
 void Main::holdLeftPendingSale() {
     const QList<PendingLine> lines = conn.pendingLines(Manager);
-    if (lines.isEmpty())
+    if (lines.isEmpty()) {
+        // Nor is a discount left without its lines the next customer's.
+        if (paymentsOn())
+            conn.setPendingDiscount(Manager, std::nullopt);
         return;
+    }
     double total = 0;
     for (const PendingLine& line : lines)
         total += pendingRow(line).subtotal();
+    if (paymentsOn())
+        total = amountDue(total, conn.pendingDiscount(Manager), m_extensions.roundOff).due();
     // Kept as the list would have shown it.
     conn.holdPendingSale(Manager, toTheSecond(m_platform.clock.now()), leadingNumber(moneyText(total)),
                          interruptedRemark());

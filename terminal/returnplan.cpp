@@ -2,6 +2,8 @@
 
 #include "core/money.h"
 
+#include <algorithm>
+
 QList<PaidTender> paidTenders(const SaleReturns& sale) {
     return {{QStringLiteral("现金"), sale.sale.cash, sale.soFar.cash, true},
             {QStringLiteral("支票"), sale.sale.cheque, sale.soFar.cheque, false},
@@ -26,7 +28,10 @@ ReturnRecord plannedReturn(const SaleReturns& sale, const QList<double>& quantit
             {int(i + 1), line.goodsNumber, line.name, quantity, line.price, roundedToCent(amount), line.weighing});
         refund += amount;
     }
-    record.total = roundedToCent(refund);
+    // A sale given a discount or 抹零 was due less than its lines: its refunds never come to more.
+    const double refundedBefore = sale.soFar.cash + sale.soFar.cheque + sale.soFar.card;
+    record.total =
+        std::min(roundedToCent(refund), std::max(0.0, roundedToCent(sale.sale.amountDue() - refundedBefore)));
     const QList<double> split = splitRefund(record.total, paidTenders(sale));
     record.cash = split.at(0);
     record.cheque = split.at(1);

@@ -16,6 +16,7 @@ double returnedAmount(const SaleLine& line, double quantity);
 // The return of these quantities, one for each line of the sale (0 leaves the line): a line
 // for each quantity above 0 at the unit price the sale's receipt printed, with its
 // returnedAmount rounded to the cent; the refund the unrounded amounts come to, rounded to the
-// cent, split back by the sale's tenders. Its number, time, day and operator
+// cent, but never more than the sale was due less what its returns gave back before, split back
+// by the sale's tenders. Its number, time, day and operator
 // are the caller's.
 ReturnRecord plannedReturn(const SaleReturns& sale, const QList<double>& quantities);

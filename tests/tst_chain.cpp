@@ -170,6 +170,22 @@ QByteArray auditedContent(TestShop& shop, const QString& kind, qint64 number) {
             content += '\n';
         }
     }
+    const QVariantList takenOff =
+        shop.rows(QStringLiteral("SELECT 优惠, 抹零 FROM 销售单 WHERE 单号 = ?"), {number}).value(0);
+    if (takenOff.at(0).toDouble() != 0 || takenOff.at(1).toDouble() != 0) {
+        content += "优惠";
+        money(takenOff.at(0));
+        money(takenOff.at(1));
+        content += '\n';
+    }
+    const QList<QVariantList> tenders =
+        shop.rows(QStringLiteral("SELECT 方式, 金额 FROM 销售付款 WHERE 单号 = ? ORDER BY 行号"), {number});
+    for (qsizetype i = 0; i < tenders.size(); ++i) {
+        content += "付款\t" + QByteArray::number(i + 1);
+        text(tenders.at(i).at(0));
+        money(tenders.at(i).at(1));
+        content += '\n';
+    }
     return content;
 }
 
@@ -227,6 +243,8 @@ private slots:
     void aSpanOfDaysChecksItsOwnRecords_data();
     void aSpanOfDaysChecksItsOwnRecords();
     void theTillsSalesStayChainedOverRestartsAndStartUpDecisions();
+    void aSalesTendersAndDiscountAreChained_data();
+    void aSalesTendersAndDiscountAreChained();
     void anOlderDatabaseStartsItsChainAtItsFirstNewRecord();
     void aDatabaseWithoutTheChainIsRefused();
 };
@@ -299,6 +317,56 @@ void ChainTest::aReturnIsARecordOfTheChain() {
         run.lines.contains(QStringLiteral("校验不符: 第 7 条记录 (退货单 1, 2026-01-06 09:30:00): 内容与校验值不符 "
                                           "(记录或校验值被改动过)")),
         qPrintable(lines(run)));
+}
+
+void ChainTest::aSalesTendersAndDiscountAreChained_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("reported");
+    const auto changed = QStringLiteral(
+        "校验不符: 第 7 条记录 (销售单 6, 2026-01-06 09:00:00): 内容与校验值不符 (记录或校验值被改动过)");
+    QTest::newRow("untouched, the sale checks") << QStringList() << intact;
+    QTest::newRow("a named tender's amount changed is caught at its sale")
+        << QStringList{QStringLiteral("UPDATE 销售付款 SET 金额 = 1 WHERE 单号 = 6 AND 行号 = 2")} << changed;
+    QTest::newRow("cash's row of the tenders changed is caught at its sale")
+        << QStringList{QStringLiteral("UPDATE 销售付款 SET 方式 = '微信' WHERE 单号 = 6 AND 行号 = 1")} << changed;
+    QTest::newRow("a tender deleted is caught at its sale")
+        << QStringList{QStringLiteral("DELETE FROM 销售付款 WHERE 单号 = 6 AND 行号 = 2")} << changed;
+    QTest::newRow("the discount raised is caught at its sale")
+        << QStringList{QStringLiteral("UPDATE 销售单 SET 优惠 = 5 WHERE 单号 = 6")} << changed;
+    QTest::newRow("the round-off taken away is caught at its sale")
+        << QStringList{QStringLiteral("UPDATE 销售单 SET 抹零 = 0 WHERE 单号 = 6")} << changed;
+}
+
+// A sale of the shop extensions chains its discount, its round-off and its tenders; 业绩 holds
+// its amount due.
+void ChainTest::aSalesTendersAndDiscountAreChained() {
+    QFETCH(QStringList, statements);
+    QFETCH(QString, reported);
+    TestShop shop;
+    fillJournal(shop);
+    {
+        Store store;
+        store.open(shop.databasePath());
+        addJournalSale(store, {.time = QDateTime(QDate(2026, 1, 6), QTime(9, 0, 0)),
+                               .lines = {{7, QStringLiteral("可乐"), 5, 2.5}},
+                               .cash = 5,
+                               .namedTenders = {{QStringLiteral("微信"), 6.2}},
+                               .discount = 1.25,
+                               .roundOff = 0.05,
+                               .tendersKept = true});
+    }
+    auditTheChain(shop, 7);
+    QCOMPARE(auditedContent(shop, QStringLiteral("销售单"), 6),
+             QByteArray("销售单\t6\t2026-01-06 09:00:00\t20260106\tDefault\t已结算\t12.50\t5.00\t0.00\t0.00\t0.00\t"
+                        "\t\trecorded/1\t\n明细\t1\t7\t可乐\t5\t2.5\n优惠\t1.25\t0.05\n付款\t1\t现金\t5.00\n"
+                        "付款\t2\t微信\t6.20\n"));
+    for (const QString& statement : statements)
+        shop.exec(statement);
+    const Run run = salesTool(shop, {QStringLiteral("verify")});
+    QCOMPARE(run.status, statements.isEmpty() ? 0 : 1);
+    QVERIFY2(run.lines.contains(reported), qPrintable(lines(run)));
+    if (statements.isEmpty())
+        QVERIFY2(run.lines.contains(QStringLiteral("业绩: 2 天与校验链中的记录相符")), qPrintable(lines(run)));
 }
 
 void ChainTest::tamperingBehindTheTillsBackIsReportedAtItsRecord_data() {

@@ -131,6 +131,7 @@ private slots:
     void theWindowShowsTheSaleAndWhatIsLeftToReturn();
     void theRefundReceiptLineByLine();
     void aScaleLabelsLineComesBackWhole();
+    void aDiscountedSaleRefundsNoMoreThanItWasDue();
     void aCashRefundOpensTheDrawer_data();
     void aCashRefundOpensTheDrawer();
     void aPrinterFailureVoidsTheReturn();
@@ -435,6 +436,32 @@ void ReturnsTest::aScaleLabelsLineComesBackWhole() {
     QVERIFY(record);
     QCOMPARE(record->lines.at(0).weighing, std::optional<Weighing>(Weighing{1.235, 15.44}));
     QCOMPARE(record->lines.at(1).weighing, std::optional<Weighing>(Weighing{std::nullopt, 12.34}));
+}
+
+// Sold for 9.00 less a discount of 2.00: the lines give back at their printed prices until the
+// refunds reach the 7.00 that was due, and no further.
+void ReturnsTest::aDiscountedSaleRefundsNoMoreThanItWasDue() {
+    TestShop shop;
+    openShop(shop);
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    Main& main = program.main();
+    const TerminalControls ui(main);
+    for (const QString& scan : {QStringLiteral("2*7"), QStringLiteral("12")}) {
+        ui.Text1->setText(scan);
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
+    }
+    shop.dialogs.textAnswers = {QStringLiteral("2")};
+    control<QAction>(main, "优惠")->trigger();
+    sell(shop, main, {}, {QStringLiteral("7")});
+    QCOMPARE(takingsOf(shop, QStringLiteral("20260105")), 7.0);
+    for (const QString& step : {QStringLiteral("2:1"), QStringLiteral("全部")}) {
+        WindowSeen seen;
+        answerReturnWindow(&seen, QStringLiteral("1"), {step});
+        returnCommand(main)->trigger();
+    }
+    QCOMPARE(returnRecords(shop), Rows({{1, 1, 4.0, 4.0, 0.0, 0.0, settled}, {2, 1, 3.0, 3.0, 0.0, 0.0, settled}}));
+    QCOMPARE(takingsOf(shop, QStringLiteral("20260105")), 0.0);
 }
 
 void ReturnsTest::aCashRefundOpensTheDrawer_data() {
