@@ -23,7 +23,7 @@ QString operatorOf(const QString& folder) {
 } // namespace
 
 Program::Program(Platform& platform, const QString& folder)
-    : m_platform(platform), m_folder(folder), m_operatorName(operatorOf(folder)),
+    : m_platform(platform), m_folder(folder), m_log(ProgramLog::pathIn(folder)), m_operatorName(operatorOf(folder)),
       m_store([&platform](const QString& databaseFile) {
           backupBeforeSchemaChange(databaseFile, platform.clock.now().date());
       }),

@@ -3,6 +3,7 @@
 #include "backup/backupscheduler.h"
 #include "backup/tilllock.h"
 #include "catalogue/cataloguecommands.h"
+#include "core/programlog.h"
 #include "store/store.h"
 #include "terminal/main.h"
 
@@ -38,6 +39,8 @@ private:
 
     Platform& m_platform;
     const QString m_folder;
+    // The program's log, corvane.log beside it, from first to last.
+    ProgramLog m_log;
     // The till's operator, 操作员 of Config.ini ("Default" when it gives none).
     const QString m_operatorName;
     // Outlives the connections to the database: see backup/tilllock.cpp.

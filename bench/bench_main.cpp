@@ -57,6 +57,7 @@ void registerCases(const Options& options) {
             registerSettle(articles, lines);
         registerSearch(articles);
     }
+    registerCounter(sizes.back(), 500);
     registerStartUp(sizes.front());
 #ifdef CORVANE_BENCH_ENDTOEND
     registerEndToEnd(sizes.back());

@@ -4,6 +4,8 @@
 
 // The benchmark cases, registered by bench_main.cpp for the sizes asked for.
 void registerScan(qint64 articles, int lines);
+// With the shop extensions: an N* scan beside a plain one, 挂单 and 取单 of a sale.
+void registerCounter(qint64 articles, int lines);
 void registerSettle(qint64 articles, int lines);
 void registerSearch(qint64 articles);
 void registerStartUp(qint64 articles);

@@ -16,3 +16,11 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// The database server could not be reached, or did not answer within its bound. Nothing of
+// the operation is known to have been written unless the caller knows otherwise; the store
+// reconnects at its next operation, so that the program can go on once the server is back.
+class ServerUnreachable : public Failure {
+public:
+    using Failure::Failure;
+};

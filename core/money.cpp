@@ -68,3 +68,9 @@ double roundedToCent(double amount) {
         return amount;
     return moneyText(amount).toDouble();
 }
+
+double moneyRounded(double amount) {
+    if (!std::isfinite(amount))
+        return amount;
+    return moneyText(amount).toDouble();
+}

@@ -16,6 +16,10 @@ bool runHandler(Platform& platform, const std::function<void()>& handler) {
     try {
         handler();
         return true;
+    } catch (const ServerUnreachable& unreachable) {
+        // The store reconnects at its next operation: the program goes on, to work again once
+        // the server is back.
+        platform.dialogs.showMessage(unreachable.message(), QStringLiteral("提示"), Dialogs::Icon::Critical);
     } catch (const Failure& failure) {
         reportAndEnd(platform, failure.message());
     } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #include "platform/widgets.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -97,9 +98,31 @@ void centreOnScreen(QWidget* window) {
     window->move(frame.topLeft());
 }
 
+namespace {
+
+const char* const frameProperty = "corvaneAccessibleFrame";
+
+// A plain widget made a top-level window is a "client" area to assistive technology, which
+// a screen reader announces as a filler, not as a window: marked ones are frames, named by
+// their titles as a main window is.
+QAccessibleInterface* accessibleFrame(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr || !widget->isWindow() || !widget->property(frameProperty).toBool())
+        return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
+} // namespace
+
 void makeFixedDialogWindow(QWidget* window, QSize clientSize) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleFrame);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint);
+    window->setProperty(frameProperty, true);
     window->setFixedSize(clientSize);
 }
 

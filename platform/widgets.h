@@ -29,7 +29,8 @@ void runAfterFirstPaint(QWidget* window, QObject* context, std::function<void()>
 // Puts a top-level window in the centre of the screen it is on.
 void centreOnScreen(QWidget* window);
 
-// A fixed-size top-level window with a close box and no minimise or maximise button.
+// A fixed-size top-level window with a close box and no minimise or maximise button, which
+// assistive technology sees as a window (a frame) named by its title.
 void makeFixedDialogWindow(QWidget* window, QSize clientSize);
 
 // A list in report view whose columns are addressed by key; each column's key is its caption.

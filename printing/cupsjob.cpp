@@ -65,22 +65,33 @@ Destination findDestination(http_t* http, const QString& queue) {
     return dest;
 }
 
-// job-state of a job of the queue, 0 when the scheduler does not tell.
-int jobState(http_t* http, const QByteArray& queue, int jobId) {
+// What the scheduler tells of a job of the queue: its job-state, 0 when it does not tell, and
+// how many documents it holds, -1 when it does not tell.
+struct JobStatus {
+    int state = 0;
+    int documents = -1;
+};
+
+JobStatus jobStatus(http_t* http, const QByteArray& queue, int jobId) {
     char uri[HTTP_MAX_URI];
     if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
                          queue.constData()) != HTTP_URI_STATUS_OK)
-        return 0;
+        return {};
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    const char* const wanted[] = {"job-state", "number-of-documents"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
     const IppMessage response(cupsDoRequest(http, request, "/"));
     if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-        return 0;
-    ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
-    return state ? ippGetInteger(state, 0) : 0;
+        return {};
+    JobStatus status;
+    if (ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM))
+        status.state = ippGetInteger(state, 0);
+    if (ipp_attribute_t* documents = ippFindAttribute(response.get(), "number-of-documents", IPP_TAG_INTEGER))
+        status.documents = ippGetInteger(documents, 0);
+    return status;
 }
 
 // The reason a job in this state will not come out, empty when it is on its way.
@@ -101,8 +112,26 @@ QString jobStateFailure(int state) {
     }
 }
 
-bool wasNotLost(int state) {
-    return state >= IPP_JSTATE_PENDING && state != IPP_JSTATE_CANCELED && state != IPP_JSTATE_ABORTED;
+// A job has reached the printer once the scheduler prints it or has printed it, or holds its
+// document to print later. A job whose document never came (the till was ended between
+// creating the job and sending it) would wait for it for ever: it is cancelled, so that it
+// cannot come out empty-handed later, and did not reach the printer.
+JobFate fateOf(http_t* http, const QByteArray& queue, int jobId) {
+    const JobStatus status = jobStatus(http, queue, jobId);
+    switch (status.state) {
+    case IPP_JSTATE_PROCESSING:
+    case IPP_JSTATE_COMPLETED:
+        return JobFate::Reached;
+    case IPP_JSTATE_PENDING:
+    case IPP_JSTATE_HELD:
+    case IPP_JSTATE_STOPPED:
+        if (status.documents != 0)
+            return JobFate::Reached;
+        cupsCancelJob2(http, queue.constData(), jobId, 0);
+        return JobFate::Lost;
+    default:
+        return JobFate::Lost;
+    }
 }
 
 // Streams the document into the job; the reason on failure, empty on success.
@@ -147,7 +176,7 @@ CupsJob submitCupsJob(const QString& queue, const QByteArray& document, CupsForm
     }
     QString reason = sendDocument(http.get(), name, jobId, document, format);
     if (reason.isEmpty())
-        reason = jobStateFailure(jobState(http.get(), name, jobId));
+        reason = jobStateFailure(jobStatus(http.get(), name, jobId).state);
     if (!reason.isEmpty()) {
         // A job left behind would come out later, after the sale had been rung up again.
         cupsCancelJob2(http.get(), name.constData(), jobId, 0);
@@ -173,7 +202,7 @@ JobFate cupsJobFate(const QString& queue, int jobId) {
     const Connection http = openConnection();
     if (!http)
         return JobFate::Unknown;
-    return wasNotLost(jobState(http.get(), queue.toUtf8(), jobId)) ? JobFate::Reached : JobFate::Lost;
+    return fateOf(http.get(), queue.toUtf8(), jobId);
 }
 
 JobFate cupsNamedJobFate(const QString& jobName) {
@@ -190,7 +219,8 @@ JobFate cupsNamedJobFate(const QString& jobName) {
         if (jobs[i].title != nullptr && title == jobs[i].title && (!newest || jobs[i].id > newest->id))
             newest = &jobs[i];
     }
-    const bool reached = newest != nullptr && wasNotLost(newest->state);
+    const QByteArray queue = newest ? QByteArray(newest->dest) : QByteArray();
+    const int jobId = newest ? newest->id : 0;
     cupsFreeJobs(count, jobs);
-    return reached ? JobFate::Reached : JobFate::Lost;
+    return jobId > 0 ? fateOf(http.get(), queue, jobId) : JobFate::Lost;
 }

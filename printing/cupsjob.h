@@ -33,8 +33,10 @@ CupsJob submitCupsJob(const QString& queue, const QByteArray& document, CupsForm
 QString cupsJobReference(const CupsJob& job);
 std::optional<CupsJob> cupsJobFromReference(const QString& reference);
 
-// Whether the job reached the printer: it exists on the queue and was neither cancelled
-// nor aborted, so it has come out or will. Unknown when the scheduler cannot be asked.
+// Whether the job reached the printer: it is printing or printed, or waits on the queue
+// holding its document, so it has come out or will. A job waiting without its document
+// (the program was ended before it sent it) is cancelled and did not reach the printer.
+// Unknown when the scheduler cannot be asked.
 JobFate cupsJobFate(const QString& queue, int jobId);
 // The same for the newest job of this user submitted under the name, on any queue.
 JobFate cupsNamedJobFate(const QString& jobName);

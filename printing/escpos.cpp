@@ -26,9 +26,22 @@ QByteArray command(std::initializer_list<int> bytes) {
 class TextEncoder {
 public:
     explicit TextEncoder(PrinterEncoding encoding) : m_utf8(encoding == PrinterEncoding::Utf8) {}
-    QByteArray operator()(const QString& text) { return m_utf8 ? text.toUtf8() : QByteArray(m_gb18030.encode(text)); }
+    // ASCII is itself in both encodings: most runs (numbers, prices, rulers) need no encoder.
+    QByteArray operator()(const QString& text) {
+        if (isAscii(text))
+            return text.toLatin1();
+        return m_utf8 ? text.toUtf8() : QByteArray(m_gb18030.encode(text));
+    }
 
 private:
+    static bool isAscii(const QString& text) {
+        for (QChar c : text) {
+            if (c.unicode() >= 0x80)
+                return false;
+        }
+        return true;
+    }
+
     bool m_utf8;
     QStringEncoder m_gb18030{"GB18030"};
 };

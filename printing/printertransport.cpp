@@ -19,6 +19,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -229,18 +234,63 @@ void closeInOrder(int fd, const PrinterTimeouts& timeouts, const QString& printe
     }
 }
 
-int connectTo(const QString& host, quint16 port, int milliseconds, const QString& printer) {
+struct AddressesFree {
+    void operator()(addrinfo* addresses) const { ::freeaddrinfo(addresses); }
+};
+using Addresses = std::unique_ptr<addrinfo, AddressesFree>;
+
+// The addresses of the host. A name is looked up on a thread of its own, so that a resolver
+// that does not answer keeps the till no longer than the connection's time; a lookup given up
+// on ends by itself. Throws Failure.
+Addresses lookUp(const QString& host, quint16 port, int milliseconds, const QString& printer) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    const QByteArray name = host.toUtf8();
+    const QByteArray service = QByteArray::number(port);
     addrinfo* found = nullptr;
-    if (const int error =
-            ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
-        error != 0)
-        fail(QStringLiteral("无法连接打印机"), printer, QString::fromLocal8Bit(::gai_strerror(error)));
+    if (::getaddrinfo(name.constData(), service.constData(), &hints, &found) == 0)
+        return Addresses(found);
+    struct Lookup {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+        int error = 0;
+        addrinfo* found = nullptr;
+    };
+    const auto lookup = std::make_shared<Lookup>();
+    hints.ai_flags = AI_NUMERICSERV;
+    std::thread([lookup, name, service, hints] {
+        addrinfo* result = nullptr;
+        const int error = ::getaddrinfo(name.constData(), service.constData(), &hints, &result);
+        const std::lock_guard lock(lookup->mutex);
+        if (lookup->abandoned) {
+            if (result)
+                ::freeaddrinfo(result);
+            return;
+        }
+        lookup->error = error;
+        lookup->found = result;
+        lookup->finished = true;
+        lookup->done.notify_one();
+    }).detach();
+    std::unique_lock lock(lookup->mutex);
+    if (!lookup->done.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return lookup->finished; })) {
+        lookup->abandoned = true;
+        fail(QStringLiteral("无法连接打印机"), printer, QStringLiteral("超时"));
+    }
+    if (lookup->error != 0)
+        fail(QStringLiteral("无法连接打印机"), printer, QString::fromLocal8Bit(::gai_strerror(lookup->error)));
+    return Addresses(lookup->found);
+}
+
+int connectTo(const QString& host, quint16 port, int milliseconds, const QString& printer) {
+    const Addresses found = lookUp(host, port, milliseconds, printer);
     int error = ETIMEDOUT;
     int connected = -1;
-    for (addrinfo* address = found; address && connected < 0; address = address->ai_next) {
+    for (addrinfo* address = found.get(); address && connected < 0; address = address->ai_next) {
         FileDescriptor fd(::socket(address->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         if (fd.get() < 0) {
             error = errno;
@@ -260,7 +310,6 @@ int connectTo(const QString& host, quint16 port, int milliseconds, const QString
         if (error == 0)
             connected = fd.release();
     }
-    ::freeaddrinfo(found);
     if (connected < 0)
         fail(QStringLiteral("无法连接打印机"), printer, systemError(error));
     return connected;

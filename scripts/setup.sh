@@ -13,7 +13,7 @@ PACKAGES=(
     dpkg-dev file desktop-file-utils adduser xvfb xdotool
     libbenchmark-dev libsqlite3-dev
     xvfb valgrind libx11-dev libxtst-dev libxdamage-dev
-    postgresql postgresql-client libqt6sql6-psql
+    postgresql postgresql-client libqt6sql6-psql libpq-dev
 )
 
 missing=()

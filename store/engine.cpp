@@ -14,8 +14,9 @@ namespace {
 // with no function or tokenizer of ours. Names longer than the positions table are marked
 // "long" and always read (there are none in a shop).
 QString gramsOf(const QString& name) {
-    return QStringLiteral("(SELECT group_concat(hex(substr(lower(%1), 位置, 1)) || ' ' || "
-                          "hex(substr(lower(%1), 位置, 2)), ' ') FROM 商品名位置 WHERE 位置 <= length(%1)) || "
+    // The name is lowered once, not at each position: half the work of an import.
+    return QStringLiteral("(SELECT group_concat(hex(substr(v, 位置, 1)) || ' ' || hex(substr(v, 位置, 2)), ' ') "
+                          "FROM (SELECT lower(%1) AS v), 商品名位置 WHERE 位置 <= length(v)) || "
                           "CASE WHEN length(%1) > 1000 THEN ' long' ELSE '' END")
         .arg(name);
 }
@@ -67,6 +68,8 @@ const Dialect sqlite{
     .fillNameIndex = QStringLiteral("INSERT INTO 商品名索引 (rowid, 字) SELECT rowid, %1 FROM 商品")
                          .arg(gramsOf(QStringLiteral("商品名"))),
     .nameIndexMatchesGrams = true,
+    .connectionCanBeLost = false,
+    .sessionSettings = {},
 };
 
 const Dialect postgres{
@@ -93,6 +96,13 @@ const Dialect postgres{
     .dropNameIndex = {QStringLiteral("DROP INDEX IF EXISTS 商品_商品名")},
     .fillNameIndex = {},
     .nameIndexMatchesGrams = false,
+    .connectionCanBeLost = true,
+    // A session that sits inside a transaction for longer (a till that vanished between two
+    // statements of a settlement) is ended by the server, so that its locks on the day's takings
+    // and the numbering do not outlive it.
+    .sessionSettings = QStringLiteral("SELECT set_config('statement_timeout', ?, false), "
+                                      "set_config('idle_in_transaction_session_timeout', ?, false), "
+                                      "set_config('default_transaction_read_only', ?, false)"),
 };
 
 } // namespace

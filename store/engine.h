@@ -52,6 +52,13 @@ struct Dialect {
     // True where the search must name the index's n-grams of the keywords (MATCH); false where
     // the engine finds the index for a LIKE by itself.
     bool nameIndexMatchesGrams;
+    // True where the connection goes over a socket to a server, which can restart or be cut
+    // off: it is then watched, bounded and opened again (store/connection.cpp).
+    bool connectionCanBeLost;
+    // Run with the statement timeout and the idle-in-transaction timeout bound (milliseconds, as
+    // text) and "on" or "off" for read-only, each time the connection is opened; empty where the
+    // engine has no such settings.
+    QString sessionSettings;
 };
 
 const Dialect& dialect(Engine engine);

@@ -30,8 +30,24 @@ namespace {
 
 const auto addArticleSql = QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)");
 
-bool onServer(const QString& connectionName) {
-    return sql::engineOf(sql::connection(connectionName)) == sql::Engine::Postgres;
+bool onServer(const QSqlDatabase& db) {
+    return sql::engineOf(db) == sql::Engine::Postgres;
+}
+
+} // namespace
+
+namespace {
+
+QByteArray manyArticlesSql(int rows) {
+    return (QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES ") +
+            QStringList(rows, QStringLiteral("(?, ?, ?)")).join(QStringLiteral(", ")))
+        .toUtf8();
+}
+
+void bindArticle(sqlite3_stmt* statement, int first, const Article& article, const QByteArray& name) {
+    sqlite3_bind_double(statement, first, article.number);
+    sqlite3_bind_text(statement, first + 1, name.constData(), int(name.size()), SQLITE_STATIC);
+    sqlite3_bind_double(statement, first + 2, article.price);
 }
 
 } // namespace
@@ -41,6 +57,10 @@ bool onServer(const QString& connectionName) {
 // import's lookup and its commit.
 Store::ImportStatements::ImportStatements(const QSqlDatabase& db)
     : cache(db), transaction(db, QStringLiteral("导入商品")),
+      addMany(sql::engineOf(db) == sql::Engine::Sqlite
+                  ? std::make_unique<SqliteStatement>(sqliteHandle(db), manyArticlesSql(rowsPerAdd).constData(),
+                                                      QStringLiteral("导入商品"))
+                  : nullptr),
       add(sql::engineOf(db) == sql::Engine::Sqlite
               ? std::make_unique<SqliteStatement>(sqliteHandle(db), addArticleSql.toUtf8().constData(),
                                                   QStringLiteral("导入商品"))
@@ -53,57 +73,72 @@ Store::ImportStatements::ImportStatements(const QSqlDatabase& db)
 }
 
 void Store::ImportStatements::dropStatements() {
+    addMany.reset();
     add.reset();
     addOnServer = QSqlQuery();
     replace = QSqlQuery();
 }
 
 qint64 Store::articleCount() {
-    QSqlQuery query(sql::connection(m_connectionName));
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM 商品")))
-        fail(QStringLiteral("统计商品"), query.lastError());
-    query.next();
-    return query.value(0).toLongLong();
+    qint64 result{};
+    operation(QStringLiteral("统计商品"), Rerun::Never, [&] {
+        QSqlQuery query(db());
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM 商品")))
+            fail(QStringLiteral("统计商品"), query.lastError());
+        query.next();
+        result = query.value(0).toLongLong();
+    });
+    return result;
 }
 
 void Store::forEachArticle(const std::function<void(const Article&)>& visit) {
-    if (onServer(m_connectionName))
-        return forEachArticleOnServer(visit);
-    SqliteStatement query(sqliteHandle(sql::connection(m_connectionName)),
-                          "SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
-                          QStringLiteral("读取商品"));
-    qint64 after = std::numeric_limits<qint64>::min();
-    std::vector<Article> chunk;
-    chunk.reserve(readChunk);
-    do {
-        chunk.clear();
-        sqlite3_bind_int64(query.get(), 1, after);
-        sqlite3_bind_int(query.get(), 2, readChunk);
-        while (query.step()) {
-            after = sqlite3_column_int64(query.get(), 0);
-            chunk.push_back(
-                {query.number(1, QStringLiteral("商品编号")), query.text(2), query.number(3, QStringLiteral("单价"))});
-        }
-        // The read ends before the visitor runs: a slow visitor never holds the till up.
-        query.reset();
-        for (const Article& article : chunk)
-            visit(article);
-    } while (chunk.size() == size_t(readChunk));
+    operation(QStringLiteral("读取商品"), Rerun::Never, [&] {
+        if (onServer(db()))
+            return forEachArticleOnServer(visit);
+        SqliteStatement query(sqliteHandle(db()),
+                              "SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
+                              QStringLiteral("读取商品"));
+        qint64 after = std::numeric_limits<qint64>::min();
+        std::vector<Article> chunk;
+        chunk.reserve(readChunk);
+        do {
+            chunk.clear();
+            sqlite3_bind_int64(query.get(), 1, after);
+            sqlite3_bind_int(query.get(), 2, readChunk);
+            while (query.step()) {
+                after = sqlite3_column_int64(query.get(), 0);
+                chunk.push_back({query.number(1, QStringLiteral("商品编号")), query.text(2),
+                                 query.number(3, QStringLiteral("单价"))});
+            }
+            // The read ends before the visitor runs: a slow visitor never holds the till up.
+            query.reset();
+            for (const Article& article : chunk)
+                visit(article);
+        } while (chunk.size() == size_t(readChunk));
+    });
 }
 
 std::vector<double> Store::existingGoodsNumbers(const std::vector<double>& sortedNumbers) {
-    if (sortedNumbers.empty())
-        return {};
-    // Reading the whole catalogue's numbers is cheaper than one lookup each when the
-    // catalogue is not larger than the list.
-    if (articleCount() <= qint64(sortedNumbers.size()))
-        return numbersAmongAll(sortedNumbers);
-    return numbersLookedUp(sortedNumbers);
+    std::vector<double> result{};
+    operation(QStringLiteral("查找商品"), Rerun::Never, [&] {
+        if (sortedNumbers.empty()) {
+            result = {};
+            return;
+        }
+        // Reading the whole catalogue's numbers is cheaper than one lookup each when the
+        // catalogue is not larger than the list.
+        if (articleCount() <= qint64(sortedNumbers.size())) {
+            result = numbersAmongAll(sortedNumbers);
+            return;
+        }
+        result = numbersLookedUp(sortedNumbers);
+    });
+    return result;
 }
 
 std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumbers) {
     std::vector<double> all;
-    if (onServer(m_connectionName))
+    if (onServer(db()))
         forEachArticleOnServer([&](const Article& article) { all.push_back(article.number); });
     else
         all = allGoodsNumbers();
@@ -116,8 +151,7 @@ std::vector<double> Store::numbersAmongAll(const std::vector<double>& sortedNumb
 }
 
 std::vector<double> Store::allGoodsNumbers() {
-    SqliteStatement query(sqliteHandle(sql::connection(m_connectionName)),
-                          "SELECT rowid, 商品编号 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
+    SqliteStatement query(sqliteHandle(db()), "SELECT rowid, 商品编号 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?",
                           QStringLiteral("读取商品编号"));
     std::vector<double> all;
     qint64 after = std::numeric_limits<qint64>::min();
@@ -139,8 +173,7 @@ std::vector<double> Store::allGoodsNumbers() {
 // The same chunks as on SQLite, through Qt.
 void Store::forEachArticleOnServer(const std::function<void(const Article&)>& visit) {
     QSqlQuery query = sql::prepared(
-        sql::connection(m_connectionName),
-        QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?"));
+        db(), QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid > ? ORDER BY rowid LIMIT ?"));
     query.setForwardOnly(true);
     qint64 after = std::numeric_limits<qint64>::min();
     std::vector<Article> chunk;
@@ -161,7 +194,7 @@ void Store::forEachArticleOnServer(const std::function<void(const Article&)>& vi
 }
 
 std::vector<double> Store::numbersLookedUp(const std::vector<double>& sortedNumbers) {
-    QSqlDatabase db = sql::connection(m_connectionName);
+    QSqlDatabase db = this->db();
     std::vector<double> found;
     for (size_t start = 0; start < sortedNumbers.size(); start += readChunk) {
         // One read transaction per chunk, unless the import's own transaction is open.
@@ -211,42 +244,67 @@ ImportCache::~ImportCache() {
 } // namespace sql
 
 void Store::beginImport() {
-    m_import = std::make_unique<ImportStatements>(sql::connection(m_connectionName));
+    operation(QStringLiteral("开始导入"), Rerun::Never, [&] { m_import = std::make_unique<ImportStatements>(db()); });
 }
 
 void Store::addImportedArticle(const Article& article) {
-    if (!m_import->add) {
-        QSqlQuery& query = m_import->addOnServer;
-        query.bindValue(0, article.number);
-        query.bindValue(1, article.name);
-        query.bindValue(2, article.price);
-        run(query, QStringLiteral("导入商品"));
-        return;
+    operation(QStringLiteral("导入商品"), Rerun::Never, [&] {
+        if (!m_import->add) {
+            QSqlQuery& query = m_import->addOnServer;
+            query.bindValue(0, article.number);
+            query.bindValue(1, article.name);
+            query.bindValue(2, article.price);
+            run(query, QStringLiteral("导入商品"));
+            return;
+        }
+        m_import->kept.emplace_back(article, article.name.toUtf8());
+        if (int(m_import->kept.size()) == ImportStatements::rowsPerAdd)
+            m_import->addKept();
+    });
+}
+
+// In the order they were given: they take their row identities in that order.
+void Store::ImportStatements::addKept() {
+    const sql::SqliteStatement::Run many(*addMany);
+    if (int(kept.size()) == rowsPerAdd) {
+        for (int i = 0; i < rowsPerAdd; ++i)
+            bindArticle(addMany->get(), 3 * i + 1, kept[size_t(i)].first, kept[size_t(i)].second);
+        addMany->step();
+    } else {
+        for (const auto& [article, name] : kept) {
+            const sql::SqliteStatement::Run one(*add);
+            bindArticle(add->get(), 1, article, name);
+            add->step();
+        }
     }
-    sqlite3_stmt* add = m_import->add->get();
-    const QByteArray name = article.name.toUtf8();
-    sqlite3_bind_double(add, 1, article.number);
-    sqlite3_bind_text(add, 2, name.constData(), int(name.size()), SQLITE_STATIC);
-    sqlite3_bind_double(add, 3, article.price);
-    m_import->add->step();
-    m_import->add->reset();
+    kept.clear();
 }
 
 bool Store::replaceImportedArticle(const Article& article) {
-    QSqlQuery& query = m_import->replace;
-    query.bindValue(0, article.name);
-    query.bindValue(1, article.price);
-    query.bindValue(2, article.number);
-    run(query, QStringLiteral("更新商品"));
-    return query.numRowsAffected() > 0;
+    bool result{};
+    operation(QStringLiteral("更新商品"), Rerun::Never, [&] {
+        if (m_import->add)
+            m_import->addKept();
+        QSqlQuery& query = m_import->replace;
+        query.bindValue(0, article.name);
+        query.bindValue(1, article.price);
+        query.bindValue(2, article.number);
+        run(query, QStringLiteral("更新商品"));
+        result = query.numRowsAffected() > 0;
+    });
+    return result;
 }
 
 // A commit that fails is rolled back (SQLite may have ended the transaction itself; the
 // second rollback then fails harmlessly), and either way the page cache gets its size back.
 void Store::commitImport() {
-    const std::unique_ptr<ImportStatements> import = std::move(m_import);
-    import->dropStatements();
-    import->transaction.commit();
+    operation(QStringLiteral("提交导入"), Rerun::Never, [&] {
+        const std::unique_ptr<ImportStatements> import = std::move(m_import);
+        if (import->add)
+            import->addKept();
+        import->dropStatements();
+        import->transaction.commit();
+    });
 }
 
 void Store::rollbackImport() {

@@ -1,5 +1,6 @@
 // Held sales: 挂单 holds one row per sale put aside, 挂单明细 its pending lines in their order.
 #include "store/heldsalesschema.h"
+#include "store/paymentsschema.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
 #include "store/weighedlines.h"
@@ -14,10 +15,6 @@ using sql::numberIn;
 using sql::run;
 
 const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
-QSqlDatabase connectionNamed(const QString& name) {
-    return sql::connection(name);
-}
 
 } // namespace
 
@@ -42,79 +39,101 @@ const TableSet& heldSalesTables() {
 
 std::optional<int> Store::holdPendingSale(const QString& operatorName, const QDateTime& time, double total,
                                           const QString& remark) {
-    const QSqlDatabase db = connectionNamed(m_connectionName);
-    sql::Transaction transaction(db, QStringLiteral("挂单"));
-    // Asked first: a server's numbering does not take back a number once taken.
-    if (pendingLineCount(operatorName) == 0)
-        return std::nullopt;
-    QSqlQuery held = sql::prepared(
-        db, QStringLiteral("INSERT INTO 挂单 (时间, 操作员, 合计, 说明) VALUES (?, ?, ?, ?) RETURNING 挂单号"));
-    held.bindValue(0, time.toString(timeFormat));
-    held.bindValue(1, operatorName);
-    held.bindValue(2, total);
-    held.bindValue(3, remark.isEmpty() ? QVariant() : QVariant(remark));
-    run(held, QStringLiteral("挂单"));
-    if (!held.next())
-        throw Failure(QStringLiteral("数据库错误: 挂单\n没有取得挂单号"));
-    const int number = held.value(0).toInt();
-    held.finish();
-    QSqlQuery lines = sql::prepared(
-        db, QStringLiteral("INSERT INTO 挂单明细 (挂单号, 行号, 商品编号, 数量) "
+    std::optional<int> result{};
+    operation(QStringLiteral("挂单"), Rerun::WritesNotBegun, [&] {
+        const QSqlDatabase db = this->db();
+        sql::Transaction transaction(db, QStringLiteral("挂单"));
+        // Asked first: a server's numbering does not take back a number once taken.
+        if (pendingLineCount(operatorName) == 0) {
+            result = std::nullopt;
+            return;
+        }
+        QSqlQuery held = sql::prepared(
+            db, QStringLiteral("INSERT INTO 挂单 (时间, 操作员, 合计, 说明) VALUES (?, ?, ?, ?) RETURNING 挂单号"));
+        held.bindValue(0, time.toString(timeFormat));
+        held.bindValue(1, operatorName);
+        held.bindValue(2, total);
+        held.bindValue(3, remark.isEmpty() ? QVariant() : QVariant(remark));
+        run(held, QStringLiteral("挂单"));
+        if (!held.next())
+            throw Failure(QStringLiteral("数据库错误: 挂单\n没有取得挂单号"));
+        const int number = held.value(0).toInt();
+        held.finish();
+        QSqlQuery lines = sql::prepared(
+            db,
+            QStringLiteral("INSERT INTO 挂单明细 (挂单号, 行号, 商品编号, 数量) "
                            "SELECT ?, row_number() OVER (ORDER BY rowid), 商品编号, 数量 FROM 临时 WHERE 操作员 = ?"));
-    lines.bindValue(0, number);
-    lines.bindValue(1, operatorName);
-    run(lines, QStringLiteral("挂单"));
-    if (weighedLinesOn())
-        sql::holdWeighedLines(db, operatorName, number);
-    deletePendingLines(operatorName);
-    transaction.commit();
-    return number;
+        lines.bindValue(0, number);
+        lines.bindValue(1, operatorName);
+        run(lines, QStringLiteral("挂单"));
+        if (weighedLinesOn())
+            sql::holdWeighedLines(db, operatorName, number);
+        if (paymentsOn())
+            sql::holdDiscount(db, operatorName, number);
+        deletePendingLines(operatorName);
+        transaction.commit();
+        result = number;
+    });
+    return result;
 }
 
 QList<HeldSale> Store::heldSales() {
-    const QString weighedLines =
-        weighedLinesOn() ? QStringLiteral(" + (SELECT count(*) FROM 挂单称重 w WHERE w.挂单号 = h.挂单号)") : QString();
-    QSqlQuery query = sql::prepared(connectionNamed(m_connectionName),
-                                    QStringLiteral("SELECT h.挂单号, h.时间, h.操作员, h.合计, h.说明, "
-                                                   "(SELECT count(*) FROM 挂单明细 d WHERE d.挂单号 = h.挂单号)") +
-                                        weighedLines + QStringLiteral(" FROM 挂单 h ORDER BY h.挂单号"));
-    query.setForwardOnly(true);
-    run(query, QStringLiteral("读取挂单"));
-    QList<HeldSale> sales;
-    while (query.next()) {
-        HeldSale sale;
-        sale.number = query.value(0).toInt();
-        sale.time = QDateTime::fromString(query.value(1).toString(), timeFormat);
-        sale.operatorName = query.value(2).toString();
-        sale.total = numberIn(query.value(3), QStringLiteral("合计"));
-        sale.remark = query.value(4).toString();
-        sale.lineCount = query.value(5).toInt();
-        sales.append(sale);
-    }
-    return sales;
+    QList<HeldSale> result{};
+    operation(QStringLiteral("读取挂单"), Rerun::Reads, [&] {
+        const QString weighedLines =
+            weighedLinesOn() ? QStringLiteral(" + (SELECT count(*) FROM 挂单称重 w WHERE w.挂单号 = h.挂单号)")
+                             : QString();
+        QSqlQuery query =
+            sql::prepared(db(), QStringLiteral("SELECT h.挂单号, h.时间, h.操作员, h.合计, h.说明, "
+                                               "(SELECT count(*) FROM 挂单明细 d WHERE d.挂单号 = h.挂单号)") +
+                                    weighedLines + QStringLiteral(" FROM 挂单 h ORDER BY h.挂单号"));
+        query.setForwardOnly(true);
+        run(query, QStringLiteral("读取挂单"));
+        QList<HeldSale> sales;
+        while (query.next()) {
+            HeldSale sale;
+            sale.number = query.value(0).toInt();
+            sale.time = QDateTime::fromString(query.value(1).toString(), timeFormat);
+            sale.operatorName = query.value(2).toString();
+            sale.total = numberIn(query.value(3), QStringLiteral("合计"));
+            sale.remark = query.value(4).toString();
+            sale.lineCount = query.value(5).toInt();
+            sales.append(sale);
+        }
+        result = sales;
+    });
+    return result;
 }
 
 // The held sale's row is deleted first: on a server a second till deleting it waits for the
 // first one's commit and then finds it gone, so only one of them moves the lines.
 bool Store::recallHeldSale(int number, const QString& operatorName) {
-    const QSqlDatabase db = connectionNamed(m_connectionName);
-    sql::Transaction transaction(db, QStringLiteral("取单"));
-    QSqlQuery claim = sql::prepared(db, QStringLiteral("DELETE FROM 挂单 WHERE 挂单号 = ?"));
-    claim.bindValue(0, number);
-    run(claim, QStringLiteral("取单"));
-    if (claim.numRowsAffected() != 1)
-        return false;
-    QSqlQuery lines =
-        sql::prepared(db, QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) "
-                                         "SELECT 商品编号, ?, 数量 FROM 挂单明细 WHERE 挂单号 = ? ORDER BY 行号"));
-    lines.bindValue(0, operatorName);
-    lines.bindValue(1, number);
-    run(lines, QStringLiteral("取单"));
-    QSqlQuery done = sql::prepared(db, QStringLiteral("DELETE FROM 挂单明细 WHERE 挂单号 = ?"));
-    done.bindValue(0, number);
-    run(done, QStringLiteral("取单"));
-    if (weighedLinesOn())
-        sql::recallWeighedLines(db, number, operatorName);
-    transaction.commit();
-    return true;
+    bool result{};
+    operation(QStringLiteral("取单"), Rerun::WritesNotBegun, [&] {
+        const QSqlDatabase db = this->db();
+        sql::Transaction transaction(db, QStringLiteral("取单"));
+        QSqlQuery claim = sql::prepared(db, QStringLiteral("DELETE FROM 挂单 WHERE 挂单号 = ?"));
+        claim.bindValue(0, number);
+        run(claim, QStringLiteral("取单"));
+        if (claim.numRowsAffected() != 1) {
+            result = false;
+            return;
+        }
+        QSqlQuery lines =
+            sql::prepared(db, QStringLiteral("INSERT INTO 临时 (商品编号, 操作员, 数量) "
+                                             "SELECT 商品编号, ?, 数量 FROM 挂单明细 WHERE 挂单号 = ? ORDER BY 行号"));
+        lines.bindValue(0, operatorName);
+        lines.bindValue(1, number);
+        run(lines, QStringLiteral("取单"));
+        QSqlQuery done = sql::prepared(db, QStringLiteral("DELETE FROM 挂单明细 WHERE 挂单号 = ?"));
+        done.bindValue(0, number);
+        run(done, QStringLiteral("取单"));
+        if (weighedLinesOn())
+            sql::recallWeighedLines(db, number, operatorName);
+        if (paymentsOn())
+            sql::recallDiscount(db, number, operatorName);
+        transaction.commit();
+        result = true;
+    });
+    return result;
 }

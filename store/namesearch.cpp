@@ -93,7 +93,7 @@ template <typename Rows> Article articleOf(const Rows& row) {
 } // namespace
 
 void Store::openNameIndex(Access access) {
-    const QSqlDatabase db = connection(m_connectionName);
+    const QSqlDatabase db = this->db();
     const sql::Dialect& dialect = sql::dialectOf(db);
     const int present = countOf(db, dialect.countNameIndexParts);
     m_nameIndex = present == dialect.nameIndexParts;
@@ -116,8 +116,7 @@ QString Store::gramsMatch(const QString& pattern) {
     const QStringList runs = literalRuns(pattern);
     if (runs.isEmpty())
         return {};
-    sql::SqliteStatement token(sql::sqliteHandle(connection(m_connectionName)), "SELECT hex(lower(?))",
-                               QStringLiteral("查找商品名称"));
+    sql::SqliteStatement token(sql::sqliteHandle(db()), "SELECT hex(lower(?))", QStringLiteral("查找商品名称"));
     QStringList tokens;
     for (const QString& run : runs) {
         for (const QString& gram : gramsOfRun(run)) {
@@ -132,46 +131,55 @@ QString Store::gramsMatch(const QString& pattern) {
 }
 
 QList<Store::RowId> Store::articleRowsNamedLike(const QString& pattern) {
-    const QSqlDatabase db = connection(m_connectionName);
-    const QString match = m_nameIndex && sql::dialectOf(db).nameIndexMatchesGrams ? gramsMatch(pattern) : QString();
-    QList<RowId> rows;
-    if (!match.isEmpty()) {
-        sql::SqliteStatement query(sql::sqliteHandle(db),
-                                   "SELECT rowid FROM 商品 WHERE rowid IN "
-                                   "(SELECT rowid FROM 商品名索引 WHERE 商品名索引 MATCH ?) "
-                                   "AND 商品名 LIKE ? ORDER BY rowid",
-                                   QStringLiteral("查找商品名称"));
-        query.bindText(1, match);
-        query.bindText(2, pattern);
-        while (query.step())
-            rows.append(query.integer(0));
-        return rows;
-    }
-    QSqlQuery query =
-        prepared(db, QStringLiteral("SELECT rowid FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"), Walk::ForwardOnly);
-    query.bindValue(0, pattern);
-    run(query, QStringLiteral("查找商品名称"));
-    while (query.next())
-        rows.append(query.value(0).toLongLong());
-    return rows;
+    QList<RowId> result{};
+    operation(QStringLiteral("查找商品名称"), Rerun::Reads, [&] {
+        const QSqlDatabase db = this->db();
+        const QString match = m_nameIndex && sql::dialectOf(db).nameIndexMatchesGrams ? gramsMatch(pattern) : QString();
+        QList<RowId> rows;
+        if (!match.isEmpty()) {
+            sql::SqliteStatement query(sql::sqliteHandle(db),
+                                       "SELECT rowid FROM 商品 WHERE rowid IN "
+                                       "(SELECT rowid FROM 商品名索引 WHERE 商品名索引 MATCH ?) "
+                                       "AND 商品名 LIKE ? ORDER BY rowid",
+                                       QStringLiteral("查找商品名称"));
+            query.bindText(1, match);
+            query.bindText(2, pattern);
+            while (query.step())
+                rows.append(query.integer(0));
+            result = rows;
+            return;
+        }
+        QSqlQuery query = prepared(db, QStringLiteral("SELECT rowid FROM 商品 WHERE 商品名 LIKE ? ORDER BY rowid"),
+                                   Walk::ForwardOnly);
+        query.bindValue(0, pattern);
+        run(query, QStringLiteral("查找商品名称"));
+        while (query.next())
+            rows.append(query.value(0).toLongLong());
+        result = rows;
+    });
+    return result;
 }
 
 QList<std::pair<Store::RowId, Article>> Store::articlesOfRows(const QList<RowId>& rows) {
-    if (rows.size() > articlesPerPage)
-        throw Failure(QStringLiteral("数据库错误: 读取商品\n一次读取的商品太多"));
-    const QString places = QStringList(articlesPerPage, QStringLiteral("?")).join(u',');
-    QSqlQuery query = prepared(connection(m_connectionName),
-                               QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid IN (") +
-                                   places + QStringLiteral(") ORDER BY rowid"),
-                               Walk::ForwardOnly);
-    for (int i = 0; i < articlesPerPage; ++i)
-        query.bindValue(i, i < rows.size() ? QVariant(rows.at(i)) : QVariant(QMetaType(QMetaType::LongLong)));
-    run(query, QStringLiteral("读取商品"));
-    QList<std::pair<RowId, Article>> found;
-    sql::QtRows row(query);
-    while (row.step())
-        found.append({row.integer(0), articleOf(row)});
-    return found;
+    QList<std::pair<RowId, Article>> result{};
+    operation(QStringLiteral("读取商品"), Rerun::Reads, [&] {
+        if (rows.size() > articlesPerPage)
+            throw Failure(QStringLiteral("数据库错误: 读取商品\n一次读取的商品太多"));
+        const QString places = QStringList(articlesPerPage, QStringLiteral("?")).join(u',');
+        QSqlQuery query = prepared(db(),
+                                   QStringLiteral("SELECT rowid, 商品编号, 商品名, 单价 FROM 商品 WHERE rowid IN (") +
+                                       places + QStringLiteral(") ORDER BY rowid"),
+                                   Walk::ForwardOnly);
+        for (int i = 0; i < articlesPerPage; ++i)
+            query.bindValue(i, i < rows.size() ? QVariant(rows.at(i)) : QVariant(QMetaType(QMetaType::LongLong)));
+        run(query, QStringLiteral("读取商品"));
+        QList<std::pair<RowId, Article>> found;
+        sql::QtRows row(query);
+        while (row.step())
+            found.append({row.integer(0), articleOf(row)});
+        result = found;
+    });
+    return result;
 }
 
 QList<Article> Store::articlesNamedLike(const QString& pattern) {

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -97,13 +98,25 @@ private:
 // committed), then the cache's size.
 struct Store::ImportStatements {
     explicit ImportStatements(const QSqlDatabase& db);
+    // Writes the articles kept for the next statement, if any; throws Failure.
+    void addKept();
     // The statements let go before the commit.
     void dropStatements();
 
     sql::ImportCache cache;
     sql::Transaction transaction;
-    // SQLite's own statement; on a server the insert goes through Qt.
+
+    // On the file the articles go in rowsPerAdd at a time: each statement that writes the
+    // index of the names flushes what the index holds in memory, and a statement per
+    // article made the import several times slower than the index itself. 3,000 parameters
+    // are well within SQLite's limit (32,766 since 3.32).
+    static constexpr int rowsPerAdd = 1000;
+    // SQLite's own statements, for rowsPerAdd articles and for one; on a server the insert
+    // goes through Qt.
+    std::unique_ptr<sql::SqliteStatement> addMany;
     std::unique_ptr<sql::SqliteStatement> add;
+    // The articles not yet written, with their names as the statements bind them.
+    std::vector<std::pair<Article, QByteArray>> kept;
     QSqlQuery addOnServer;
     QSqlQuery replace;
 };

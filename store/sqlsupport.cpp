@@ -1,6 +1,7 @@
 #include "store/sqlsupport.h"
 
 #include "core/failure.h"
+#include "core/programlog.h"
 #include "store/engine.h"
 
 #include <QLocale>
@@ -8,30 +9,61 @@
 
 namespace sql {
 
-void fail(const QString& what, const QSqlError& error) {
-    throw Failure(QStringLiteral("数据库错误: ") + what + QStringLiteral("\n") + error.text());
+namespace {
+
+void logFailure(const QString& what, const QSqlError& error, const QString& statement) {
+    qCWarning(databaseLog).noquote() << QStringLiteral("数据库语句失败:") << what << error.text()
+                                     << (statement.isEmpty() ? QString() : QStringLiteral("\n语句: ") + statement);
+}
+
+} // namespace
+
+StatementFailed::StatementFailed(const QString& what, const QString& reason)
+    : Failure(QStringLiteral("数据库错误: ") + (what.isEmpty() ? QStringLiteral("执行数据库语句") : what) +
+              QStringLiteral("\n") + reason),
+      m_reason(reason), m_named(!what.isEmpty()) {}
+
+QString reasonOf(const QSqlError& error) {
+    // libpq's message runs over several lines ("ERROR:  …", "LINE 1: …", the SQLSTATE); its
+    // first line says what went wrong. SQLite's is one line already.
+    if (!error.driverText().startsWith(QStringLiteral("QPSQL")))
+        return error.text();
+    QString reason = error.databaseText().section(u'\n', 0, 0);
+    for (const auto& severity : {QStringLiteral("ERROR:  "), QStringLiteral("FATAL:  ")})
+        if (reason.startsWith(severity))
+            reason.remove(0, severity.size());
+    reason = reason.trimmed();
+    return reason.isEmpty() ? error.driverText() : reason;
+}
+
+void fail(const QString& what, const QSqlError& error, const QString& statement) {
+    logFailure(what, error, statement);
+    // PostgreSQL's query_canceled, which its statement_timeout raises.
+    if (error.nativeErrorCode() == QStringLiteral("57014"))
+        throw StatementTimedOut(what, reasonOf(error));
+    throw StatementFailed(what, reasonOf(error));
 }
 
 void run(QSqlQuery& query, const QString& what) {
     if (!query.exec())
-        fail(what, query.lastError());
+        fail(what, query.lastError(), query.lastQuery());
 }
 
-void runText(const QSqlDatabase& db, const QString& text) {
+void runText(const QSqlDatabase& db, const QString& text, const QString& what) {
     QSqlQuery query(db);
     if (!query.exec(text))
-        fail(text, query.lastError());
+        fail(what, query.lastError(), text);
 }
 
 QSqlDatabase connection(const QString& name) {
     return QSqlDatabase::database(name, false);
 }
 
-QSqlQuery prepared(const QSqlDatabase& db, const QString& text, Walk walk) {
+QSqlQuery prepared(const QSqlDatabase& db, const QString& text, Walk walk, const QString& what) {
     QSqlQuery query(db);
     query.setForwardOnly(walk == Walk::ForwardOnly);
     if (!query.prepare(text))
-        fail(text, query.lastError());
+        fail(what, query.lastError(), text);
     return query;
 }
 
@@ -57,13 +89,18 @@ double numberIn(const QVariant& value, const QString& column) {
 
 Transaction::Transaction(QSqlDatabase db, const QString& what, Begin begin) : m_db(std::move(db)), m_what(what) {
     if (begin == Begin::Deferred) {
-        if (!m_db.transaction())
-            fail(what, m_db.lastError());
+        if (!m_db.transaction()) {
+            logFailure(what, m_db.lastError(), QStringLiteral("BEGIN"));
+            throw TransactionNotBegun(what, reasonOf(m_db.lastError()));
+        }
         return;
     }
     QSqlQuery query(m_db);
-    if (!query.exec(dialectOf(m_db).beginWrite))
-        fail(what, query.lastError());
+    const QString& text = dialectOf(m_db).beginWrite;
+    if (!query.exec(text)) {
+        logFailure(what, query.lastError(), text);
+        throw TransactionNotBegun(what, reasonOf(query.lastError()));
+    }
 }
 
 Transaction::~Transaction() {
@@ -73,7 +110,7 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!m_db.commit())
-        fail(m_what, m_db.lastError());
+        fail(m_what, m_db.lastError(), QStringLiteral("COMMIT"));
     m_open = false;
 }
 

@@ -5,15 +5,20 @@
 #include <QString>
 #include <QVariant>
 
+#include "core/failure.h"
+
 class QSqlError;
 
 // Checked statements for the store's own files; nothing outside store/ includes this.
 namespace sql {
 
-[[noreturn]] void fail(const QString& what, const QSqlError& error);
+// Throws the failure of a statement: the message names what it was for and gives the engine's
+// one-line reason; the statement's text and the engine's whole message go to the log. A
+// statement that names nothing is named by the store's operation it runs in.
+[[noreturn]] void fail(const QString& what, const QSqlError& error, const QString& statement = {});
 // Runs a prepared query; a failure names what it was for.
 void run(QSqlQuery& query, const QString& what);
-void runText(const QSqlDatabase& db, const QString& text);
+void runText(const QSqlDatabase& db, const QString& text, const QString& what = {});
 
 // The store's connection of this name, open since Store::open.
 QSqlDatabase connection(const QString& name);
@@ -23,9 +28,37 @@ QSqlDatabase connection(const QString& name);
 enum class Walk { Any, ForwardOnly };
 // A failed prepare reports the engine's reason ("no such table: 商品"); run unchecked, the
 // statement would only fail later with a parameter count mismatch.
-QSqlQuery prepared(const QSqlDatabase& db, const QString& text, Walk walk = Walk::Any);
+QSqlQuery prepared(const QSqlDatabase& db, const QString& text, Walk walk = Walk::Any, const QString& what = {});
 // A column value as a number: empty counts as 0, a text must read as a number.
 double numberIn(const QVariant& value, const QString& column);
+
+// The engine's reason for a failure in one line, as a message box shows it.
+QString reasonOf(const QSqlError& error);
+
+// A statement's failure, with what it was for (empty when the statement named nothing) and the
+// engine's reason apart.
+class StatementFailed : public Failure {
+public:
+    StatementFailed(const QString& what, const QString& reason);
+    const QString& reason() const { return m_reason; }
+    bool named() const { return m_named; }
+
+private:
+    QString m_reason;
+    bool m_named;
+};
+
+// The server gave up on a statement after the session's statement timeout; the connection stays.
+class StatementTimedOut : public StatementFailed {
+public:
+    using StatementFailed::StatementFailed;
+};
+
+// A transaction that could not even be started: nothing of it reached the database.
+class TransactionNotBegun : public StatementFailed {
+public:
+    using StatementFailed::StatementFailed;
+};
 
 // A transaction that rolls back unless committed, so that every failure path undoes it.
 // Writing takes the write lock at the start (the engine's beginWrite); Deferred leaves the
@@ -34,6 +67,7 @@ class Transaction {
 public:
     enum class Begin { Writing, Deferred };
 
+    // Throws TransactionNotBegun when the transaction cannot be started.
     Transaction(QSqlDatabase db, const QString& what, Begin begin = Begin::Writing);
     ~Transaction();
     Transaction(const Transaction&) = delete;

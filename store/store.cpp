@@ -2,8 +2,11 @@
 
 #include "core/failure.h"
 #include "store/addedtables.h"
+#include "store/chainstatements.h"
+#include "store/connection.h"
 #include "store/engine.h"
 #include "store/journalstatements.h"
+#include "store/paymentsschema.h"
 #include "store/serveraddress.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
@@ -49,6 +52,8 @@ const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编�
 const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + ? WHERE rowid = ?");
 const auto deletePendingLinesSql = QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?");
 const auto deleteWeighedLinesSql = QStringLiteral("DELETE FROM 称重临时 WHERE 操作员 = ?");
+const auto pendingDiscountSql = QStringLiteral("SELECT 折扣, 金额 FROM 临时优惠 WHERE 操作员 = ?");
+const auto deletePendingDiscountSql = QStringLiteral("DELETE FROM 临时优惠 WHERE 操作员 = ?");
 const auto addToTakingsSql = QStringLiteral("UPDATE 业绩 SET 销售额 = coalesce(销售额, 0) + ? WHERE rowid = "
                                             "(SELECT rowid FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1)");
 const auto insertTakingsSql = QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)");
@@ -65,19 +70,6 @@ const char* const schema[] = {
     "CREATE TABLE 业绩 (%1日期 TEXT, 销售额 %2)",
     "CREATE INDEX 业绩_日期 ON 业绩 (日期%3)",
 };
-
-// What a shop database must have: the three tables with the columns the program uses.
-const char* const requiredColumns[] = {
-    "SELECT 商品编号, 商品名, 单价 FROM 商品 LIMIT 0",
-    "SELECT 商品编号, 操作员, 数量 FROM 临时 LIMIT 0",
-    "SELECT 日期, 销售额 FROM 业绩 LIMIT 0",
-};
-
-// SQLite's result codes for a database that another connection holds locked.
-bool isBusy(const QSqlError& error) {
-    const QString code = error.nativeErrorCode();
-    return code == QStringLiteral("5") || code == QStringLiteral("6");
-}
 
 Article articleFrom(const QSqlQuery& query) {
     return {numberIn(query.value(0), QStringLiteral("商品编号")), query.value(1).toString(),
@@ -98,7 +90,7 @@ void createSchema(QSqlDatabase& db, const QString& path) {
         if (!query.exec(sql::forEngine(statement, sql::dialectOf(db)))) {
             const QSqlError error = query.lastError();
             query.finish();
-            fail(what + QStringLiteral("\n") + statement, error);
+            fail(what, error, statement);
         }
     }
     tables.commit();
@@ -120,7 +112,7 @@ void createSchema(QSqlDatabase& db, const QString& path) {
 // round trips (its preparation and its release), and a settlement's run inside the lock on
 // the day's takings.
 struct Store::Statements {
-    Statements(const QSqlDatabase& db, bool withWeighed)
+    Statements(const QSqlDatabase& db, bool withWeighed, bool withPayments)
         : withWeighed(withWeighed), pendingLines(prepared(db, pendingLinesSql, Walk::ForwardOnly)),
           findArticle(prepared(db, findArticleSql, Walk::ForwardOnly)),
           findPendingLine(prepared(db, findPendingLineSql, Walk::ForwardOnly)),
@@ -133,6 +125,10 @@ struct Store::Statements {
         if (withWeighed) {
             weighedLines = prepared(db, weighedLinesSql, Walk::ForwardOnly);
             deleteWeighedLines = prepared(db, deleteWeighedLinesSql);
+        }
+        if (withPayments) {
+            pendingDiscount = prepared(db, pendingDiscountSql, Walk::ForwardOnly);
+            deletePendingDiscount = prepared(db, deletePendingDiscountSql);
         }
         if (sql::engineOf(db) == sql::Engine::Sqlite) {
             pendingLinesOnFile = std::make_unique<sql::SqliteStatement>(
@@ -153,6 +149,9 @@ struct Store::Statements {
     QSqlQuery deletePendingLines;
     std::optional<QSqlQuery> weighedLines;
     std::optional<QSqlQuery> deleteWeighedLines;
+    // Where the database keeps the pending sale's discount.
+    std::optional<QSqlQuery> pendingDiscount;
+    std::optional<QSqlQuery> deletePendingDiscount;
     QSqlQuery addToTakings;
     QSqlQuery insertTakings;
     // Only where the engine needs a lock of its own to create the day's row once.
@@ -164,7 +163,8 @@ struct Store::Statements {
 };
 
 Store::Store(BeforeSchemaChange beforeSchemaChange)
-    : m_connectionName(QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+    : m_link(std::make_unique<sql::ShopConnection>(QStringLiteral("shop-") +
+                                                   QUuid::createUuid().toString(QUuid::WithoutBraces))),
       m_beforeSchemaChange(std::move(beforeSchemaChange)) {}
 
 Store::~Store() {
@@ -175,86 +175,10 @@ Store::~Store() {
             // The connection closes below; SQLite undoes an open transaction then anyway.
         }
     }
-    m_statements.reset();
-    m_journalStatements.reset();
-    if (QSqlDatabase::contains(m_connectionName)) {
-        connection(m_connectionName).close();
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
+    dropStatements();
 }
 
 namespace {
-
-// The tables the program uses must be there; the database is closed again when they are not.
-void checkShopTables(QSqlDatabase& db, const QString& shown) {
-    for (const char* check : requiredColumns) {
-        QSqlQuery query(db);
-        if (!query.exec(QString::fromUtf8(check))) {
-            const QSqlError error = query.lastError();
-            query = QSqlQuery();
-            db.close();
-            // A lock outlasting the busy timeout says nothing about what the file holds.
-            const QString what =
-                isBusy(error) ? QStringLiteral("数据库正被其他程序使用: ") : QStringLiteral("这不是本店的数据库: ");
-            throw Failure(QStringLiteral("无法打开数据库, ") + what + shown + QStringLiteral("\n") + error.text());
-        }
-    }
-}
-
-QSqlDatabase openFile(const QString& connectionName, const QString& path, Store::Access access) {
-    QFileInfo file(path);
-    if (!file.exists())
-        throw Failure(QStringLiteral("无法打开数据库, 文件不存在: ") + path);
-    if (!file.isFile())
-        throw Failure(QStringLiteral("无法打开数据库, 这不是文件: ") + path);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    // mode=rw: a missing file is refused instead of being created empty.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                       (access == Store::Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
-    if (!db.open())
-        fail(QStringLiteral("无法打开数据库: ") + path, db.lastError());
-    checkShopTables(db, path);
-    // Every commit reaches the disk before the statement returns: takings are never lost.
-    runText(db, QStringLiteral("PRAGMA synchronous = FULL"));
-    return db;
-}
-
-// Qt's driver takes the URI's parts one by one (handed the URI whole as the database name,
-// libpq would look for a database of that name).
-QSqlDatabase connectToServer(const QString& connectionName, const ServerAddress& address) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-    if (!db.isValid())
-        throw Failure(QStringLiteral("无法打开数据库服务器: ") + address.uri +
-                      QStringLiteral("\n没有 PostgreSQL 的 Qt 驱动 (libqt6sql6-psql)"));
-    db.setHostName(address.host);
-    db.setPort(address.port);
-    db.setUserName(address.user);
-    db.setDatabaseName(address.database);
-    QStringList options;
-    bool timeoutGiven = false;
-    for (const auto& [key, value] : address.options) {
-        options << key + u'=' + quotedConnectionValue(value);
-        timeoutGiven = timeoutGiven || key == QStringLiteral("connect_timeout");
-    }
-    // A server that does not answer stops start-up with a message, not for minutes.
-    if (!timeoutGiven)
-        options << QStringLiteral("connect_timeout=10");
-    db.setConnectOptions(options.join(u';'));
-    if (!db.open())
-        throw Failure(QStringLiteral("无法连接数据库服务器: ") + address.uri + QStringLiteral("\n") +
-                      db.lastError().text());
-    return db;
-}
-
-QSqlDatabase openServer(const QString& connectionName, const QString& uri, Store::Access access) {
-    const ServerAddress address = parseServerUri(uri);
-    QSqlDatabase db = connectToServer(connectionName, address);
-    checkShopTables(db, address.uri);
-    if (access == Store::Access::ReadOnly)
-        runText(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
-    return db;
-}
 
 // Runs with a connection of its own to the database at path, closed and removed afterwards.
 template <typename Work> void withConnection(const QString& path, Work work) {
@@ -263,7 +187,7 @@ template <typename Work> void withConnection(const QString& path, Work work) {
         {
             QSqlDatabase db;
             if (isServerUri(path)) {
-                db = connectToServer(name, parseServerUri(path));
+                db = sql::connectToServer(name, parseServerUri(path));
             } else {
                 db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
                 db.setDatabaseName(path);
@@ -283,19 +207,98 @@ template <typename Work> void withConnection(const QString& path, Work work) {
 
 bool hasGoodsTable(const QSqlDatabase& db) {
     QSqlQuery query(db);
-    return query.exec(QString::fromUtf8(requiredColumns[0]));
+    return query.exec(QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 LIMIT 0"));
 }
 
 } // namespace
 
-void Store::open(const QString& path, Access access) {
-    QSqlDatabase db =
-        isServerUri(path) ? openServer(m_connectionName, path, access) : openFile(m_connectionName, path, access);
+void Store::open(const QString& path, Access access, const ServerWaits& waits) {
+    m_link->open(path, access, waits);
     m_path = path;
     m_copyKept = false;
+    sql::RoundTripWatch::Armed armed = m_link->watchAnswers();
     openAddedTables(access);
     openNameIndex(access);
-    m_statements = std::make_unique<Statements>(db, weighedLinesOn());
+    prepareStatements();
+}
+
+void Store::setReconnected(std::function<void(const QString&)> reconnected) {
+    m_link->setReconnected(std::move(reconnected));
+}
+
+QSqlDatabase Store::db() const {
+    return m_link->db();
+}
+
+void Store::dropStatements() {
+    m_statements.reset();
+    m_journalStatements.reset();
+    m_chainStatements.reset();
+    m_import.reset();
+}
+
+// The statements the connection has prepared are its own: a new connection prepares them again.
+void Store::prepareStatements() {
+    dropStatements();
+    if (journalOn())
+        m_journalStatements = std::make_unique<JournalStatements>(db(), paymentsOn());
+    if (chainOn())
+        m_chainStatements = std::make_unique<ChainStatements>(db());
+    m_statements = std::make_unique<Statements>(db(), weighedLinesOn(), paymentsOn());
+}
+
+void Store::operation(const QString& name, Rerun rerun, const std::function<void()>& work) {
+    if (m_link->heldByThisThread()) {
+        work();
+        return;
+    }
+    if (m_waits)
+        m_waits->run(name, [&] { attempt(name, rerun, work); });
+    else
+        attempt(name, rerun, work);
+}
+
+void Store::attempt(const QString& name, Rerun rerun, const std::function<void()>& work) {
+    const sql::ShopConnection::Hold hold(*m_link);
+    for (int run = 1;; ++run) {
+        try {
+            if (m_link->isLost()) {
+                // Dropped while the old connection is gone, so that none is released on the new one.
+                dropStatements();
+                m_link->reopen(name);
+                prepareStatements();
+            }
+        } catch (const ServerUnreachable&) {
+            throw;
+        } catch (const Failure& failure) {
+            if (m_link->lostWith(failure))
+                throw ServerUnreachable(m_link->unreachableMessage(name));
+            throw;
+        }
+        sql::RoundTripWatch::Armed armed = m_link->watchAnswers();
+        try {
+            work();
+            return;
+        } catch (const sql::StatementTimedOut&) {
+            throw ServerUnreachable(m_link->unreachableMessage(name, m_link->waits().statementMs));
+        } catch (const Failure& failure) {
+            armed.pause();
+            if (!m_link->lostWith(failure)) {
+                // A statement that named nothing is named by its operation.
+                if (const auto* failed = dynamic_cast<const sql::StatementFailed*>(&failure);
+                    failed && !failed->named())
+                    throw sql::StatementFailed(name, failed->reason());
+                throw;
+            }
+            // What reached the server before the connection went is not known, except for a
+            // read, which changed nothing, and a transaction that never began.
+            const bool nothingWritten =
+                rerun == Rerun::Reads ||
+                (rerun == Rerun::WritesNotBegun && dynamic_cast<const sql::TransactionNotBegun*>(&failure));
+            if (armed.cut() || run > 1 || !nothingWritten)
+                throw ServerUnreachable(m_link->unreachableMessage(name, armed.cut() ? m_link->waits().answerMs : 0));
+        }
+    }
 }
 
 namespace {
@@ -317,13 +320,15 @@ TablesState tablesState(sql::SetState state) {
 // The one place where the shape changes: the file's copy first, and one that fails leaves the
 // shape as it is.
 void Store::openAddedTables(Access access) {
-    const QSqlDatabase db = connection(m_connectionName);
+    const QSqlDatabase db = this->db();
     const std::vector<sql::SetState> states =
         sql::openAddedTables(db, access == Access::ReadWrite, [this] { keepCopyBeforeSchemaChange(); });
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
     m_weighed = tablesState(states.at(size_t(sql::AddedTables::Weighed)));
-    m_journalStatements = journalOn() ? std::make_unique<JournalStatements>(db) : nullptr;
+    m_payments = tablesState(states.at(size_t(sql::AddedTables::Payments)));
+    // The chain stands only beside the journal it chains.
+    m_chain = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Chain))) : TablesState::Off;
 }
 
 // Once for all the changes of one opening, the tables and the index of the names alike.
@@ -422,125 +427,195 @@ void readLines(sql::SqliteStatement* onFile, QSqlQuery& query, const QString& op
 
 QList<PendingLine> Store::pendingLines(const QString& operatorName) {
     QList<PendingLine> lines;
-    readLines(m_statements->pendingLinesOnFile.get(), m_statements->pendingLines, operatorName, lines,
-              [](auto& rows, QList<PendingLine>& into) { readPendingLines(rows, into); });
-    if (m_statements->weighedLines)
-        readLines(m_statements->weighedLinesOnFile.get(), *m_statements->weighedLines, operatorName, lines,
-                  [](auto& rows, QList<PendingLine>& into) { readWeighedLines(rows, into); });
+    operation(QStringLiteral("读取待结算商品"), Rerun::Reads, [&] {
+        lines.clear();
+        readLines(m_statements->pendingLinesOnFile.get(), m_statements->pendingLines, operatorName, lines,
+                  [](auto& rows, QList<PendingLine>& into) { readPendingLines(rows, into); });
+        if (m_statements->weighedLines)
+            readLines(m_statements->weighedLinesOnFile.get(), *m_statements->weighedLines, operatorName, lines,
+                      [](auto& rows, QList<PendingLine>& into) { readWeighedLines(rows, into); });
+    });
     return lines;
 }
 
 int Store::pendingLineCount(const QString& operatorName) {
-    QSqlQuery query =
-        prepared(connection(m_connectionName),
-                 m_statements->withWeighed ? QStringLiteral("SELECT (SELECT count(*) FROM 临时 WHERE 操作员 = ?) + "
-                                                            "(SELECT count(*) FROM 称重临时 WHERE 操作员 = ?)")
-                                           : QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
-    query.bindValue(0, operatorName);
-    if (m_statements->withWeighed)
-        query.bindValue(1, operatorName);
-    run(query, QStringLiteral("统计待结算商品"));
-    if (!query.next())
-        fail(QStringLiteral("统计待结算商品"), query.lastError());
-    return query.value(0).toInt();
+    int result{};
+    operation(QStringLiteral("统计待结算商品"), Rerun::Reads, [&] {
+        QSqlQuery query = prepared(db(), m_statements->withWeighed
+                                             ? QStringLiteral("SELECT (SELECT count(*) FROM 临时 WHERE 操作员 = ?) + "
+                                                              "(SELECT count(*) FROM 称重临时 WHERE 操作员 = ?)")
+                                             : QStringLiteral("SELECT count(*) FROM 临时 WHERE 操作员 = ?"));
+        query.bindValue(0, operatorName);
+        if (m_statements->withWeighed)
+            query.bindValue(1, operatorName);
+        run(query, QStringLiteral("统计待结算商品"));
+        if (!query.next())
+            fail(QStringLiteral("统计待结算商品"), query.lastError());
+        result = query.value(0).toInt();
+    });
+    return result;
 }
 
 void Store::deletePendingLines(const QString& operatorName) {
-    QSqlQuery& query = m_statements->deletePendingLines;
-    query.bindValue(0, operatorName);
-    run(query, QStringLiteral("删除待结算商品"));
-    if (m_statements->deleteWeighedLines) {
-        m_statements->deleteWeighedLines->bindValue(0, operatorName);
-        run(*m_statements->deleteWeighedLines, QStringLiteral("删除待结算商品"));
-    }
+    operation(QStringLiteral("删除待结算商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery& query = m_statements->deletePendingLines;
+        query.bindValue(0, operatorName);
+        run(query, QStringLiteral("删除待结算商品"));
+        if (m_statements->deleteWeighedLines) {
+            m_statements->deleteWeighedLines->bindValue(0, operatorName);
+            run(*m_statements->deleteWeighedLines, QStringLiteral("删除待结算商品"));
+        }
+        // The discount belongs to the sale and goes with it.
+        if (m_statements->deletePendingDiscount) {
+            m_statements->deletePendingDiscount->bindValue(0, operatorName);
+            run(*m_statements->deletePendingDiscount, QStringLiteral("删除待结算商品"));
+        }
+    });
+}
+
+std::optional<Discount> Store::pendingDiscount(const QString& operatorName) {
+    std::optional<Discount> result{};
+    operation(QStringLiteral("读取优惠"), Rerun::Reads, [&] {
+        QSqlQuery& query = *m_statements->pendingDiscount;
+        query.bindValue(0, operatorName);
+        run(query, QStringLiteral("读取优惠"));
+        std::optional<Discount> discount;
+        if (query.next())
+            discount = sql::discountFrom(query.value(0), query.value(1));
+        query.finish();
+        result = discount;
+    });
+    return result;
+}
+
+void Store::setPendingDiscount(const QString& operatorName, const std::optional<Discount>& discount) {
+    operation(QStringLiteral("记录优惠"), Rerun::WritesNotBegun, [&] {
+        const QSqlDatabase db = this->db();
+        sql::Transaction transaction(db, QStringLiteral("记录优惠"));
+        QSqlQuery& clear = *m_statements->deletePendingDiscount;
+        clear.bindValue(0, operatorName);
+        run(clear, QStringLiteral("记录优惠"));
+        if (discount) {
+            QSqlQuery insert =
+                prepared(db, QStringLiteral("INSERT INTO 临时优惠 (操作员, 折扣, 金额) VALUES (?, ?, ?)"));
+            insert.bindValue(0, operatorName);
+            const QVariantList values = sql::discountValues(*discount);
+            insert.bindValue(1, values.at(0));
+            insert.bindValue(2, values.at(1));
+            run(insert, QStringLiteral("记录优惠"));
+        }
+        transaction.commit();
+    });
 }
 
 std::optional<Store::RowId> Store::findPendingLine(double goodsNumber, const QString& operatorName) {
-    QSqlQuery& query = m_statements->findPendingLine;
-    query.bindValue(0, goodsNumber);
-    query.bindValue(1, operatorName);
-    run(query, QStringLiteral("查找待结算商品"));
-    std::optional<RowId> line;
-    if (query.next())
-        line = query.value(0).toLongLong();
-    query.finish();
-    return line;
+    std::optional<RowId> result{};
+    operation(QStringLiteral("查找待结算商品"), Rerun::Reads, [&] {
+        QSqlQuery& query = m_statements->findPendingLine;
+        query.bindValue(0, goodsNumber);
+        query.bindValue(1, operatorName);
+        run(query, QStringLiteral("查找待结算商品"));
+        std::optional<RowId> line;
+        if (query.next())
+            line = query.value(0).toLongLong();
+        query.finish();
+        result = line;
+    });
+    return result;
 }
 
 void Store::insertPendingLine(double goodsNumber, const QString& operatorName, int quantity) {
-    QSqlQuery& query = m_statements->insertPendingLine;
-    query.bindValue(0, goodsNumber);
-    query.bindValue(1, operatorName);
-    query.bindValue(2, quantity);
-    run(query, QStringLiteral("加入待结算商品"));
+    operation(QStringLiteral("加入待结算商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery& query = m_statements->insertPendingLine;
+        query.bindValue(0, goodsNumber);
+        query.bindValue(1, operatorName);
+        query.bindValue(2, quantity);
+        run(query, QStringLiteral("加入待结算商品"));
+    });
 }
 
 void Store::countUpPendingLine(RowId line, int by) {
-    QSqlQuery& query = m_statements->countUpPendingLine;
-    query.bindValue(0, by);
-    query.bindValue(1, line);
-    run(query, QStringLiteral("增加商品数量"));
+    operation(QStringLiteral("增加商品数量"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery& query = m_statements->countUpPendingLine;
+        query.bindValue(0, by);
+        query.bindValue(1, line);
+        run(query, QStringLiteral("增加商品数量"));
+    });
 }
 
 void Store::setPendingQuantity(RowId line, int quantity) {
-    QSqlQuery query =
-        prepared(connection(m_connectionName), QStringLiteral("UPDATE 临时 SET 数量 = ? WHERE rowid = ?"));
-    query.bindValue(0, quantity);
-    query.bindValue(1, line);
-    run(query, QStringLiteral("修改商品数量"));
+    operation(QStringLiteral("修改商品数量"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery query = prepared(db(), QStringLiteral("UPDATE 临时 SET 数量 = ? WHERE rowid = ?"));
+        query.bindValue(0, quantity);
+        query.bindValue(1, line);
+        run(query, QStringLiteral("修改商品数量"));
+    });
 }
 
 void Store::deletePendingLine(PendingLineId line) {
-    QSqlQuery query =
-        prepared(connection(m_connectionName), line.weighed ? QStringLiteral("DELETE FROM 称重临时 WHERE 行号 = ?")
-                                                            : QStringLiteral("DELETE FROM 临时 WHERE rowid = ?"));
-    query.bindValue(0, line.row);
-    run(query, QStringLiteral("删除待结算商品"));
+    operation(QStringLiteral("删除待结算商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery query = prepared(db(), line.weighed ? QStringLiteral("DELETE FROM 称重临时 WHERE 行号 = ?")
+                                                      : QStringLiteral("DELETE FROM 临时 WHERE rowid = ?"));
+        query.bindValue(0, line.row);
+        run(query, QStringLiteral("删除待结算商品"));
+    });
 }
 
 std::optional<Article> Store::findArticle(double goodsNumber) {
-    QSqlQuery& query = m_statements->findArticle;
-    // Finished also when a row cannot be read: a statement left running holds the file's lock.
-    const auto finish = qScopeGuard([&query] { query.finish(); });
-    query.bindValue(0, goodsNumber);
-    run(query, QStringLiteral("查找商品"));
-    std::optional<Article> article;
-    if (query.next())
-        article = articleFrom(query);
-    return article;
+    std::optional<Article> result{};
+    operation(QStringLiteral("读取商品"), Rerun::Reads, [&] {
+        QSqlQuery& query = m_statements->findArticle;
+        // Finished also when a row cannot be read: a statement left running holds the file's lock.
+        const auto finish = qScopeGuard([&query] { query.finish(); });
+        query.bindValue(0, goodsNumber);
+        run(query, QStringLiteral("查找商品"));
+        std::optional<Article> article;
+        if (query.next())
+            article = articleFrom(query);
+        result = article;
+    });
+    return result;
 }
 
 void Store::insertArticle(const Article& article) {
-    QSqlQuery query = prepared(connection(m_connectionName),
-                               QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
-    query.bindValue(0, article.number);
-    query.bindValue(1, article.name);
-    query.bindValue(2, article.price);
-    run(query, QStringLiteral("加入商品"));
+    operation(QStringLiteral("加入商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery query = prepared(db(), QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (?, ?, ?)"));
+        query.bindValue(0, article.number);
+        query.bindValue(1, article.name);
+        query.bindValue(2, article.price);
+        run(query, QStringLiteral("加入商品"));
+    });
 }
 
 bool Store::updateArticle(double goodsNumber, const QString& name, double price) {
-    QSqlQuery query =
-        prepared(connection(m_connectionName),
-                 QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
-                                "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"));
-    query.bindValue(0, name);
-    query.bindValue(1, price);
-    query.bindValue(2, goodsNumber);
-    run(query, QStringLiteral("修改商品"));
-    return query.numRowsAffected() > 0;
+    bool result{};
+    operation(QStringLiteral("修改商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery query = prepared(
+            db(), QStringLiteral("UPDATE 商品 SET 商品名 = ?, 单价 = ? "
+                                 "WHERE rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1)"));
+        query.bindValue(0, name);
+        query.bindValue(1, price);
+        query.bindValue(2, goodsNumber);
+        run(query, QStringLiteral("修改商品"));
+        result = query.numRowsAffected() > 0;
+    });
+    return result;
 }
 
 void Store::deleteArticles(double goodsNumber) {
-    QSqlQuery query = prepared(connection(m_connectionName), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
-    query.bindValue(0, goodsNumber);
-    run(query, QStringLiteral("删除商品"));
+    operation(QStringLiteral("删除商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery query = prepared(db(), QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = ?"));
+        query.bindValue(0, goodsNumber);
+        run(query, QStringLiteral("删除商品"));
+    });
 }
 
 void Store::addTakings(const QString& dayKey, double amount) {
-    sql::Transaction transaction(connection(m_connectionName), QStringLiteral("记录当日销售额"));
-    addTakingsInTransaction(dayKey, amount);
-    transaction.commit();
+    operation(QStringLiteral("记录当日销售额"), Rerun::WritesNotBegun, [&] {
+        sql::Transaction transaction(db(), QStringLiteral("记录当日销售额"));
+        addTakingsInTransaction(dayKey, amount);
+        transaction.commit();
+    });
 }
 
 // One statement adds to the day's first row, so that a till settling at the same moment
@@ -572,46 +647,62 @@ bool Store::addToFirstTakings(const QString& dayKey, double amount) {
 }
 
 double Store::takingsSumLike(const QString& pattern) {
-    QSqlQuery query =
-        prepared(connection(m_connectionName),
-                 QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"), Walk::ForwardOnly);
-    query.bindValue(0, pattern);
-    run(query, QStringLiteral("统计销售额"));
-    double sum = 0;
-    while (query.next())
-        sum += numberIn(query.value(0), QStringLiteral("销售额"));
-    return sum;
+    double result{};
+    operation(QStringLiteral("统计销售额"), Rerun::Reads, [&] {
+        QSqlQuery query = prepared(db(), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 LIKE ? ORDER BY rowid"),
+                                   Walk::ForwardOnly);
+        query.bindValue(0, pattern);
+        run(query, QStringLiteral("统计销售额"));
+        double sum = 0;
+        while (query.next())
+            sum += numberIn(query.value(0), QStringLiteral("销售额"));
+        result = sum;
+    });
+    return result;
 }
 
 std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
-    QSqlQuery query = prepared(connection(m_connectionName),
-                               QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
-    query.bindValue(0, dayKey);
-    run(query, QStringLiteral("读取当日销售额"));
-    if (!query.next())
-        return std::nullopt;
-    return numberIn(query.value(0), QStringLiteral("销售额"));
+    std::optional<double> result{};
+    operation(QStringLiteral("读取当日销售额"), Rerun::Reads, [&] {
+        QSqlQuery query =
+            prepared(db(), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
+        query.bindValue(0, dayKey);
+        run(query, QStringLiteral("读取当日销售额"));
+        if (!query.next()) {
+            result = std::nullopt;
+            return;
+        }
+        result = numberIn(query.value(0), QStringLiteral("销售额"));
+    });
+    return result;
 }
 
 double Store::takingsSumAll() {
-    QSqlQuery query = prepared(connection(m_connectionName), QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"),
-                               Walk::ForwardOnly);
-    run(query, QStringLiteral("统计销售额"));
-    double sum = 0;
-    while (query.next())
-        sum += numberIn(query.value(0), QStringLiteral("销售额"));
-    return sum;
+    double result{};
+    operation(QStringLiteral("统计销售额"), Rerun::Reads, [&] {
+        QSqlQuery query = prepared(db(), QStringLiteral("SELECT 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
+        run(query, QStringLiteral("统计销售额"));
+        double sum = 0;
+        while (query.next())
+            sum += numberIn(query.value(0), QStringLiteral("销售额"));
+        result = sum;
+    });
+    return result;
 }
 
 QMap<QString, double> Store::takingsByDay() {
-    QSqlQuery query = prepared(connection(m_connectionName),
-                               QStringLiteral("SELECT 日期, 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
-    run(query, QStringLiteral("读取销售额"));
-    QMap<QString, double> days;
-    while (query.next())
-        days[query.value(0).toString()] += numberIn(query.value(1), QStringLiteral("销售额"));
-    // A damaged page ends the rows early: the sums would be short.
-    if (query.lastError().isValid())
-        fail(QStringLiteral("读取销售额"), query.lastError());
-    return days;
+    QMap<QString, double> result{};
+    operation(QStringLiteral("读取销售额"), Rerun::Reads, [&] {
+        QSqlQuery query =
+            prepared(db(), QStringLiteral("SELECT 日期, 销售额 FROM 业绩 ORDER BY rowid"), Walk::ForwardOnly);
+        run(query, QStringLiteral("读取销售额"));
+        QMap<QString, double> days;
+        while (query.next())
+            days[query.value(0).toString()] += numberIn(query.value(1), QStringLiteral("销售额"));
+        // A damaged page ends the rows early: the sums would be short.
+        if (query.lastError().isValid())
+            fail(QStringLiteral("读取销售额"), query.lastError());
+        result = days;
+    });
+    return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/amountdue.h"
+#include "store/chainform.h"
 #include "store/sale.h"
 
 #include <QDateTime>
@@ -12,6 +14,11 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QSqlDatabase;
+namespace sql {
+class ShopConnection;
+}
 
 // One row of the goods table 商品.
 struct Article {
@@ -51,6 +58,33 @@ struct HeldSale {
     QString remark;
 };
 
+// One record of the journal's chain 校验链 as stored: its place, the record it stands for, and
+// the hash before it and its own (64 hexadecimal digits each, as stored).
+struct ChainLink {
+    qint64 position = 0;
+    QString kind;
+    qint64 number = 0;
+    QString dayKey;
+    QString previous;
+    QString hash;
+};
+
+// A finished record that the chain does not hold.
+struct UnchainedRecord {
+    QString kind;
+    qint64 number = 0;
+    QString dayKey;
+    QString timeText;
+    // Finished before the chain began (an older database's): it was never chained.
+    bool beforeChain = false;
+};
+
+// A day's chained records: how many, and the hash of the last of them in the chain's order.
+struct ChainDay {
+    int records = 0;
+    QString lastHash;
+};
+
 // Whether the shop database carries a set of tables that an older one may lack.
 enum class TablesState {
     Present,
@@ -61,8 +95,35 @@ enum class TablesState {
 };
 using JournalState = TablesState;
 
+// How long the store waits on a database server. The server ends any statement of the session
+// after statementMs (a lock waited for, a slow plan); the program gives up on an operation whose
+// answers have not all come after answerMs and drops the connection (a server or a network that
+// stalls, which no timeout of the server's can catch).
+struct ServerWaits {
+    int statementMs = 0;
+    int answerMs = 0;
+    // The till's, a few seconds: a cashier waits. CORVANE_STATEMENT_TIMEOUT_MS and
+    // CORVANE_ANSWER_TIMEOUT_MS, when set to a number, replace them (the tests' short waits).
+    static ServerWaits till();
+    // The companion tools', minutes: bulk work on the whole catalogue or journal.
+    static ServerWaits tools();
+};
+
+// Where the store's caller waits while an operation runs: the till's settlement keeps its window
+// painted; by default the caller simply waits.
+class OperationWaits {
+public:
+    virtual ~OperationWaits() = default;
+    // Runs the operation, named as messages name it, to its end before returning; it may run it
+    // on another thread. The store runs one operation at a time.
+    virtual void run(const QString& name, const std::function<void()>& operation) = 0;
+};
+
 // The shop database, reached through one connection. Every operation throws Failure when
-// its statement fails; values are always passed as bound parameters.
+// its statement fails; values are always passed as bound parameters. On a server, a lost
+// connection is opened again at the next operation, and a read, or a write whose transaction had
+// not begun, is run again once on the new connection; an operation that cannot reach the server,
+// or gets no answer within its bound, throws ServerUnreachable naming the server and itself.
 class Store {
 public:
     using RowId = qint64;
@@ -87,9 +148,15 @@ public:
     // fails, runs without them.
     // ReadOnly opens for reading alone: nothing is added and every write fails.
     enum class Access { ReadWrite, ReadOnly };
-    void open(const QString& path, Access access = Access::ReadWrite);
+    void open(const QString& path, Access access = Access::ReadWrite, const ServerWaits& waits = ServerWaits::tools());
     bool isOpen() const;
     QString path() const;
+
+    // From now on every operation runs through waits; null runs them on the calling thread.
+    void setOperationWaits(OperationWaits* waits) { m_waits = waits; }
+    // Called, on the thread of the operation, each time a lost server connection has been opened
+    // again, with the server's name.
+    void setReconnected(std::function<void(const QString& server)> reconnected);
 
     // Creates an empty shop database with its tables and indexes; refuses an existing path.
     // A PostgreSQL URI (see serveraddress.h) names a database on a server that exists and
@@ -101,7 +168,7 @@ public:
 
     // The pending sale: the lines of 临时 of one operator, in the table's order (that of
     // their row identities), then the operator's scale labels' lines of 称重临时 in theirs.
-    // The count and the deletion take both.
+    // The count and the deletion take both; the deletion takes the sale's discount too.
     QList<PendingLine> pendingLines(const QString& operatorName);
     int pendingLineCount(const QString& operatorName);
     void deletePendingLines(const QString& operatorName);
@@ -118,6 +185,13 @@ public:
     // own, with its weight (kilograms, to the gram) when it has one and its amount.
     bool weighedLinesOn() const { return m_weighed != TablesState::Off; }
     void insertWeighedLine(double goodsNumber, const QString& operatorName, const Weighing& weighing);
+
+    // The tenders and discounts (payments.cpp): 销售付款 beside the journal, the pending
+    // sale's discount 临时优惠 beside 临时, one per operator, and a held sale's 挂单优惠.
+    bool paymentsOn() const { return m_payments != TablesState::Off; }
+    std::optional<Discount> pendingDiscount(const QString& operatorName);
+    // One transaction: the operator's discount replaced, or taken away (none).
+    void setPendingDiscount(const QString& operatorName, const std::optional<Discount>& discount);
 
     // The goods catalogue. A number names the first article stored with it.
     std::optional<Article> findArticle(double goodsNumber);
@@ -171,8 +245,11 @@ public:
     JournalState journalState() const { return m_journal; }
     bool journalOn() const { return m_journal != JournalState::Off; }
     // Writes the sale as being printed under the next sale number, with its lines, in one
-    // transaction, and returns the number. The sale's job reference is what is known of its
-    // job before it is sent; its number, state and remark are not read.
+    // transaction, and returns the number. Its amounts are kept rounded to the cent; its job
+    // reference is what is known of its job before it is sent; its number, state and remark
+    // are not read. When the server connection is lost before the answer came, the sale may
+    // have been written all the same; the next beginSale drops it first (no receipt can be out
+    // without its number).
     int beginSale(const SaleRecord& sale);
     // One transaction: the sale's goods total added to the takings of its day, the sale
     // settled with its job reference and remark, its operator's pending lines deleted.
@@ -206,6 +283,27 @@ public:
     // of each that becomes settled so added to the takings of its day.
     void carryOverSales(const QList<SaleRecord>& sales);
 
+    // The journal's chain 校验链 (chain.cpp): every sale settled or dropped, in the order of
+    // the commits that finished it (on a server under the lock that numbers the sales), with
+    // the hash of the record before it and its own content (chainform.h), written in the
+    // transaction that finishes it. A database given the chain when it already held finished
+    // sales starts the chain with a record (起点) naming the highest of them.
+    bool chainOn() const { return m_chain != TablesState::Off; }
+    // The chain's start: each kind of record with the highest number of it finished before the
+    // chain began; none while the chain holds nothing.
+    std::optional<QList<std::pair<QString, qint64>>> chainStart();
+    std::optional<ChainLink> chainLink(qint64 position);
+    // The places of the first and the last chained record whose day lies between the keys, both
+    // included; none when there is none.
+    std::optional<std::pair<qint64, qint64>> chainPositionsOfDays(const QString& fromDayKey, const QString& toDayKey);
+    // The links from one place to another in their order, each with its record as the journal
+    // holds it now (none when the record is gone), read a few thousand at a time.
+    void forEachChainLink(qint64 from, qint64 to,
+                          const std::function<void(const ChainLink&, const std::optional<ChainEntry>&)>& visit);
+    // The finished records of the days that the chain does not hold, in kind and number order.
+    QList<UnchainedRecord> unchainedRecords(const QString& fromDayKey, const QString& toDayKey);
+    ChainDay chainOfDay(const QString& dayKey);
+
     // Held sales 挂单 and 挂单明细 (heldsales.cpp), seen by every till of the database; a held
     // sale's scale labels' lines are kept in 挂单称重.
     bool heldSalesOn() const { return m_heldSales != TablesState::Off; }
@@ -221,6 +319,20 @@ public:
     bool recallHeldSale(int number, const QString& operatorName);
 
 private:
+    // Runs one operation on the connection: reopened first when it was lost, run again once when
+    // rerun allows it, bounded by the watch on the server's answers. A nested call runs inside
+    // its caller's operation.
+    enum class Rerun { Reads, WritesNotBegun, Never };
+    void operation(const QString& name, Rerun rerun, const std::function<void()>& work);
+    void attempt(const QString& name, Rerun rerun, const std::function<void()>& work);
+    void prepareStatements();
+    void dropStatements();
+    QSqlDatabase db() const;
+
+    void beginNumberedSale(const SaleRecord& sale, int& number);
+    // Drops the operator's sales still being printed, without a print job, that were written at
+    // the time and with the goods total of this sale.
+    void dropUnprintedSales(const SaleRecord& sale, const QString& remark);
     void openAddedTables(Access access);
     void openNameIndex(Access access);
     void keepCopyBeforeSchemaChange();
@@ -228,6 +340,9 @@ private:
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
+    void chainRecord(const ChainEntry& entry);
+    ChainEntry saleChainEntry(int number);
+    QList<std::pair<QString, qint64>> finishedBeforeChain(const ChainEntry& first);
 
     struct Statements;
     struct ImportStatements;
@@ -236,16 +351,23 @@ private:
     std::vector<double> allGoodsNumbers();
     void forEachArticleOnServer(const std::function<void(const Article&)>& visit);
 
-    QString m_connectionName;
+    std::unique_ptr<sql::ShopConnection> m_link;
+    OperationWaits* m_waits = nullptr;
     BeforeSchemaChange m_beforeSchemaChange;
     QString m_path;
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<struct JournalStatements> m_journalStatements;
+    std::unique_ptr<struct ChainStatements> m_chainStatements;
     JournalState m_journal = JournalState::Off;
     TablesState m_heldSales = TablesState::Off;
     TablesState m_weighed = TablesState::Off;
+    TablesState m_payments = TablesState::Off;
+    TablesState m_chain = TablesState::Off;
     bool m_nameIndex = false;
     // The copy before a change of the shape has been kept in this opening.
     bool m_copyKept = false;
+    // A sale whose numbering lost its connection before the answer came: it may have been
+    // written, though no receipt can have been printed for it without its number.
+    std::optional<SaleRecord> m_unansweredSale;
     std::unique_ptr<ImportStatements> m_import;
 };

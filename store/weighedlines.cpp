@@ -72,12 +72,13 @@ void recordWeighings(const QSqlDatabase& db, int saleNumber, const QList<SaleLin
 } // namespace sql
 
 void Store::insertWeighedLine(double goodsNumber, const QString& operatorName, const Weighing& weighing) {
-    QSqlQuery query =
-        sql::prepared(QSqlDatabase::database(m_connectionName, false),
-                      QStringLiteral("INSERT INTO 称重临时 (商品编号, 操作员, 重量, 金额) VALUES (?, ?, ?, ?)"));
-    query.bindValue(0, goodsNumber);
-    query.bindValue(1, operatorName);
-    query.bindValue(2, weighing.kilograms ? QVariant(*weighing.kilograms) : QVariant());
-    query.bindValue(3, weighing.amount);
-    sql::run(query, QStringLiteral("加入称重商品"));
+    operation(QStringLiteral("加入待结算商品"), Rerun::WritesNotBegun, [&] {
+        QSqlQuery query = sql::prepared(
+            db(), QStringLiteral("INSERT INTO 称重临时 (商品编号, 操作员, 重量, 金额) VALUES (?, ?, ?, ?)"));
+        query.bindValue(0, goodsNumber);
+        query.bindValue(1, operatorName);
+        query.bindValue(2, weighing.kilograms ? QVariant(*weighing.kilograms) : QVariant());
+        query.bindValue(3, weighing.amount);
+        sql::run(query, QStringLiteral("加入称重商品"));
+    });
 }

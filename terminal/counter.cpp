@@ -68,7 +68,7 @@ void Main::createCounterMenu() {
                 [this, command] { runHandler(m_platform, [this, command] { runCounterCommand(command); }); });
     }
     // The Delete key takes the selected line off while the list has the keyboard; in a box it
-    // deletes characters, as ever.
+    // deletes characters.
     auto* removeLine = new QAction(bg);
     removeLine->setObjectName(QStringLiteral("删除行键"));
     removeLine->setShortcut(QKeySequence(Qt::Key_Delete));
@@ -92,12 +92,10 @@ void Main::runCounterCommand(CounterCommand command) {
     case CounterCommand::Recall:
         recallSale();
         break;
+    case CounterCommand::Discount:
+        setDiscount();
+        break;
     }
-}
-
-QTreeWidgetItem* Main::selectedRow() const {
-    const QList<QTreeWidgetItem*> selected = bg->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
 }
 
 // After ReList, the line that was worked on is selected again, or, when it is gone, the row
@@ -105,31 +103,47 @@ QTreeWidgetItem* Main::selectedRow() const {
 void Main::selectLine(PendingLineId line, int orRow) {
     const int row = m_pendingList->rowOf(line);
     QTreeWidgetItem* found = row >= 0 ? bg->topLevelItem(row) : nullptr;
-    if (!found && bg->topLevelItemCount() > 0)
-        found = bg->topLevelItem(std::min(orRow, bg->topLevelItemCount() - 1));
+    if (!found && m_pendingList->lineRows() > 0)
+        found = bg->topLevelItem(std::min(orRow, m_pendingList->lineRows() - 1));
     if (found) {
         bg->setCurrentItem(found);
         bg->scrollToItem(found);
     }
 }
 
-void Main::setSelectedQuantity() {
-    QTreeWidgetItem* row = selectedRow();
-    if (!row) {
+struct Main::SelectedLine {
+    int row = 0;
+    PendingLineId line;
+    QString name;
+    QString quantity;
+};
+
+// The list's selected row and the pending line it shows; none, after a beep, when no row is
+// selected.
+// Only a row of a pending line: the rows of the discount and 抹零 below them are none.
+std::optional<Main::SelectedLine> Main::selectedLineOrBeep() {
+    const QList<QTreeWidgetItem*> selected = bg->selectedItems();
+    if (selected.isEmpty() || bg->indexOfTopLevelItem(selected.first()) >= m_pendingList->lineRows()) {
         m_platform.dialogs.beep();
-        return;
+        return std::nullopt;
     }
-    const int index = bg->indexOfTopLevelItem(row);
-    const PendingLineId line = m_pendingList->lineAt(index);
+    const int row = bg->indexOfTopLevelItem(selected.first());
+    return SelectedLine{row, m_pendingList->lineAt(row),
+                        selected.first()->text(keyedColumn(bg, QStringLiteral("商品名称"))),
+                        selected.first()->text(keyedColumn(bg, QStringLiteral("数量")))};
+}
+
+void Main::setSelectedQuantity() {
+    const std::optional<SelectedLine> selected = selectedLineOrBeep();
+    if (!selected)
+        return;
     // A scale label's line is what the label says: another weight is another label.
-    if (line.weighed) {
+    if (selected->line.weighed) {
         m_platform.dialogs.showMessage(weighedQuantityMessage(), QStringLiteral("提示"), Dialogs::Icon::Critical);
         return;
     }
-    const QString name = row->text(keyedColumn(bg, QStringLiteral("商品名称")));
-    const QString answer =
-        m_platform.dialogs.askText(name + QStringLiteral(" 的数量 (0 删除此行):"), QStringLiteral("数量"),
-                                   row->text(keyedColumn(bg, QStringLiteral("数量"))));
+    const QString answer = m_platform.dialogs.askText(selected->name + QStringLiteral(" 的数量 (0 删除此行):"),
+                                                      QStringLiteral("数量"), selected->quantity);
     // A cancelled box gives the empty text: nothing changes.
     if (answer.trimmed().isEmpty())
         return;
@@ -139,34 +153,38 @@ void Main::setSelectedQuantity() {
         return;
     }
     if (*quantity == 0)
-        conn.deletePendingLine(line);
+        conn.deletePendingLine(selected->line);
     else
-        conn.setPendingQuantity(line.row, *quantity);
+        conn.setPendingQuantity(selected->line.row, *quantity);
     ReList();
-    selectLine(line, index);
+    dropDiscountOfAnEmptySale();
+    selectLine(selected->line, selected->row);
 }
 
 void Main::removeSelectedLine() {
-    QTreeWidgetItem* row = selectedRow();
-    if (!row) {
-        m_platform.dialogs.beep();
+    const std::optional<SelectedLine> selected = selectedLineOrBeep();
+    if (!selected)
         return;
-    }
-    const int index = bg->indexOfTopLevelItem(row);
-    const PendingLineId line = m_pendingList->lineAt(index);
-    const QString name = row->text(keyedColumn(bg, QStringLiteral("商品名称")));
-    if (!m_platform.dialogs.askYesNo(QStringLiteral("删除 ") + name + QStringLiteral("?"), QStringLiteral("询问")))
+    if (!m_platform.dialogs.askYesNo(QStringLiteral("删除 ") + selected->name + QStringLiteral("?"),
+                                     QStringLiteral("询问")))
         return;
-    conn.deletePendingLine(line);
+    conn.deletePendingLine(selected->line);
     ReList();
-    selectLine(line, index);
+    dropDiscountOfAnEmptySale();
+    selectLine(selected->line, selected->row);
+}
+
+// Held sales need their tables; a database that could not take them says so again.
+bool Main::heldSalesOrSaySo() {
+    if (conn.heldSalesOn())
+        return true;
+    m_platform.dialogs.showMessage(heldSalesOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+    return false;
 }
 
 void Main::holdSale() {
-    if (!conn.heldSalesOn()) {
-        m_platform.dialogs.showMessage(heldSalesOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+    if (!heldSalesOrSaySo())
         return;
-    }
     const std::optional<int> held =
         conn.holdPendingSale(Manager, toTheSecond(m_platform.clock.now()), leadingNumber(TotMoney->text()));
     if (!held) {
@@ -178,10 +196,8 @@ void Main::holdSale() {
 }
 
 void Main::recallSale() {
-    if (!conn.heldSalesOn()) {
-        m_platform.dialogs.showMessage(heldSalesOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+    if (!heldSalesOrSaySo())
         return;
-    }
     if (conn.pendingLineCount(Manager) > 0) {
         m_platform.dialogs.showMessage(QStringLiteral("请先结算或挂单当前的销售!"), QStringLiteral("提示"),
                                        Dialogs::Icon::Information);
@@ -216,11 +232,17 @@ void Main::recallSale() {
 // cashier can recall it, with the total they come to now.
 void Main::holdLeftPendingSale() {
     const QList<PendingLine> lines = conn.pendingLines(Manager);
-    if (lines.isEmpty())
+    if (lines.isEmpty()) {
+        // Nor is a discount left without its lines the next customer's.
+        if (paymentsOn())
+            conn.setPendingDiscount(Manager, std::nullopt);
         return;
+    }
     double total = 0;
     for (const PendingLine& line : lines)
         total += pendingRow(line).subtotal();
+    if (paymentsOn())
+        total = amountDue(total, conn.pendingDiscount(Manager), m_extensions.roundOff).due();
     // Kept as the list would have shown it.
     conn.holdPendingSale(Manager, toTheSecond(m_platform.clock.now()), leadingNumber(moneyText(total)),
                          interruptedRemark());

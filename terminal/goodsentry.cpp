@@ -43,7 +43,14 @@ bool Main::goodsNumberKey(int code) {
 
 // The one handler that carries on after a failure: a failed step is skipped, and a failed
 // test counts as true. The number is read afresh from the box for every step that needs it.
+// A server that cannot be reached is no missing article: it is said, the number stays selected
+// for the scan to be repeated, and the steps after it are left.
 void Main::enterGoodsNumber() {
+    const auto unreachable = [this](const ServerUnreachable& failure) {
+        Text1->setSelection(0, int(Text1->text().size()));
+        Text1->setFocus();
+        reportUnreachable(failure);
+    };
     if (m_extensions.on && conn.weighedLinesOn() && enterScaleLabel())
         return;
     // Without the extensions the whole text is the number, as the leading-number rule reads it.
@@ -58,6 +65,8 @@ void Main::enterGoodsNumber() {
     bool noArticle = true;
     try {
         noArticle = !conn.findArticle(number()).has_value();
+    } catch (const ServerUnreachable& failure) {
+        return unreachable(failure);
     } catch (const Failure&) {
     }
     if (noArticle) {
@@ -71,6 +80,8 @@ void Main::enterGoodsNumber() {
     std::optional<Store::RowId> line;
     try {
         line = conn.findPendingLine(number(), Manager);
+    } catch (const ServerUnreachable& failure) {
+        return unreachable(failure);
     } catch (const Failure&) {
     }
     try {
@@ -78,6 +89,8 @@ void Main::enterGoodsNumber() {
             conn.countUpPendingLine(*line, *quantity);
         else
             conn.insertPendingLine(number(), Manager, *quantity);
+    } catch (const ServerUnreachable& failure) {
+        return unreachable(failure);
     } catch (const Failure&) {
     }
     Text1->setSelection(0, int(Text1->text().size()));
@@ -85,6 +98,8 @@ void Main::enterGoodsNumber() {
     try {
         ReList();
         scrollToLine(bg, number());
+    } catch (const ServerUnreachable& failure) {
+        reportUnreachable(failure);
     } catch (const Failure&) {
     }
 }
@@ -109,15 +124,26 @@ bool Main::enterScaleLabel() {
     if (!label->checkDigitRight)
         return refuse(scaleCheckDigitMessage());
     const double number = m_extensions.scaleLabels.goodsNumber(*label);
+    // As for a goods number: a server that cannot be reached is no missing article.
+    const auto unreachable = [this](const ServerUnreachable& failure) {
+        Text1->setSelection(0, int(Text1->text().size()));
+        Text1->setFocus();
+        reportUnreachable(failure);
+        return true;
+    };
     std::optional<Article> article;
     try {
         article = conn.findArticle(number);
+    } catch (const ServerUnreachable& failure) {
+        return unreachable(failure);
     } catch (const Failure&) {
     }
     if (!article)
         return refuse(QStringLiteral("此商品不存在!"));
     try {
         conn.insertWeighedLine(number, Manager, {labelKilograms(*label), labelAmount(*label, article->price)});
+    } catch (const ServerUnreachable& failure) {
+        return unreachable(failure);
     } catch (const Failure&) {
     }
     Text1->setSelection(0, int(Text1->text().size()));
@@ -127,6 +153,8 @@ bool Main::enterScaleLabel() {
         // The label's line is the last of the list.
         if (const int rows = bg->topLevelItemCount(); rows > 0)
             bg->scrollToItem(bg->topLevelItem(rows - 1));
+    } catch (const ServerUnreachable& failure) {
+        reportUnreachable(failure);
     } catch (const Failure&) {
     }
     return true;

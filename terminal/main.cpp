@@ -1,16 +1,21 @@
 #include "terminal/main.h"
 
+#include "core/failure.h"
 #include "core/money.h"
 #include "platform/failurerule.h"
 #include "platform/keypress.h"
 #include "platform/platform.h"
 #include "platform/widgets.h"
+#include "printing/lineprinter.h"
 #include "settings/configkeys.h"
 #include "settings/settingscommand.h"
 #include "store/store.h"
 #include "terminal/counter.h"
+#include "terminal/payments.h"
 #include "terminal/pendinglist.h"
 #include "terminal/recordedsettlement.h"
+#include "terminal/statusline.h"
+#include "terminal/storewaits.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -25,6 +31,19 @@ namespace {
 
 const QStringList listKeys = {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
                               QStringLiteral("单价"), QStringLiteral("小计")};
+
+// The client area's size, and where the named tenders' row lies below the two rows of the
+// documented controls: one row further down, as the second row lies below the first.
+constexpr int clientWidth = 6975;
+constexpr int clientHeight = 4215;
+constexpr int tenderRowTop = 3720 + 480;
+constexpr int tenderRowHeight = 480;
+// Each named tender takes a caption and a box as wide as the other tender boxes.
+constexpr int tenderPairLeft = 120;
+constexpr int tenderPairWidth = 1710;
+constexpr int tenderCaptionWidth = 855;
+constexpr int tenderBoxLeft = 870;
+constexpr int tenderBoxWidth = 735;
 
 } // namespace
 
@@ -38,13 +57,16 @@ Main::Main(Store& conn, const QString& Manager, const QString& folder, Platform&
     setTabOrder();
 }
 
-Main::~Main() = default;
+Main::~Main() {
+    conn.setOperationWaits(nullptr);
+    conn.setReconnected(nullptr);
+}
 
 void Main::createControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     // The opening size; runStartUp lifts the constraint so that the window can shrink.
-    client->setFixedSize(twipsSize(6975, 4215));
+    client->setFixedSize(twipsSize(clientWidth, clientHeight));
     setCentralWidget(client);
     const QFont song = chineseFont(QStringLiteral("宋体"), 9);
 
@@ -67,6 +89,9 @@ void Main::createControls() {
     Text4 = makeBox(client, "Text4", QStringLiteral("刷卡"), twips(3120, 3720, 735, 360), song);
     Label4 = makeLabel(client, "Label4", QStringLiteral("打印机字体"), twips(3960, 3720, 1095, 255),
                        chineseFont(QStringLiteral("华文中宋"), 9));
+    // Over the foot of the list, shown only while there is something to say.
+    m_statusLine = new StatusLine(client, twips(0, 2850, 6975, 285), song);
+    m_storeWaits = std::make_unique<StoreWaits>(*m_statusLine);
     Label1->setBuddy(Text1);
     // A screen reader reads a label's name: the total's name stays its amount, and its
     // caption reaches it as the label that labels it.
@@ -117,6 +142,36 @@ void Main::setTabOrder() {
     QWidget::setTabOrder(Command1, Command2);
 }
 
+// The named tenders of 付款方式, in a row of their own below the documented controls, which keep
+// their places: the window grows by that row. They come last in the tab order, after 取消.
+void Main::createTenderBoxes() {
+    const QStringList& names = m_extensions.tenderNames;
+    if (names.isEmpty())
+        return;
+    QWidget* client = centralWidget();
+    client->setFixedSize(twipsSize(clientWidth, clientHeight + tenderRowHeight));
+    const QFont song = chineseFont(QStringLiteral("宋体"), 9);
+    QWidget* before = Command2;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int left = tenderPairLeft + int(i) * tenderPairWidth;
+        const QByteArray number = QByteArray::number(5 + i);
+        QLabel* caption = makeLabel(client, ("Label" + number).constData(), names.at(i),
+                                    twips(left, tenderRowTop, tenderCaptionWidth, 255), song);
+        QLineEdit* box = makeBox(client, ("Text" + number).constData(), names.at(i),
+                                 twips(left + tenderBoxLeft, tenderRowTop, tenderBoxWidth, 360), song);
+        caption->setBuddy(box);
+        KeyPressFilter::install(box, [this](int code) { return tenderKey(code); });
+        QWidget::setTabOrder(before, box);
+        before = box;
+        m_tenderCaptions.append(caption);
+        m_tenderBoxes.append(box);
+    }
+}
+
+bool Main::paymentsOn() const {
+    return m_extensions.on && conn.paymentsOn();
+}
+
 bool Main::startUp(const ExtensionSettings& extensions) {
     m_extensions = extensions;
     return runHandler(m_platform, [this] { runStartUp(); });
@@ -127,7 +182,14 @@ void Main::runStartUp() {
     setUpReportList(bg, listKeys);
     m_pendingList = std::make_unique<PendingList>(bg);
     fitColumnsToList();
-    conn.open(readConfig(ConfigKey::DatabasePath, m_folder));
+    conn.open(readConfig(ConfigKey::DatabasePath, m_folder), Store::Access::ReadWrite, ServerWaits::till());
+    conn.setOperationWaits(m_storeWaits.get());
+    // Called on the thread of the store's operation; the status line is the window's.
+    conn.setReconnected([line = QPointer<StatusLine>(m_statusLine)](const QString& server) {
+        QMetaObject::invokeMethod(
+            line, [line, server] { line->setServerNotice(QStringLiteral("数据库服务器已恢复连接: ") + server); },
+            Qt::QueuedConnection);
+    });
     settleLeftSales(conn, m_platform.printer, m_platform.dialogs, Manager);
     if (m_extensions.on && conn.heldSalesOn())
         holdLeftPendingSale();
@@ -142,6 +204,10 @@ void Main::runStartUp() {
         if (!conn.weighedLinesOn() && !m_extensions.scaleLabels.isEmpty())
             m_platform.dialogs.showMessage(weighedLinesOffMessage(), QStringLiteral("提示"),
                                            Dialogs::Icon::Information);
+        if (conn.paymentsOn())
+            createTenderBoxes();
+        else
+            m_platform.dialogs.showMessage(paymentsOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
         createCounterMenu();
     }
     ReList();
@@ -165,14 +231,39 @@ void Main::fitColumnsToList() {
 
 void Main::ReList() {
     const QList<PendingLine> lines = conn.pendingLines(Manager);
-    TotMoney->setText(moneyText(m_pendingList->show(lines)));
+    const double goodsTotal = m_pendingList->show(lines);
+    if (!paymentsOn()) {
+        TotMoney->setText(moneyText(goodsTotal));
+        return;
+    }
+    // The discount and 抹零 of a sale that has lines; the total shows what is due in cash.
+    m_shown = {goodsTotal, lines.isEmpty() ? std::nullopt : conn.pendingDiscount(Manager)};
+    const AmountDue amount =
+        amountDue(goodsTotal, m_shown.discount, lines.isEmpty() ? RoundOff::None : m_extensions.roundOff);
+    QList<PendingList::TakenOff> takenOff;
+    if (amount.discount > 0)
+        takenOff.append({QStringLiteral("优惠"), amount.discount});
+    if (amount.roundOff > 0)
+        takenOff.append({QStringLiteral("抹零"), amount.roundOff});
+    m_pendingList->showTakenOff(takenOff);
+    TotMoney->setText(moneyText(amount.due()));
 }
 
 bool Main::isBetweenSales() const {
-    return bg->topLevelItemCount() == 0;
+    return !m_storeWaits->settling() && bg->topLevelItemCount() == 0;
+}
+
+void Main::reportUnreachable(const ServerUnreachable& unreachable) {
+    m_statusLine->setServerState(unreachable.message().section(u'\n', 0, 0));
+    m_platform.dialogs.showMessage(unreachable.message(), QStringLiteral("提示"), Dialogs::Icon::Critical);
 }
 
 void Main::closeEvent(QCloseEvent* event) {
+    // A settlement waiting on the server keeps its window: the sale is not decided yet.
+    if (m_storeWaits->settling()) {
+        event->ignore();
+        return;
+    }
     // With the extensions on, the customer's sale outlasts the window: the next start-up holds it.
     runHandler(m_platform, [this] {
         if (conn.isOpen() && !m_extensions.on)

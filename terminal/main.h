@@ -1,22 +1,27 @@
 #pragma once
 
+#include "core/amountdue.h"
 #include "settings/configkeys.h"
 #include "terminal/countermenu.h"
 
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 class PendingList;
+class ServerUnreachable;
+class StatusLine;
 class Store;
+class StoreWaits;
 struct PendingLineId;
 struct Platform;
+struct Tender;
 
 // The terminal window: the cashier's screen for one sale at a time, on the shop's connection
 // conn for the operator Manager, with Config.ini in the program folder. Its controls carry
@@ -36,7 +41,7 @@ public:
     // total: rows of lines already shown are updated in place.
     void ReList();
 
-    // No sale is under way: the list of the pending sale is empty.
+    // No sale is under way: no settlement runs and the list of the pending sale is empty.
     bool isBetweenSales() const;
 
 signals:
@@ -59,6 +64,7 @@ private:
     void createControls();
     void createMenus();
     void setTabOrder();
+    void createTenderBoxes();
     void runStartUp();
     void fitColumnsToList();
 
@@ -69,7 +75,12 @@ private:
 
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
+    Tender tendered() const;
+    bool tenderRefused(const Tender& tender, double due, bool takenOff);
+    void clearTenderBoxes();
+    void readyForTheNextScan();
     void Settle();
+    void settlePendingSale();
     void Cancel();
 
     // The 收银 menu of the extensions (counter.cpp).
@@ -80,10 +91,22 @@ private:
     void holdSale();
     void recallSale();
     void holdLeftPendingSale();
-    QTreeWidgetItem* selectedRow() const;
+    void setDiscount();
+    void dropDiscountOfAnEmptySale();
+    // The shop extensions' tenders, discount and 抹零 are on: switched on, and the database
+    // can keep them.
+    bool paymentsOn() const;
+    bool heldSalesOrSaySo();
+    // The list's selected row and what it shows (counter.cpp).
+    struct SelectedLine;
+    std::optional<SelectedLine> selectedLineOrBeep();
     void selectLine(PendingLineId line, int orRow);
 
     void about();
+
+    // The database server could not be reached: said in a message box and kept on the status
+    // line until the server is back; the till goes on.
+    void reportUnreachable(const ServerUnreachable& unreachable);
 
     Store& conn;
     const QString Manager;
@@ -104,4 +127,14 @@ private:
     QLabel* TotMoney = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
+    // The named tenders' captions and boxes (Label5 and Text5 …), one row below the others.
+    QList<QLabel*> m_tenderCaptions;
+    QList<QLineEdit*> m_tenderBoxes;
+    // What the list and TotMoney show of the pending sale, as ReList read it.
+    struct ShownSale {
+        double goodsTotal = 0;
+        std::optional<Discount> discount;
+    } m_shown;
+    StatusLine* m_statusLine = nullptr;
+    std::unique_ptr<StoreWaits> m_storeWaits;
 };

@@ -6,12 +6,64 @@
 #include "printing/lineprinter.h"
 #include "printing/receipt.h"
 #include "store/store.h"
+#include "terminal/storewaits.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
 
 namespace {
 
 const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
+// Between two attempts at settling a printed sale; each attempt itself reconnects for up to the
+// connect timeout.
+constexpr int retryPauseMs = 1000;
+
+// A settlement whose commit lost its answer may have been committed: the journal says.
+void settleAfterReconnecting(Store& conn, int number, const QString& reference) {
+    const std::optional<SaleRecord> recorded = conn.sale(number);
+    if (recorded && recorded->state == SaleState::Settled)
+        return;
+    conn.settleSale(number, reference, QStringLiteral("与数据库服务器的连接中断后重新连接结算"));
+}
+
+// The receipt is out: its money goes into the books once the server is reached again.
+void settlePrintedSale(Store& conn, const SaleRecord& sale, const QString& reference, StoreWaits& waits) {
+    QElapsedTimer retrying;
+    retrying.start();
+    try {
+        conn.settleSale(sale.number, reference, QString());
+        return;
+    } catch (const ServerUnreachable&) {
+    }
+    const int retryMs = settleRetryMs();
+    const auto plainWaiting = qScopeGuard([&] { waits.setWaitingText(QString()); });
+    for (;;) {
+        const qint64 secondsLeft = std::max<qint64>(0, (retryMs - retrying.elapsed() + 999) / 1000);
+        const QString waiting = QStringLiteral("小票已打印, 正在重新连接数据库服务器, 以记录销售单 %1 (还有 %2 秒)…")
+                                    .arg(sale.number)
+                                    .arg(secondsLeft);
+        waits.pause(waiting, retryPauseMs);
+        waits.setWaitingText(waiting);
+        try {
+            settleAfterReconnecting(conn, sale.number, reference);
+            return;
+        } catch (const ServerUnreachable& unreachable) {
+            if (retrying.elapsed() + retryPauseMs >= retryMs)
+                throw Failure(
+                    unreachable.message() +
+                    QStringLiteral("\n销售单 %1 的小票已经打印, 销售额还没有记入; 下次启动时结算。").arg(sale.number));
+        }
+    }
+}
+
 } // namespace
+
+int settleRetryMs() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("CORVANE_SETTLE_RETRY_MS", &ok);
+    return ok && ms > 0 ? ms : 60000;
+}
 
 QString receiptJobName(const SaleRecord& sale) {
     return QStringLiteral("Corvane 销售单 %1 %2").arg(sale.number).arg(sale.time.toString(timeFormat));
@@ -21,7 +73,7 @@ QString journalOffMessage() {
     return QStringLiteral("数据库中不能建立销售记录(销售单、销售明细), 本次运行不记录每笔销售。");
 }
 
-void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, ReceiptNumber number) {
+void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, StoreWaits& waits, ReceiptNumber number) {
     if (!conn.journalOn()) {
         PrintReceipt(printer, sale);
         conn.addTakings(sale.dayKey, sale.goodsTotal);
@@ -44,7 +96,7 @@ void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, Recei
         }
         throw;
     }
-    conn.settleSale(sale.number, reference, QString());
+    settlePrintedSale(conn, sale, reference, waits);
 }
 
 QString leftSaleQuestion(const SaleRecord& sale) {

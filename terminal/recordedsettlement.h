@@ -7,6 +7,7 @@
 class Dialogs;
 class LinePrinter;
 class Store;
+class StoreWaits;
 struct SaleRecord;
 
 // Settles the operator's pending sale, read as receiptSale reads it: its receipt printed and
@@ -14,8 +15,15 @@ struct SaleRecord;
 // deleted. With the journal on, the sale is written as being printed before its receipt is
 // sent, and once the printer has the job, takings, settled sale and deleted lines are one
 // transaction; a receipt that fails leaves the sale dropped and the pending lines in place.
-// The receipt carries the sale's number as number says. Throws Failure.
-void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, ReceiptNumber number = ReceiptNumber::Left);
+// The receipt carries the sale's number as number says. Throws Failure. A printed sale whose
+// settlement cannot reach the server is settled once the till reaches it again, retried for up
+// to settleRetryMs() with the status line saying so; when that fails too, the Failure says that
+// the receipt is out and the sale is left being printed for the next start.
+void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, StoreWaits& waits,
+                       ReceiptNumber number = ReceiptNumber::Left);
+
+// How long a printed sale's settlement is retried: a minute, or CORVANE_SETTLE_RETRY_MS.
+int settleRetryMs();
 
 // At start-up, for each sale of the operator left being printed by a run that ended early
 // (another till's may be printing now): settled when its receipt reached the printer,

@@ -290,7 +290,7 @@ void BackupTest::fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn() {
     auto* text1 = program.main().findChild<QLineEdit*>(QStringLiteral("Text1"));
     text1->setText(QStringLiteral("7"));
     QTest::keyClick(text1, Qt::Key_Return);
-    QTRY_COMPARE(program.backups().waitingMessages(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(program.backups().waitingMessages(), 1, backgroundRunTimeout);
     QVERIFY(shop.dialogs.shown.isEmpty());
     program.main().findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("3.5"));
     program.main().findChild<QPushButton*>(QStringLiteral("Command1"))->click();
@@ -304,7 +304,7 @@ void BackupTest::fullDiskIsToldOnceADayWhenIdleAndTheTillGoesOn() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^今天的数据库备份没有完成")));
     shop.clock.time = shop.clock.time.addDays(1);
     scanAndSettle(program.main(), QStringLiteral("7"), QStringLiteral("3.5"));
-    QTRY_COMPARE(shop.dialogs.messageTexts().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(shop.dialogs.messageTexts().size(), 2, backgroundRunTimeout);
     QVERIFY(shop.exit.statuses.isEmpty());
     QVERIFY(namesIn(backupFolderOf(shop.databasePath())).isEmpty());
 }

@@ -88,7 +88,7 @@ void CounterTest::withoutTheKeyTheTillIsThePlainOne() {
     QFETCH(QString, configLine);
     TestShop shop;
     openShop(shop, false);
-    // The documented keys given, so that the till has nothing to write back.
+    // 数据库路径, 商店名称 and 附言 given, so that the till has nothing to write back.
     if (!shop.onServer())
         shop.addConfigLine(QStringLiteral("数据库路径=") + shop.databasePath());
     shop.addConfigLine(QStringLiteral("商店名称=小店"));
@@ -153,7 +153,7 @@ void CounterTest::theMenuShowsItsFunctionKeysAndTheyWork() {
     for (QAction* entry : control<QMenu>(main, "收银")->actions())
         keys << entry->text() + u' ' + entry->shortcut().toString();
     QCOMPARE(keys, QStringList({QStringLiteral("数量 F2"), QStringLiteral("删除行 F3"), QStringLiteral("挂单 F4"),
-                                QStringLiteral("取单 F5")}));
+                                QStringLiteral("取单 F5"), QStringLiteral("优惠 F7")}));
     QVERIFY(QTest::qWaitForWindowActive(&main));
     enter(ui.Text1, QStringLiteral("7"));
     QTest::keyClick(ui.Text1, Qt::Key_F4);
@@ -173,6 +173,10 @@ void CounterTest::theMenuShowsItsFunctionKeysAndTheyWork() {
     shop.dialogs.textAnswers = {QStringLiteral("4")};
     QTest::keyClick(ui.bg, Qt::Key_F2);
     QCOMPARE(pendingLines(shop), QList<QVariantList>({{7, 4}}));
+    shop.dialogs.textAnswers = {QStringLiteral("1")};
+    QTest::keyClick(ui.bg, Qt::Key_F7);
+    QCOMPARE(ui.TotMoney->text(), QStringLiteral("9.00"));
+    selectRow(ui.bg, 0);
     shop.dialogs.yesNoAnswers = {true};
     QTest::keyClick(ui.bg, Qt::Key_F3);
     QCOMPARE(pendingLines(shop), QList<QVariantList>());

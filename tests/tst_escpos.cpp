@@ -174,9 +174,10 @@ void EscPosTest::settingsShapeWhatThePrinterReceives_data() {
         << Settings{{QStringLiteral("钱箱"), QStringLiteral("1")}} << QString() << receipt80 << true << 1 << 1 << 0
         << QList<int>();
     QStringList cardReceipt = receipt80;
-    cardReceipt.replace(cardReceipt.indexOf(QStringLiteral("现金: 10.00元")), QStringLiteral("刷卡: 10.00元"));
+    cardReceipt.replace(cardReceipt.indexOf(QStringLiteral("现金: 10.00元")), QStringLiteral("刷卡: 6.50元"));
+    cardReceipt.replace(cardReceipt.indexOf(QStringLiteral("找零: 3.50元")), QStringLiteral("找零: 0.00元"));
     QTest::newRow("the drawer on stays shut for a sale paid by card")
-        << Settings{{QStringLiteral("钱箱"), QStringLiteral("1")}} << QStringLiteral("10") << cardReceipt << true << 1
+        << Settings{{QStringLiteral("钱箱"), QStringLiteral("1")}} << QStringLiteral("6.5") << cardReceipt << true << 1
         << 0 << 0 << QList<int>();
     QTest::newRow("the drawer off stays shut for a sale with cash")
         << Settings{{QStringLiteral("钱箱"), QStringLiteral("0")}} << QString() << receipt80 << true << 1 << 0 << 0
@@ -206,6 +207,8 @@ void EscPosTest::settingsShapeWhatThePrinterReceives() {
     settleSale(shop, card.isEmpty() ? QStringLiteral("10") : QString(), card);
 
     QVERIFY2(shop.exit.statuses.isEmpty(), qPrintable(shop.dialogs.messageTexts().join(u'\n')));
+    QCOMPARE(shop.dialogs.messageTexts(),
+             card.isEmpty() ? QStringList{QStringLiteral("请找零3.50元!")} : QStringList());
     QTRY_VERIFY_WITH_TIMEOUT(fake->finished(), 30000);
     const EscPosPrintout printout = readEscPos(fake->received(), utf8);
     QCOMPARE(printout.unknown, QStringList());
@@ -231,6 +234,7 @@ void EscPosTest::everyTransportDeliversTheReceipt_data() {
     QTest::newRow("a network printer, asked before and after the receipt") << QStringLiteral("network") << true << 4;
     QTest::newRow("a network printer that never answers, judged by its writes and its orderly close")
         << QStringLiteral("network") << false << 2;
+    QTest::newRow("a network printer named by its host name") << QStringLiteral("named") << true << 4;
     QTest::newRow("a raw CUPS queue passing the bytes to a network printer") << QStringLiteral("cups") << true << 0;
 }
 
@@ -249,6 +253,8 @@ void EscPosTest::everyTransportDeliversTheReceipt() {
     else
         fake = fakeNetworkPrinter(script);
     QString printer = fake->address();
+    if (transport == QStringLiteral("named"))
+        printer.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
     if (transport == QStringLiteral("cups")) {
         if (const QString why = addRawQueue(queue, printer); !why.isEmpty())
             QSKIP(qPrintable(why));

@@ -2,6 +2,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "store/store.h"
+#include "support/journalsales.h"
 #include "support/queryrows.h"
 #include "support/testshop.h"
 #include "support/windowcontrols.h"
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -71,6 +74,19 @@ QByteArray dumpOfOldTables(TestShop& shop) {
     return dump;
 }
 
+// A sale of 5.00 (two 可乐) of the evening before, written as a run ended while printing its
+// receipt left it, with what was known of its job; returns its number.
+int leaveSaleBeingPrinted(TestShop& shop, const QString& jobReference) {
+    Store store;
+    store.open(shop.databasePath());
+    return addJournalSale(store,
+                          {.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0)),
+                           .lines = {{7, QStringLiteral("可乐"), 2, 2.5}},
+                           .cash = 5,
+                           .jobReference = jobReference},
+                          SaleEnd::BeingPrinted);
+}
+
 } // namespace
 
 class JournalTest : public QObject {
@@ -84,6 +100,8 @@ private slots:
     void saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide_data();
     void saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide();
     void saleKeepsItsPrinterBeforeTheReceiptIsSent();
+    void moneyIsKeptToTheCent_data();
+    void moneyIsKeptToTheCent();
     void oldDatabaseGetsTheJournalAndLosesNothing();
     void databaseThatCannotTakeTheJournalRunsWithoutIt_data();
     void databaseThatCannotTakeTheJournalRunsWithoutIt();
@@ -103,7 +121,8 @@ void JournalTest::journalAgreesWithReceiptAndTakings_data() {
                                        << QStringList{QStringLiteral("3"), QStringLiteral("2.5"), QStringLiteral("3")}
                                        << 0.0;
     QTest::newRow("a box that is negative counts as no tender")
-        << QStringList{QStringLiteral("7")} << QStringList{QStringLiteral("-5"), QString(), QStringLiteral("3")} << 0.0;
+        << QStringList{QStringLiteral("7")} << QStringList{QStringLiteral("-5"), QString(), QStringLiteral("2.5")}
+        << 0.0;
     QTest::newRow("a line whose article was deleted while pending")
         << QStringList{QStringLiteral("7"), QStringLiteral("12")} << QStringList{QStringLiteral("10")} << 12.0;
     // The lines are written by statements of several rows each: 45 lines cross two of them.
@@ -214,18 +233,7 @@ void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp() {
     TestShop shop;
     shop.addTakings(QStringLiteral("20260104"), 100);
     shop.addPendingLine(7, QStringLiteral("Default"), 2);
-    {
-        Store store;
-        store.open(shop.databasePath());
-        SaleRecord sale;
-        sale.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0));
-        sale.dayKey = QStringLiteral("20260104");
-        sale.operatorName = QStringLiteral("Default");
-        sale.goodsTotal = 5;
-        sale.cash = 5;
-        sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
-        QCOMPARE(store.beginSale(sale), 1);
-    }
+    QCOMPARE(leaveSaleBeingPrinted(shop, QString()), 1);
     shop.printer.fateAnswer = JobFate(fate);
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
@@ -273,19 +281,7 @@ void JournalTest::saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide() {
     QFETCH(double, takings);
     TestShop shop;
     shop.addTakings(QStringLiteral("20260104"), 100);
-    {
-        Store store;
-        store.open(shop.databasePath());
-        SaleRecord sale;
-        sale.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 7));
-        sale.dayKey = QStringLiteral("20260104");
-        sale.operatorName = QStringLiteral("Default");
-        sale.goodsTotal = 5;
-        sale.cash = 5;
-        sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
-        sale.jobReference = LinePrinter::noRecordReference(QStringLiteral("tcp://192.168.1.50:9100"));
-        QCOMPARE(store.beginSale(sale), 1);
-    }
+    QCOMPARE(leaveSaleBeingPrinted(shop, LinePrinter::noRecordReference(QStringLiteral("tcp://192.168.1.50:9100"))), 1);
     shop.printer.fateAnswer = printed ? JobFate::Lost : JobFate::Reached;
     shop.dialogs.yesNoAnswers = {printed};
     Program program(shop.platform, shop.folder());
@@ -295,7 +291,7 @@ void JournalTest::saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide() {
     QCOMPARE(shop.dialogs.shown.first().kind, RecordingDialogs::Shown::Kind::Question);
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("询问"));
     QCOMPARE(shop.dialogs.shown.first().text,
-             QStringLiteral("上次程序中断时, 这笔销售的小票正在打印:\n单号: 1\n时间: 2026年01月04日 22:00:07\n"
+             QStringLiteral("上次程序中断时, 这笔销售的小票正在打印:\n单号: 1\n时间: 2026年01月04日 22:00:00\n"
                             "合计: 5.00元\n打印机: tcp://192.168.1.50:9100\n\n小票打印出来了吗?"));
     QCOMPARE(shop.rows(QStringLiteral("SELECT 状态, 说明 FROM 销售单")), QList<QVariantList>({{state, remark}}));
     QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
@@ -326,6 +322,51 @@ void JournalTest::saleKeepsItsPrinterBeforeTheReceiptIsSent() {
     QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble(), 2.5);
 }
 
+void JournalTest::moneyIsKeptToTheCent_data() {
+    QTest::addColumn<QStringList>("scans");
+    QTest::addColumn<QStringList>("tenders");
+    // 合计, 现金, 支票, 刷卡, 找零 as stored, and the receipt's change line.
+    QTest::addColumn<QList<double>>("stored");
+    QTest::addColumn<QString>("changeLine");
+    QTest::newRow("three at 1.15 paid exactly by card: 3.45 and a change of 0")
+        << QStringList(3, QStringLiteral("115")) << QStringList{QString(), QString(), QStringLiteral("3.45")}
+        << QList<double>{3.45, 0, 0, 3.45, 0} << QStringLiteral("找零: 0.00元");
+    QTest::newRow("0.10 and 0.20 paid exactly by cheque: a change of minus a trace is 0")
+        << QStringList{QStringLiteral("1"), QStringLiteral("2")}
+        << QStringList{QString(), QStringLiteral("0.3"), QString()} << QList<double>{0.3, 0, 0.3, 0, 0}
+        << QStringLiteral("找零: 0.00元");
+    QTest::newRow("cash typed with a third decimal is kept as printed")
+        << QStringList{QStringLiteral("115")} << QStringList{QStringLiteral("10.004"), QString(), QString()}
+        << QList<double>{1.15, 10, 0, 0, 8.85} << QStringLiteral("找零: 8.85元");
+}
+
+// Money goes into the journal as the receipt prints it, and into the takings from there.
+void JournalTest::moneyIsKeptToTheCent() {
+    QFETCH(QStringList, scans);
+    QFETCH(QStringList, tenders);
+    QFETCH(QList<double>, stored);
+    QFETCH(QString, changeLine);
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("糖"), 0.1);
+    shop.addArticle(2, QStringLiteral("盐"), 0.2);
+    shop.addArticle(115, QStringLiteral("醋"), 1.15);
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    scanAndSettle(program.main(), scans, tenders);
+
+    QVERIFY2(shop.exit.statuses.isEmpty(), qPrintable(shop.dialogs.messageTexts().join(u'\n')));
+    QVERIFY(shop.printer.lastDocumentLines().contains(changeLine));
+    const QVariantList sale = shop.rows(QStringLiteral("SELECT 合计, 现金, 支票, 刷卡, 找零 FROM 销售单")).value(0);
+    QCOMPARE(sale.size(), stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const double value = sale.at(i).toDouble();
+        QVERIFY2(value == stored.at(i) && !std::signbit(value),
+                 qPrintable(QStringLiteral("column %1: %2").arg(i).arg(value, 0, 'g', 17)));
+    }
+    const double takings = shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble();
+    QVERIFY2(takings == stored.first(), qPrintable(QString::number(takings, 'g', 17)));
+}
+
 void JournalTest::oldDatabaseGetsTheJournalAndLosesNothing() {
     TestShop shop;
     if (shop.onServer())
@@ -353,8 +394,8 @@ void JournalTest::databaseThatCannotTakeTheJournalRunsWithoutIt_data() {
     QTest::addColumn<QString>("arrangement");
     QTest::addColumn<QStringList>("messages");
     // SQLite writes nothing to a file whose header asks for a newer writer (byte 18 above 2);
-    // the till fails on it as it always did, when it empties the pending lines.
-    QTest::newRow("a file that cannot be written fails at start-up as it always did")
+    // the till's start-up fails on it when it empties the pending lines.
+    QTest::newRow("a file that cannot be written fails at start-up")
         << QStringLiteral("read-only")
         << QStringList{
                QStringLiteral("数据库错误: 删除待结算商品\nattempt to write a readonly database Unable to fetch row")};

@@ -87,11 +87,13 @@ private slots:
     void theIndexFindsWhatLikeFinds_data();
     void theIndexFindsWhatLikeFinds();
     void theIndexFollowsEveryChangeOfTheCatalogue();
+    void aLargeImportKeepsItsOrderAndTheIndex();
     void anotherSqliteConnectionChangesTheCatalogue();
     void theIndexIsWhatAnswers();
     void theTillGivesAnOlderDatabaseTheIndex_data();
     void theTillGivesAnOlderDatabaseTheIndex();
     void aDatabaseOpenedForReadingSearchesWithoutTheIndex();
+    void aServerDatabaseWithoutTheIndexIsGivenIt();
 };
 
 void NameSearchTest::theIndexFindsWhatLikeFinds_data() {
@@ -146,6 +148,28 @@ void NameSearchTest::theIndexFollowsEveryChangeOfTheCatalogue() {
     store.commitImport();
     for (const QString& keys : {QStringLiteral("羊肉"), QStringLiteral("肉"), QStringLiteral("卤肉饭"),
                                 QStringLiteral("四川"), QStringLiteral("烧")})
+        QCOMPARE(namesFound(store, patternOf(keys)), namesLike(shop, patternOf(keys)));
+}
+
+// An import writes its articles many to a statement: more than two statements' worth, and
+// one that replaces an article between them, come out in the file's order and indexed.
+void NameSearchTest::aLargeImportKeepsItsOrderAndTheIndex() {
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("旧商品"), 1);
+    Store store;
+    store.open(shop.databasePath());
+    QStringList expected{QStringLiteral("1 新商品")};
+    store.beginImport();
+    for (int i = 0; i < 2345; ++i) {
+        store.addImportedArticle({double(100 + i), QStringLiteral("导入%1号").arg(i), 2});
+        expected << QStringLiteral("%1 导入%2号").arg(100 + i).arg(i);
+        if (i == 1500)
+            QVERIFY(store.replaceImportedArticle({1, QStringLiteral("新商品"), 3}));
+    }
+    store.commitImport();
+    QCOMPARE(namesLike(shop, QStringLiteral("%")), expected);
+    for (const QString& keys :
+         {QStringLiteral("导入"), QStringLiteral("2344号"), QStringLiteral("新"), QStringLiteral("旧")})
         QCOMPARE(namesFound(store, patternOf(keys)), namesLike(shop, patternOf(keys)));
 }
 
@@ -243,6 +267,29 @@ void NameSearchTest::aDatabaseOpenedForReadingSearchesWithoutTheIndex() {
     QVERIFY(!store.hasNameIndex());
     QCOMPARE(namesFound(store, patternOf(QStringLiteral("牛肉"))), namesLike(shop, patternOf(QStringLiteral("牛肉"))));
     QCOMPARE(indexParts(shop.databasePath()), 0);
+}
+
+void NameSearchTest::aServerDatabaseWithoutTheIndexIsGivenIt() {
+    TestShop shop;
+    if (!shop.onServer())
+        QSKIP("the file's case is theTillGivesAnOlderDatabaseTheIndex");
+    addCatalogue(shop);
+    shop.exec(QStringLiteral("DROP INDEX 商品_商品名"));
+    const QString present = QStringLiteral(
+        "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = '商品_商品名'");
+    QCOMPARE(shop.value(present).toInt(), 0);
+    {
+        Store reader;
+        reader.open(shop.databasePath(), Store::Access::ReadOnly);
+        QVERIFY(!reader.hasNameIndex());
+    }
+    QCOMPARE(shop.value(present).toInt(), 0);
+    Store store;
+    store.open(shop.databasePath());
+    QVERIFY(store.hasNameIndex());
+    QCOMPARE(shop.value(present).toInt(), 1);
+    for (const QString& keys : {QStringLiteral("面"), QStringLiteral("香辣 牛肉面"), QStringLiteral("Cola")})
+        QCOMPARE(namesFound(store, patternOf(keys)), namesLike(shop, patternOf(keys)));
 }
 
 QTEST_MAIN(NameSearchTest)

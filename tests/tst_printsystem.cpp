@@ -9,6 +9,9 @@
 #include "support/smallfilesystem.h"
 #include "support/testshop.h"
 #include "support/windowcontrols.h"
+#include "terminal/recordedsettlement.h"
+
+#include <cups/cups.h>
 
 #include <QDir>
 #include <QLineEdit>
@@ -45,6 +48,7 @@ private slots:
     void init();
     void settledSaleComesOutOfThePrinter();
     void deliveryNamesTheJobItCanBeAskedAbout();
+    void jobWithoutItsDocumentIsCancelledAndItsSaleDropped();
     void fullTemporaryFolderDoesNotStopTheReceipt();
     void queueThatCannotPrintIsReportedAndNothingIsSent_data();
     void queueThatCannotPrintIsReportedAndNothingIsSent();
@@ -166,6 +170,48 @@ void PrintSystemTest::deliveryNamesTheJobItCanBeAskedAbout() {
     QCOMPARE(runCommand(QStringLiteral("cancel"), {waiting.sliced(waiting.lastIndexOf(u'/') + 1)}).status, 0);
     QCOMPARE(printer.jobFate(waiting, QString()), JobFate::Lost);
     QCOMPARE(printer.jobFate(QString(), jobName), JobFate::Lost);
+}
+
+// A till ended between creating a receipt's job and sending its document leaves a job that
+// waits for the document for ever: the next start cancels it and drops the sale, which
+// never came out.
+void PrintSystemTest::jobWithoutItsDocumentIsCancelledAndItsSaleDropped() {
+    TestShop shop;
+    SaleRecord sale;
+    sale.time = QDateTime(QDate(2026, 1, 5), QTime(8, 0, QCoreApplication::applicationPid() % 60));
+    sale.dayKey = QStringLiteral("20260105");
+    sale.operatorName = QStringLiteral("Default");
+    sale.goodsTotal = 2.5;
+    sale.cash = 2.5;
+    sale.lines = {{7, QStringLiteral("可口可乐"), 1, 2.5}};
+    {
+        Store store;
+        store.open(shop.databasePath());
+        sale.number = store.beginSale(sale);
+    }
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    QVERIFY(http);
+    const auto closeHttp = qScopeGuard([http] { httpClose(http); });
+    const QByteArray queue = m_queue->name().toUtf8();
+    // Another job of the same kind, asked about by its reference.
+    const int unnamed = cupsCreateJob(http, queue.constData(), "Corvane", 0, nullptr);
+    const int job = cupsCreateJob(http, queue.constData(), receiptJobName(sale).toUtf8().constData(), 0, nullptr);
+    QVERIFY(unnamed > 0 && job > 0);
+    QtLinePrinter printer;
+    QCOMPARE(printer.jobFate(cupsJobReference({m_queue->name(), unnamed}), QString()), JobFate::Lost);
+    Platform platform{shop.dialogs, printer, shop.clock, shop.launcher, shop.exit};
+    Program program(platform, shop.folder());
+
+    QVERIFY(program.start());
+
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 状态, 说明 FROM 销售单")),
+             QList<QVariantList>({{QStringLiteral("已作废"), QStringLiteral("程序中断后作废: 小票没有送到打印机")}}));
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 0);
+    QVERIFY(shop.dialogs.shown.isEmpty());
+    // Neither job is left to come out later.
+    QCOMPARE(QString::fromLocal8Bit(runCommand(QStringLiteral("lpstat"), {QStringLiteral("-o"), m_queue->name()}).all())
+                 .trimmed(),
+             QString());
 }
 
 // The document goes to the scheduler from memory: a temporary folder with no room left

@@ -52,6 +52,7 @@ private slots:
     void keywordsMatchInTheOrderTyped();
     void secondSearchOnlyBringsTheWindowToTheFront();
     void aDatabaseFailureInTheLoadIsReported();
+    void aLongResultIsCountedAtOnceAndReadAsShown();
 };
 
 void SearchTest::windowShowsNumberNameAndPrice() {
@@ -146,6 +147,24 @@ void SearchTest::aDatabaseFailureInTheLoadIsReported() {
     QVERIFY2(messages.first().contains(f.shop.missingTableReason(QStringLiteral("商品"))),
              qPrintable(messages.first()));
     QCOMPARE(f.window(), nullptr);
+}
+
+// More hits than one page: all of them are rows from the start, each page read when the list
+// first shows it; an article deleted before its page is read leaves its row empty.
+void SearchTest::aLongResultIsCountedAtOnceAndReadAsShown() {
+    SearchFixture f;
+    QStringList expected;
+    for (int i = 0; i < 150; ++i) {
+        f.shop.addArticle(1000 + i, QStringLiteral("整箱%1").arg(i), 1);
+        expected << QStringLiteral("整箱%1").arg(i);
+    }
+    f.search(QStringLiteral("整箱"));
+    QCOMPARE(f.list()->model()->rowCount(), 150);
+    f.shop.exec(QStringLiteral("DELETE FROM 商品 WHERE 商品编号 = 1149"));
+    expected.last().clear();
+    QCOMPARE(f.names(), expected);
+    QCOMPARE(f.columnTexts(QStringLiteral("商品编号")).at(70), QStringLiteral(" 1070"));
+    QVERIFY(f.shop.dialogs.messageTexts().isEmpty());
 }
 
 QTEST_MAIN(SearchTest)

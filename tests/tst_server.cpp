@@ -98,7 +98,7 @@ private:
 
 // Config.ini of a till's program folder naming the database, with more lines after it.
 void writeConfig(const QString& folder, const QString& database, const QString& moreLines = QString()) {
-    // The documented keys given, so that the till writes nothing back.
+    // 数据库路径, 商店名称 and 附言 given, so that the till writes nothing back.
     const QString text = QStringLiteral("[系统设置]\r\n数据库路径=") + database +
                          QStringLiteral("\r\n商店名称=小店\r\n附言=谢谢\r\n") + moreLines;
     writeFile(folder + QStringLiteral("/Config.ini"), gbk(text));
@@ -659,15 +659,30 @@ void ServerTest::eightTillsSettlingAtOnceLoseNothing() {
     QCOMPARE(shop.rows(QStringLiteral("SELECT count(*), count(DISTINCT 单号), sum(数量) FROM 销售明细")),
              QList<QVariantList>({{all, all, double(all)}}));
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
+    // The journal's chain took the tills' settlements one after another: every sale once, each
+    // following the one committed before it.
+    QCOMPARE(
+        shop.rows(QStringLiteral("SELECT count(*), count(DISTINCT 单号), max(序号) FROM 校验链 WHERE 类别 = '销售单'")),
+        QList<QVariantList>({{all, all, all + 1}}));
+    const CommandResult verified =
+        runCommand(qEnvironmentVariable("CORVANE_BUILD_DIR") + QStringLiteral("/corvane-sales"),
+                   {QStringLiteral("--db"), shop.location(), QStringLiteral("verify")});
+    QVERIFY2(verified.status == 0, verified.all().constData());
+    QVERIFY2(QString::fromUtf8(verified.output).contains(QStringLiteral("检查了 %1 条记录").arg(all + 1)),
+             verified.output.constData());
 }
 
 // The server stops once the receipt has reached the printer, before the sale is settled:
-// the till fails and ends, the sale stays being printed with no takings and its pending
-// line kept; with the server back, the restarted till settles it once.
+// the till tries to settle it for as long as it retries (here a second and a half), then
+// ends, the sale staying being printed with no takings and its pending line kept; with the
+// server back, the restarted till settles it once.
 void ServerTest::aServerStoppedInTheMiddleOfASaleLeavesNothingHalfWritten() {
+    qputenv("CORVANE_SETTLE_RETRY_MS", "1500");
+    const auto retryAsShops = qScopeGuard([] { qunsetenv("CORVANE_SETTLE_RETRY_MS"); });
     EngineShop shop(Engine::Postgres);
     shop.exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (7, '可乐', 2.5)"));
-    writeConfig(shop.folder(), shop.location());
+    // Each attempt reconnects for up to the connect timeout.
+    writeConfig(shop.folder(), shop.location() + QStringLiteral("&connect_timeout=2"));
     const QString spool = shop.folder() + QStringLiteral("/spool");
     {
         RecordingPlatform seams;
@@ -682,8 +697,10 @@ void ServerTest::aServerStoppedInTheMiddleOfASaleLeavesNothingHalfWritten() {
         ui.Command1->click();
         QCOMPARE(seams.exit.statuses, QList<int>({1}));
         QCOMPARE(seams.dialogs.messageTexts().size(), 1);
-        QVERIFY2(seams.dialogs.messageTexts().first().contains(QStringLiteral("数据库错误")),
-                 qPrintable(seams.dialogs.messageTexts().first()));
+        const QString message = seams.dialogs.messageTexts().first();
+        QVERIFY2(message.startsWith(QStringLiteral("数据库服务器无法连接: ")), qPrintable(message));
+        QVERIFY2(message.endsWith(QStringLiteral("销售单 1 的小票已经打印, 销售额还没有记入; 下次启动时结算。")),
+                 qPrintable(message));
     }
     QVERIFY(server->start());
     QCOMPARE(shop.rows(QStringLiteral("SELECT 单号, 状态, 合计 FROM 销售单")),

@@ -58,6 +58,10 @@ private slots:
     void priceRaisedSinceTheListStopsAndShowsTheNewTotal();
     void cancel_data();
     void cancel();
+    void nextScanReplacesTheBoxAfterSettleAndCancel_data();
+    void nextScanReplacesTheBoxAfterSettleAndCancel();
+    void tenderThatCannotBeMoneyIsRefused_data();
+    void tenderThatCannotBeMoneyIsRefused();
     void failures_data();
     void failures();
 };
@@ -96,7 +100,7 @@ void SettlementTest::settles_data() {
         << QStringList{QStringLiteral("115"), QStringLiteral("115"), QStringLiteral("115")}
         << QStringList{QStringLiteral("3.45"), QString(), QString()}
         << QStringList{QStringLiteral("合计: 3.45元"), QStringLiteral("现金: 3.45元"), QStringLiteral("找零: 0.00元")}
-        << QStringList() << 1.15 * 3;
+        << QStringList() << 3.45;
 }
 
 void SettlementTest::settles() {
@@ -281,6 +285,106 @@ void SettlementTest::cancel() {
     QCOMPARE(ui.Text2->text(), QStringLiteral("10"));
     QVERIFY(shop.printer.documents.isEmpty());
     QVERIFY(takingsRows(shop).isEmpty());
+}
+
+void SettlementTest::nextScanReplacesTheBoxAfterSettleAndCancel_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("after a settlement") << QStringLiteral("Command1");
+    QTest::newRow("after 取消 answered Yes") << QStringLiteral("Command2");
+}
+
+// The scanner types into whatever has the focus and ends with Enter: after the sale it must
+// be the goods-number box, with its text selected, so that the next scan replaces the last.
+void SettlementTest::nextScanReplacesTheBoxAfterSettleAndCancel() {
+    QFETCH(QString, button);
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    shop.addArticle(8, QStringLiteral("面包"), 4);
+    Sale sale = startSale(shop, {});
+    QVERIFY(sale.main);
+    QVERIFY(QTest::qWaitForWindowActive(sale.main));
+    const TerminalControls ui(*sale.main);
+    ui.Text1->setFocus();
+    QTest::keyClicks(ui.Text1, QStringLiteral("7"));
+    QTest::keyClick(ui.Text1, Qt::Key_Return);
+    QTest::mouseClick(ui.Text2, Qt::LeftButton);
+    QTest::keyClicks(ui.Text2, QStringLiteral("10"));
+    shop.dialogs.yesNoAnswers = {true};
+    auto* pressed = sale.main->findChild<QPushButton*>(button);
+    pressed->setFocus();
+    QCOMPARE(QApplication::focusWidget(), pressed);
+
+    QTest::mouseClick(pressed, Qt::LeftButton);
+
+    QTRY_COMPARE(QApplication::focusWidget(), ui.Text1);
+    QCOMPARE(ui.Text1->text(), QStringLiteral("7"));
+    QCOMPARE(ui.Text1->selectedText(), QStringLiteral("7"));
+    shop.dialogs.clear();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("8"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.dialogs.messageTexts(), QStringList());
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 商品编号, 数量 FROM 临时")), QList<QVariantList>({{8.0, 1}}));
+}
+
+void SettlementTest::tenderThatCannotBeMoneyIsRefused_data() {
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("refusedBox");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a 13-digit barcode scanned into the card box")
+        << QStringList{QString(), QString(), QStringLiteral("6900012346636")} << QStringLiteral("Text4")
+        << QStringLiteral("刷卡金额太大: 6900012346636.00元");
+    QTest::newRow("a card amount above the goods total")
+        << QStringList{QString(), QString(), QStringLiteral("10")} << QStringLiteral("Text4")
+        << QStringLiteral("刷卡金额 10.00元 超过合计 6.50元: 找零只付现金");
+    QTest::newRow("a cheque amount above the goods total")
+        << QStringList{QStringLiteral("1"), QStringLiteral("6.51"), QString()} << QStringLiteral("Text3")
+        << QStringLiteral("支票金额 6.51元 超过合计 6.50元: 找零只付现金");
+    QTest::newRow("cash of 10,000,000") << QStringList{QStringLiteral("10000000"), QString(), QString()}
+                                        << QStringLiteral("Text2") << QStringLiteral("现金金额太大: 10000000.00元");
+    QTest::newRow("a barcode in the cheque box beside good cash")
+        << QStringList{QStringLiteral("10"), QStringLiteral("6900012346636"), QString()} << QStringLiteral("Text3")
+        << QStringLiteral("支票金额太大: 6900012346636.00元");
+    QTest::newRow("cash above the goods total stays allowed, with its change")
+        << QStringList{QStringLiteral("9999999.99"), QString(), QString()} << QString()
+        << QStringLiteral("请找零9999993.49元!");
+    QTest::newRow("a card amount of the goods total settles")
+        << QStringList{QString(), QString(), QStringLiteral("6.5")} << QString() << QString();
+    QTest::newRow("cheque and card together of the goods total settle")
+        << QStringList{QString(), QStringLiteral("4"), QStringLiteral("2.5")} << QString() << QString();
+}
+
+// A refused tender records nothing: no receipt, no sale in the journal, no takings, the
+// pending sale as it was, the boxes as typed.
+void SettlementTest::tenderThatCannotBeMoneyIsRefused() {
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, refusedBox);
+    QFETCH(QString, message);
+    TestShop shop;
+    shop.addArticle(7, QStringLiteral("可乐"), 2.5);
+    shop.addArticle(12, QStringLiteral("面包"), 4);
+    Sale sale = startSale(shop, {QStringLiteral("7"), QStringLiteral("12")});
+    QVERIFY(sale.main);
+    const TerminalControls ui(*sale.main);
+    tender(*sale.main, boxes.at(0), boxes.at(1), boxes.at(2));
+
+    QTest::mouseClick(ui.Command1, Qt::LeftButton);
+
+    QCOMPARE(shop.dialogs.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QVERIFY(shop.exit.statuses.isEmpty());
+    if (refusedBox.isEmpty()) {
+        QCOMPARE(takingsRows(shop), QList<QVariantList>({{QStringLiteral("20260105"), 6.5}}));
+        return;
+    }
+    QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("提示"));
+    QCOMPARE(shop.dialogs.shown.first().icon, Dialogs::Icon::Critical);
+    auto* box = sale.main->findChild<QLineEdit*>(refusedBox);
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(box->selectedText(), box->text());
+    QVERIFY(shop.printer.documents.isEmpty());
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 销售单")).toInt(), 0);
+    QVERIFY(takingsRows(shop).isEmpty());
+    QCOMPARE(pendingCount(shop), 2);
+    QCOMPARE(QStringList({ui.Text2->text(), ui.Text3->text(), ui.Text4->text()}), boxes);
 }
 
 using Breakage = std::function<void(TestShop&)>;

@@ -52,6 +52,18 @@ QList<int> markedRows(const QTreeWidget* list) {
     return marked;
 }
 
+// The window a menu command of the terminal window opened (none: the terminal window), by
+// its object name; null when it is not shown.
+QWidget* openedWindow(Program& program, const QString& command, const QString& window) {
+    if (!command.isEmpty())
+        program.main().findChild<QAction*>(command)->trigger();
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+        if (topLevel->objectName() == window && topLevel->isVisible())
+            return topLevel;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TerminalTest : public QObject {
@@ -77,6 +89,8 @@ private slots:
     void labelsReadTheirTextAndTheTotalItsAmount();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
+    void everyWindowIsAFrameNamedByItsTitle_data();
+    void everyWindowIsAFrameNamedByItsTitle();
     void resizingMovesNoControl_data();
     void resizingMovesNoControl();
 };
@@ -400,13 +414,12 @@ void TerminalTest::aboutSaysHelloWorld() {
 void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder_data() {
     QTest::addColumn<QString>("configLine");
     QTest::addColumn<QStringList>("menus");
-    const QStringList documented{QStringLiteral("商品 添加 查号 编辑"), QStringLiteral("业绩 显示 打印"),
+    const QStringList plainMenus{QStringLiteral("商品 添加 查号 编辑"), QStringLiteral("业绩 显示 打印"),
                                  QStringLiteral("系统 设置 关于")};
-    QTest::newRow("without 扩展功能 the window has the three documented menus") << QString() << documented;
-    QTest::newRow("扩展功能=0 is the same") << QStringLiteral("扩展功能=0") << documented;
+    QTest::newRow("without 扩展功能 the window has its three menus") << QString() << plainMenus;
+    QTest::newRow("扩展功能=0 is the same") << QStringLiteral("扩展功能=0") << plainMenus;
     QTest::newRow("扩展功能=1 adds the 收银 menu after them and moves nothing")
-        << QStringLiteral("扩展功能=1")
-        << documented + QStringList{QStringLiteral("收银 数量 删除行 挂单 取单")};
+        << QStringLiteral("扩展功能=1") << plainMenus + QStringList{QStringLiteral("收银 数量 删除行 挂单 取单 优惠")};
 }
 
 void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {
@@ -528,13 +541,7 @@ void TerminalTest::enterPressesTheFocusedButton() {
     shop.dialogs.textAnswers = {QStringLiteral("5")};
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
-    if (!command.isEmpty())
-        program.main().findChild<QAction*>(command)->trigger();
-    QWidget* shown = nullptr;
-    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
-        if (topLevel->objectName() == window && topLevel->isVisible())
-            shown = topLevel;
-    }
+    QWidget* shown = openedWindow(program, command, window);
     QVERIFY(shown);
     auto* pressed = shown->findChild<QPushButton*>(button);
     QVERIFY(pressed);
@@ -542,6 +549,39 @@ void TerminalTest::enterPressesTheFocusedButton() {
     QSignalSpy clicks(pressed, &QPushButton::clicked);
     QTest::keyClick(pressed, modifiers & Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return, modifiers);
     QCOMPARE(clicks.size(), 1);
+}
+
+void TerminalTest::everyWindowIsAFrameNamedByItsTitle_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the terminal window") << QString() << QStringLiteral("Main") << QStringLiteral("Corvane");
+    QTest::newRow("the add window") << QStringLiteral("添加") << QStringLiteral("AddGood")
+                                    << QStringLiteral("添加商品");
+    QTest::newRow("the edit window") << QStringLiteral("编辑") << QStringLiteral("EditGood")
+                                     << QStringLiteral("编辑商品");
+    QTest::newRow("the search window") << QStringLiteral("查号") << QStringLiteral("Search") << QStringLiteral("查号");
+}
+
+// A screen reader announces a top-level window by the role the toolkit gives it: a window
+// (AT-SPI's frame) with its title, not a filler.
+void TerminalTest::everyWindowIsAFrameNamedByItsTitle() {
+    QFETCH(QString, command);
+    QFETCH(QString, window);
+    QFETCH(QString, title);
+    TestShop shop;
+    shop.addArticle(5, QStringLiteral("绿茶"), 3);
+    shop.dialogs.textAnswers = {QStringLiteral("5")};
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    QWidget* shown = openedWindow(program, command, window);
+    QVERIFY(shown);
+
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(shown);
+    QVERIFY(reader);
+    QCOMPARE(reader->role(), QAccessible::Window);
+    QCOMPARE(reader->text(QAccessible::Name), title);
+    QCOMPARE(reader->parent(), QAccessible::queryAccessibleInterface(qApp));
 }
 
 // The window is sizable both ways from its opening size; the controls keep their places

@@ -92,19 +92,8 @@ public:
     ~SerialPrinter() override { stop(); }
 
 private:
-    // The far end hangs up between openings; what came in one opening is one job.
     void run(int master) override {
-        Reading reading;
-        while (!m_stop) {
-            if (serve(master, reading, true))
-                continue;
-            if (reading.data.isEmpty()) {
-                // No one has the far end open yet: the hang-up stands, and poll would not wait.
-                ::poll(nullptr, 0, pollMilliseconds);
-                continue;
-            }
-            finish(reading);
-        }
+        serveOpenings(master, true);
         ::close(master);
     }
 };
@@ -123,19 +112,9 @@ public:
     ~FifoPrinter() override { stop(); }
 
 private:
-    // Between writers the FIFO stands hung up; the reader stays open, so that the next
-    // writer can open it.
+    // The reader stays open between writers, so that the next writer can open the FIFO.
     void run(int reader) override {
-        Reading reading;
-        while (!m_stop) {
-            if (serve(reader, reading, false))
-                continue;
-            if (reading.data.isEmpty()) {
-                ::poll(nullptr, 0, pollMilliseconds);
-                continue;
-            }
-            finish(reading);
-        }
+        serveOpenings(reader, false);
         ::close(reader);
     }
 };
@@ -166,6 +145,20 @@ void FakePrinter::finish(Reading& reading) {
     m_received += reading.data;
     m_finished = true;
     reading = Reading();
+}
+
+void FakePrinter::serveOpenings(int fd, bool canAnswer) {
+    Reading reading;
+    while (!m_stop) {
+        if (serve(fd, reading, canAnswer))
+            continue;
+        if (reading.data.isEmpty()) {
+            // No one has the far end open yet: the hang-up stands, and poll would not wait.
+            ::poll(nullptr, 0, pollMilliseconds);
+            continue;
+        }
+        finish(reading);
+    }
 }
 
 bool FakePrinter::serve(int fd, Reading& reading, bool canAnswer) {

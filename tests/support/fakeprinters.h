@@ -61,6 +61,9 @@ protected:
     };
     bool serve(int fd, Reading& reading, bool canAnswer);
     void finish(Reading& reading);
+    // Serves a device whose far end hangs up between openings (a pseudo-terminal, a FIFO):
+    // what came in one opening is one job.
+    void serveOpenings(int fd, bool canAnswer);
     virtual void run(int fd) = 0;
 
     Script m_script;

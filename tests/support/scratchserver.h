@@ -33,6 +33,7 @@ public:
     // Stopping and starting again, for a server that goes away in the middle of a sale.
     bool stop();
     bool start();
+    bool isRunning() const { return m_running; }
 
 private:
     QStringList asServerUser(const QString& program, const QStringList& arguments) const;
