@@ -4,11 +4,16 @@
 #include "support/windowcontrols.h"
 #include "terminal/main.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
+
+QAction* command(const QObject& main, const char* caption) {
+    return control<QAction>(main, caption);
+}
 
 void enter(QLineEdit* box, const QString& text) {
     box->clear();
