@@ -50,10 +50,12 @@ const TableSet& tableSet(AddedTables set) {
     case AddedTables::HeldSales:
         return heldSalesTables();
     case AddedTables::Weighed:
+        return weighedTables();
+    case AddedTables::HeldWaiting:
     case AddedTables::Count:
         break;
     }
-    return weighedTables();
+    return heldWaitingTables();
 }
 
 std::vector<SetState> openAddedTables(const QSqlDatabase& db, bool writable, const std::function<void()>& keepCopy) {

@@ -26,8 +26,8 @@ struct TableSet {
 };
 
 // The sets in the order they are made: the sales journal, the held sales, the scale labels'
-// lines.
-enum class AddedTables { Journal, HeldSales, Weighed, Count };
+// lines, the held sales that wait on a sale being printed.
+enum class AddedTables { Journal, HeldSales, Weighed, HeldWaiting, Count };
 const TableSet& tableSet(AddedTables set);
 
 // Whether a database carries a set.

@@ -277,7 +277,8 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
         facts.finish();
         if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
             notBeingPrinted(number);
-        deletePendingLines(operatorName);
+        if (!heldSalesFollow(number, SaleState::Settled))
+            deletePendingLines(operatorName);
         // Last before the commit: from here every other till settling on this day waits.
         addTakingsInTransaction(day, goodsTotal);
         transaction.commit();
@@ -289,6 +290,7 @@ void Store::dropSale(int number, const QString& remark) {
         sql::Transaction transaction(db(), QStringLiteral("作废销售单"));
         if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
             notBeingPrinted(number);
+        heldSalesFollow(number, SaleState::Dropped);
         transaction.commit();
     });
 }
@@ -444,6 +446,7 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
                 if (*state != stateText(SaleState::BeingPrinted) || sale.state == SaleState::BeingPrinted ||
                     !markSale(m_journalStatements->mark, sale.number, sale.state, sale.jobReference, sale.remark))
                     continue;
+                heldSalesFollow(sale.number, sale.state);
             } else {
                 int position = 0;
                 bindAll(insert, position,

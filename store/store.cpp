@@ -312,6 +312,7 @@ void Store::openAddedTables(Access access) {
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
     m_weighed = tablesState(states.at(size_t(sql::AddedTables::Weighed)));
+    m_heldWaiting = tablesState(states.at(size_t(sql::AddedTables::HeldWaiting)));
 }
 
 // Once for all the changes of one opening, the tables and the index of the names alike.

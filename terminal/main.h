@@ -18,6 +18,7 @@ class ServerUnreachable;
 class StatusLine;
 class Store;
 class StoreWaits;
+struct PendingLine;
 struct PendingLineId;
 struct Platform;
 struct Tender;
@@ -87,6 +88,7 @@ private:
     void holdSale();
     void recallSale();
     void holdLeftPendingSale();
+    std::optional<int> undecidedSaleOf(const QList<PendingLine>& lines);
     bool heldSalesOrSaySo();
     // The list's selected row and what it shows (counter.cpp).
     struct SelectedLine;
