@@ -32,6 +32,17 @@ void printTender(LinePrinter& printer, const QString& label, double amount) {
         printer.PrintLine(label + moneyText(amount) + QStringLiteral("元"));
 }
 
+// The discount and the round-off, then what is left to pay; a sale without either has no such
+// lines.
+void printTakenOff(LinePrinter& printer, const SaleRecord& sale) {
+    if (sale.discount > 0)
+        printer.PrintLine(QStringLiteral("优惠: ") + moneyText(-sale.discount));
+    if (sale.roundOff > 0)
+        printer.PrintLine(QStringLiteral("抹零: ") + moneyText(-sale.roundOff) + QStringLiteral("元"));
+    if (sale.discount > 0 || sale.roundOff > 0)
+        printer.PrintLine(QStringLiteral("应收: ") + moneyText(sale.amountDue()) + QStringLiteral("元"));
+}
+
 // The footer note, one character at a time with a line end after every 15th; the CR LF
 // that stands for a "\n" counts like any other two characters.
 void printNote(LinePrinter& printer, const QString& note) {
@@ -62,9 +73,12 @@ QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString
         printItemLines(printer, sale.lines);
         printer.PrintLine(ruler());
         printer.PrintLine(QStringLiteral("合计: ") + moneyText(sale.goodsTotal) + QStringLiteral("元"));
+        printTakenOff(printer, sale);
         printTender(printer, QStringLiteral("现金: "), sale.cash);
         printTender(printer, QStringLiteral("支票: "), sale.cheque);
         printTender(printer, QStringLiteral("刷卡: "), sale.card);
+        for (const TenderAmount& tender : sale.namedTenders)
+            printTender(printer, tender.name + QStringLiteral(": "), tender.amount);
         printer.PrintLine(QStringLiteral("找零: ") + moneyText(sale.change) + QStringLiteral("元"));
         printNote(printer, QString(sale.note).replace(QStringLiteral("\\n"), QStringLiteral("\r\n")));
         printer.PrintLine(ruler());

@@ -53,7 +53,7 @@ QString takingsLine(const DayReport& report) {
     if (report.takingsAgree())
         return QStringLiteral("业绩: ") + yuan(*report.takings) + QStringLiteral(", 与销售记录相符");
     return QStringLiteral("业绩: ") + yuan(*report.takings) + QStringLiteral(", 与销售记录不符 (相差 ") +
-           yuan(*report.takings - report.goodsTotal) + QStringLiteral(")");
+           yuan(*report.takings - report.amountDue) + QStringLiteral(")");
 }
 
 } // namespace
@@ -63,7 +63,7 @@ QString padToCells(const QString& text, int width) {
 }
 
 bool DayReport::takingsAgree() const {
-    return takings && moneyText(*takings) == moneyText(goodsTotal);
+    return takings && moneyText(*takings) == moneyText(amountDue);
 }
 
 DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::optional<double> takings,
@@ -83,10 +83,21 @@ DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::
         settled.append(sale);
         ++report.sales;
         report.goodsTotal += sale.goodsTotal;
+        report.discount += sale.discount;
+        report.roundOff += sale.roundOff;
+        report.amountDue += sale.amountDue();
         report.cash += sale.cash;
         report.cheque += sale.cheque;
         report.card += sale.card;
         report.change += sale.change;
+        for (const TenderAmount& tender : sale.namedTenders) {
+            auto same = std::find_if(report.namedTenders.begin(), report.namedTenders.end(),
+                                     [&](const TenderAmount& total) { return total.name == tender.name; });
+            if (same == report.namedTenders.end())
+                report.namedTenders.append(tender);
+            else
+                same->amount += tender.amount;
+        }
     }
     report.articles = articlesOf(settled);
     return report;
@@ -100,9 +111,19 @@ QStringList dayReportLines(const DayReport& report) {
         return lines;
     }
     lines << QStringLiteral("销售单数: ") + QString::number(report.sales)
-          << QStringLiteral("商品合计: ") + yuan(report.goodsTotal) << QStringLiteral("现金: ") + yuan(report.cash)
-          << QStringLiteral("支票: ") + yuan(report.cheque) << QStringLiteral("刷卡: ") + yuan(report.card)
-          << QStringLiteral("找零: ") + yuan(report.change)
+          << QStringLiteral("商品合计: ") + yuan(report.goodsTotal);
+    // A day with discounts or round-offs says what they took off and what was due.
+    if (report.discount > 0)
+        lines << QStringLiteral("优惠: ") + yuan(-report.discount);
+    if (report.roundOff > 0)
+        lines << QStringLiteral("抹零: ") + yuan(-report.roundOff);
+    if (report.discount > 0 || report.roundOff > 0)
+        lines << QStringLiteral("应收合计: ") + yuan(report.amountDue);
+    lines << QStringLiteral("现金: ") + yuan(report.cash) << QStringLiteral("支票: ") + yuan(report.cheque)
+          << QStringLiteral("刷卡: ") + yuan(report.card);
+    for (const TenderAmount& tender : report.namedTenders)
+        lines << tender.name + QStringLiteral(": ") + yuan(tender.amount);
+    lines << QStringLiteral("找零: ") + yuan(report.change)
           << QStringLiteral("钱箱应有现金: ") + yuan(report.drawerCash());
     if (report.dropped > 0)
         lines << QStringLiteral("作废单数: ") + QString::number(report.dropped);
@@ -113,5 +134,9 @@ QStringList dayReportLines(const DayReport& report) {
                             36) +
                      moneyText(article.amount);
     lines << ruler() << takingsLine(report) << ruler();
+    // Last, to be held against the database later: a sale deleted from the day's end shows
+    // as fewer records and another hash.
+    if (report.chain)
+        lines << QStringLiteral("日终校验: %1 条记录 ").arg(report.chain->records) + report.chain->lastHash.left(16);
     return lines;
 }

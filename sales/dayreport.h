@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/sale.h"
+#include "store/store.h"
 
 #include <QList>
 #include <QString>
@@ -24,15 +24,24 @@ struct DayReport {
     int sales = 0;
     int dropped = 0;
     double goodsTotal = 0;
+    // The discounts and round-offs of the day's sales, and what was due after them.
+    double discount = 0;
+    double roundOff = 0;
+    double amountDue = 0;
     double cash = 0;
     double cheque = 0;
     double card = 0;
+    // The named tenders' totals, in the order first used.
+    QList<TenderAmount> namedTenders;
     double change = 0;
     // Largest amount first.
     QList<ArticleSold> articles;
     std::optional<double> takings;
     // The day lies before the journal began: 业绩 alone knows of it.
     bool beforeJournal = false;
+    // The day's records in the journal's chain, with the hash of the last; none where the
+    // chain holds none of the day.
+    std::optional<ChainDay> chain;
 
     // What the drawer should hold of the day's sales: cash taken minus change given.
     double drawerCash() const { return cash - change; }

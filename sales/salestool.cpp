@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "printing/lineprinter.h"
 #include "printing/receipt.h"
+#include "sales/chaincheck.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
 #include "settings/configkeys.h"
@@ -107,7 +108,12 @@ DayReport reportOf(Store& store, const QString& day) {
     const bool beforeJournal = sales.isEmpty() && (!firstDay || day < *firstDay);
     if (sales.isEmpty() && !takings)
         throw Refusal{QStringLiteral("没有这一天的销售: ") + day};
-    return dayReport(day, sales, takings, beforeJournal);
+    DayReport report = dayReport(day, sales, takings, beforeJournal);
+    if (store.chainOn()) {
+        if (const ChainDay chain = store.chainOfDay(day); chain.records > 0)
+            report.chain = chain;
+    }
+    return report;
 }
 
 void printLines(LinePrinter& printer, const QString& jobName, const QStringList& lines) {
@@ -139,6 +145,24 @@ void exportSales(Store& store, const QStringList& arguments, const Clock& clock,
     out << QStringLiteral("已导出到 ") << arguments.at(3) << Qt::endl;
 }
 
+// The whole chain, or the records of the days from one key to another; exit status 1 when
+// something does not match.
+int verify(Store& store, const QStringList& arguments, const Clock& clock, QTextStream& out) {
+    if (!store.chainOn())
+        throw Refusal{QStringLiteral("这个数据库还没有校验链 (校验链, 校验链起点): 收银程序打开它时会建立")};
+    QString from = QStringLiteral("00000000");
+    QString to = QStringLiteral("99999999");
+    if (arguments.size() == 3) {
+        from = dayArgument(arguments, 1, clock);
+        to = dayArgument(arguments, 2, clock);
+        if (from > to)
+            throw Refusal{QStringLiteral("起始日期晚于结束日期: ") + from + QStringLiteral(" ") + to};
+    }
+    const ChainCheck check = checkChain(store, from, to);
+    out << chainCheckLines(check).join(u'\n') << Qt::endl;
+    return check.intact() ? 0 : 1;
+}
+
 bool understood(const QStringList& arguments) {
     if (arguments.isEmpty())
         return false;
@@ -152,6 +176,8 @@ bool understood(const QStringList& arguments) {
         return count <= 2;
     if (command == QStringLiteral("export"))
         return count == 4;
+    if (command == QStringLiteral("verify"))
+        return count == 1 || count == 3;
     return false;
 }
 
@@ -169,6 +195,9 @@ QString salesToolHelp() {
                           "                               钱箱应有现金, 售出商品, 与业绩是否相符; --print 同时打印\n"
                           "  export 起始日期 结束日期 文件.csv\n"
                           "                               导出每一行销售明细 (UTF-8 带 BOM, 表格程序可直接打开)\n"
+                          "  verify [起始日期 结束日期]   核对校验链: 每条记录的内容与校验值, 前后是否相接,\n"
+                          "                               每天的业绩与校验链中的记录是否相符 (默认全部);\n"
+                          "                               完好时退出状态为 0, 否则为 1\n"
                           "\n"
                           "日期写作 yyyymmdd, 例如 20260105。\n"
                           "加上 --message, 结果显示在消息框中 (供桌面菜单使用)。\n");
@@ -224,6 +253,8 @@ int SalesTool::runCommand(QStringList arguments) {
             out << lines.join(u'\n') << Qt::endl;
             if (print)
                 printLines(printer, QStringLiteral("Corvane 日结 ") + day, lines);
+        } else if (command == QStringLiteral("verify")) {
+            return verify(store, arguments, clock, out);
         } else {
             exportSales(store, arguments, clock, out);
         }

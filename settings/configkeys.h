@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/amountdue.h"
 #include "core/scalelabel.h"
+
+#include <QStringList>
 
 #include <QString>
 
@@ -19,15 +22,17 @@ enum class ConfigKey {
     ScaleLabels,       // 电子秤条码
     ScaleNumberPrefix, // 电子秤编号前缀
     Extensions,        // 扩展功能
+    Tenders,           // 付款方式
+    RoundOff,          // 抹零
     Count
 };
 
 // A default is a text, or the name of a file in the program folder.
 enum class DefaultIs { Text, FileInProgramFolder };
 
-// The documented keys are written back with their default when they are empty or missing
-// (see ReadIni); a key added later is only read, so that a Config.ini without it stays byte
-// for byte as it was.
+// What reading an empty or missing key does: 数据库路径, 商店名称 and 附言 are written back with
+// their default (see ReadIni); every other key is only read, so that a Config.ini without it
+// stays byte for byte as it was.
 enum class WhenEmpty { WriteDefault, LeaveFile };
 
 // Where a setting stands and what it is when the file does not give it.
@@ -52,17 +57,26 @@ QString readConfig(ConfigKey key, const QString& folder);
 // Config.ini as the till keeps it.
 QString readConfigWithoutWriting(ConfigKey key, const QString& folder);
 
+// An extension's key as readConfigWithoutWriting reads it, blanks trimmed. Throws Failure
+// (refuseConfigValueBecause) for a value too long for Config.ini, which gives it cut.
+QString readExtensionValue(ConfigKey key, const QString& folder);
+
 // Throws Failure naming the key and a value it does not take, with the values it does:
 // "Config.ini 设置有误: 纸宽=76 (可用: 80, 58)", or with the reason it is wrong.
 [[noreturn]] void refuseConfigValue(ConfigKey key, const QString& value, const QString& allowed);
 [[noreturn]] void refuseConfigValueBecause(ConfigKey key, const QString& value, const QString& reason);
 
 // The shop extensions' keys. Without 扩展功能=1 the till is the plain one: no 收银 menu, no
-// quantities typed with "*", no held sales, no scale labels, the receipt without its number.
+// quantities typed with "*", no held sales, no scale labels, the receipt without its number,
+// no named tenders, no discount and no 抹零.
 struct ExtensionSettings {
     bool on = false;
     // The label scale's barcodes (settings/scalesettings.h), read only with the extensions on.
     ScaleLabels scaleLabels;
+    // The named tenders of 付款方式 and the round-off of 抹零 (settings/paymentsettings.h),
+    // read only with the extensions on.
+    QStringList tenderNames;
+    RoundOff roundOff = RoundOff::None;
 };
 
 // Reads the extensions' keys of Config.ini in the program folder, never writing anything

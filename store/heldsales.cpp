@@ -1,6 +1,7 @@
 // Held sales: 挂单 holds one row per sale put aside, 挂单明细 its pending lines in their order.
 #include "store/heldsalesschema.h"
 #include "store/journalstatements.h"
+#include "store/paymentsschema.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
 #include "store/weighedlines.h"
@@ -77,6 +78,8 @@ std::optional<int> Store::holdPendingSale(const QString& operatorName, const QDa
         run(lines, QStringLiteral("挂单"));
         if (weighedLinesOn())
             sql::holdWeighedLines(db, operatorName, number);
+        if (paymentsOn())
+            sql::holdDiscount(db, operatorName, number);
         if (waitsOnSale) {
             QSqlQuery waiting = sql::prepared(db, QStringLiteral("INSERT INTO 挂单待定 (挂单号, 单号) VALUES (?, ?)"));
             waiting.bindValue(0, number);
@@ -153,6 +156,8 @@ bool Store::recallHeldSale(int number, const QString& operatorName) {
         run(done, QStringLiteral("取单"));
         if (weighedLinesOn())
             sql::recallWeighedLines(db, number, operatorName);
+        if (paymentsOn())
+            sql::recallDiscount(db, number, operatorName);
         transaction.commit();
         result = true;
     });
@@ -179,6 +184,8 @@ bool Store::heldSalesFollow(int saleNumber, SaleState decided) {
     QStringList tables{QStringLiteral("挂单明细"), QStringLiteral("挂单")};
     if (weighedLinesOn())
         tables.prepend(QStringLiteral("挂单称重"));
+    if (paymentsOn())
+        tables.prepend(QStringLiteral("挂单优惠"));
     for (const int number : held) {
         for (const QString& table : tables) {
             QSqlQuery gone =

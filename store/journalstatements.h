@@ -12,7 +12,8 @@ struct JournalStatements {
     // A sale's lines go in by statements of up to this many rows each.
     static constexpr int linesPerStatement = 20;
 
-    explicit JournalStatements(const QSqlDatabase& db);
+    // withPayments: the sales carry their discount and round-off (the database has them).
+    JournalStatements(const QSqlDatabase& db, bool withPayments);
     // The statement that inserts this many lines (1 … linesPerStatement), prepared when first asked for.
     QSqlQuery& insertLines(int count);
 
@@ -21,6 +22,7 @@ struct JournalStatements {
     QSqlQuery& insertSaleWithLines(int count);
 
     QSqlDatabase db;
+    bool withPayments;
     // Takes the next number and inserts the sale under it in one statement, returning the number.
     QSqlQuery insertNumberedSale;
     QSqlQuery settlingFacts;

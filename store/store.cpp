@@ -2,9 +2,11 @@
 
 #include "core/failure.h"
 #include "store/addedtables.h"
+#include "store/chainstatements.h"
 #include "store/connection.h"
 #include "store/engine.h"
 #include "store/journalstatements.h"
+#include "store/paymentsschema.h"
 #include "store/serveraddress.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
@@ -56,6 +58,8 @@ const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编�
 const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + ? WHERE rowid = ?");
 const auto deletePendingLinesSql = QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?");
 const auto deleteWeighedLinesSql = QStringLiteral("DELETE FROM 称重临时 WHERE 操作员 = ?");
+const auto pendingDiscountSql = QStringLiteral("SELECT 折扣, 金额 FROM 临时优惠 WHERE 操作员 = ?");
+const auto deletePendingDiscountSql = QStringLiteral("DELETE FROM 临时优惠 WHERE 操作员 = ?");
 const auto addToTakingsSql = QStringLiteral("UPDATE 业绩 SET 销售额 = coalesce(销售额, 0) + ? WHERE rowid = "
                                             "(SELECT rowid FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1)");
 const auto insertTakingsSql = QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)");
@@ -114,7 +118,7 @@ void createSchema(QSqlDatabase& db, const QString& path) {
 // round trips (its preparation and its release), and a settlement's run inside the lock on
 // the day's takings.
 struct Store::Statements {
-    Statements(const QSqlDatabase& db, bool withWeighed)
+    Statements(const QSqlDatabase& db, bool withWeighed, bool withPayments)
         : withWeighed(withWeighed),
           pendingLines(prepared(db, withWeighed ? pendingAndWeighedLinesSql : pendingLinesSql, Walk::ForwardOnly)),
           findArticle(prepared(db, findArticleSql, Walk::ForwardOnly)),
@@ -127,6 +131,10 @@ struct Store::Statements {
             dayLock = prepared(db, lock);
         if (withWeighed)
             deleteWeighedLines = prepared(db, deleteWeighedLinesSql);
+        if (withPayments) {
+            pendingDiscount = prepared(db, pendingDiscountSql, Walk::ForwardOnly);
+            deletePendingDiscount = prepared(db, deletePendingDiscountSql);
+        }
         if (sql::engineOf(db) == sql::Engine::Sqlite)
             pendingLinesOnFile = std::make_unique<sql::SqliteStatement>(
                 sql::sqliteHandle(db), (withWeighed ? pendingAndWeighedLinesSql : pendingLinesSql).toUtf8().constData(),
@@ -142,6 +150,9 @@ struct Store::Statements {
     QSqlQuery countUpPendingLine;
     QSqlQuery deletePendingLines;
     std::optional<QSqlQuery> deleteWeighedLines;
+    // Where the database keeps the pending sale's discount.
+    std::optional<QSqlQuery> pendingDiscount;
+    std::optional<QSqlQuery> deletePendingDiscount;
     QSqlQuery addToTakings;
     QSqlQuery insertTakings;
     // Only where the engine needs a lock of its own to create the day's row once.
@@ -222,6 +233,7 @@ QSqlDatabase Store::db() const {
 void Store::dropStatements() {
     m_statements.reset();
     m_journalStatements.reset();
+    m_chainStatements.reset();
     m_import.reset();
 }
 
@@ -229,8 +241,10 @@ void Store::dropStatements() {
 void Store::prepareStatements() {
     dropStatements();
     if (journalOn())
-        m_journalStatements = std::make_unique<JournalStatements>(db());
-    m_statements = std::make_unique<Statements>(db(), weighedLinesOn());
+        m_journalStatements = std::make_unique<JournalStatements>(db(), paymentsOn());
+    if (chainOn())
+        m_chainStatements = std::make_unique<ChainStatements>(db());
+    m_statements = std::make_unique<Statements>(db(), weighedLinesOn(), paymentsOn());
 }
 
 void Store::operation(const QString& name, Rerun rerun, const std::function<void()>& work) {
@@ -312,6 +326,9 @@ void Store::openAddedTables(Access access) {
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
     m_weighed = tablesState(states.at(size_t(sql::AddedTables::Weighed)));
+    m_payments = tablesState(states.at(size_t(sql::AddedTables::Payments)));
+    // The chain stands only beside the journal it chains.
+    m_chain = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Chain))) : TablesState::Off;
     m_heldWaiting = tablesState(states.at(size_t(sql::AddedTables::HeldWaiting)));
 }
 
@@ -438,6 +455,46 @@ void Store::deletePendingLines(const QString& operatorName) {
             m_statements->deleteWeighedLines->bindValue(0, operatorName);
             run(*m_statements->deleteWeighedLines, QStringLiteral("删除待结算商品"));
         }
+        // The discount belongs to the sale and goes with it.
+        if (m_statements->deletePendingDiscount) {
+            m_statements->deletePendingDiscount->bindValue(0, operatorName);
+            run(*m_statements->deletePendingDiscount, QStringLiteral("删除待结算商品"));
+        }
+    });
+}
+
+std::optional<Discount> Store::pendingDiscount(const QString& operatorName) {
+    std::optional<Discount> result{};
+    operation(QStringLiteral("读取优惠"), Rerun::Reads, [&] {
+        QSqlQuery& query = *m_statements->pendingDiscount;
+        query.bindValue(0, operatorName);
+        run(query, QStringLiteral("读取优惠"));
+        std::optional<Discount> discount;
+        if (query.next())
+            discount = sql::discountFrom(query.value(0), query.value(1));
+        query.finish();
+        result = discount;
+    });
+    return result;
+}
+
+void Store::setPendingDiscount(const QString& operatorName, const std::optional<Discount>& discount) {
+    operation(QStringLiteral("记录优惠"), Rerun::WritesNotBegun, [&] {
+        const QSqlDatabase db = this->db();
+        sql::Transaction transaction(db, QStringLiteral("记录优惠"));
+        QSqlQuery& clear = *m_statements->deletePendingDiscount;
+        clear.bindValue(0, operatorName);
+        run(clear, QStringLiteral("记录优惠"));
+        if (discount) {
+            QSqlQuery insert =
+                prepared(db, QStringLiteral("INSERT INTO 临时优惠 (操作员, 折扣, 金额) VALUES (?, ?, ?)"));
+            insert.bindValue(0, operatorName);
+            const QVariantList values = sql::discountValues(*discount);
+            insert.bindValue(1, values.at(0));
+            insert.bindValue(2, values.at(1));
+            run(insert, QStringLiteral("记录优惠"));
+        }
+        transaction.commit();
     });
 }
 

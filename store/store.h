@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/amountdue.h"
+#include "store/chainform.h"
 #include "store/sale.h"
 
 #include <QDateTime>
@@ -58,6 +60,33 @@ struct HeldSale {
     // receipt, and the start-up could not tell whether it came out. Given when the held sale
     // is made, never later; it cannot be recalled until that sale is decided.
     std::optional<int> waitsOnSale{};
+};
+
+// One record of the journal's chain 校验链 as stored: its place, the record it stands for, and
+// the hash before it and its own (64 hexadecimal digits each, as stored).
+struct ChainLink {
+    qint64 position = 0;
+    QString kind;
+    qint64 number = 0;
+    QString dayKey;
+    QString previous;
+    QString hash;
+};
+
+// A finished record that the chain does not hold.
+struct UnchainedRecord {
+    QString kind;
+    qint64 number = 0;
+    QString dayKey;
+    QString timeText;
+    // Finished before the chain began (an older database's): it was never chained.
+    bool beforeChain = false;
+};
+
+// A day's chained records: how many, and the hash of the last of them in the chain's order.
+struct ChainDay {
+    int records = 0;
+    QString lastHash;
 };
 
 // Whether the shop database carries a set of tables that an older one may lack.
@@ -143,7 +172,7 @@ public:
 
     // The pending sale: the lines of 临时 of one operator, in the table's order (that of
     // their row identities), then the operator's scale labels' lines of 称重临时 in theirs.
-    // The count and the deletion take both.
+    // The count and the deletion take both; the deletion takes the sale's discount too.
     QList<PendingLine> pendingLines(const QString& operatorName);
     int pendingLineCount(const QString& operatorName);
     void deletePendingLines(const QString& operatorName);
@@ -160,6 +189,13 @@ public:
     // own, with its weight (kilograms, to the gram) when it has one and its amount.
     bool weighedLinesOn() const { return m_weighed != TablesState::Off; }
     void insertWeighedLine(double goodsNumber, const QString& operatorName, const Weighing& weighing);
+
+    // The tenders and discounts (payments.cpp): 销售付款 beside the journal, the pending
+    // sale's discount 临时优惠 beside 临时, one per operator, and a held sale's 挂单优惠.
+    bool paymentsOn() const { return m_payments != TablesState::Off; }
+    std::optional<Discount> pendingDiscount(const QString& operatorName);
+    // One transaction: the operator's discount replaced, or taken away (none).
+    void setPendingDiscount(const QString& operatorName, const std::optional<Discount>& discount);
 
     // The goods catalogue. A number names the first article stored with it.
     std::optional<Article> findArticle(double goodsNumber);
@@ -254,6 +290,27 @@ public:
     // of each that becomes settled so added to the takings of its day.
     void carryOverSales(const QList<SaleRecord>& sales);
 
+    // The journal's chain 校验链 (chain.cpp): every sale settled or dropped, in the order of
+    // the commits that finished it (on a server under the lock that numbers the sales), with
+    // the hash of the record before it and its own content (chainform.h), written in the
+    // transaction that finishes it. A database given the chain when it already held finished
+    // sales starts the chain with a record (起点) naming the highest of them.
+    bool chainOn() const { return m_chain != TablesState::Off; }
+    // The chain's start: each kind of record with the highest number of it finished before the
+    // chain began; none while the chain holds nothing.
+    std::optional<QList<std::pair<QString, qint64>>> chainStart();
+    std::optional<ChainLink> chainLink(qint64 position);
+    // The places of the first and the last chained record whose day lies between the keys, both
+    // included; none when there is none.
+    std::optional<std::pair<qint64, qint64>> chainPositionsOfDays(const QString& fromDayKey, const QString& toDayKey);
+    // The links from one place to another in their order, each with its record as the journal
+    // holds it now (none when the record is gone), read a few thousand at a time.
+    void forEachChainLink(qint64 from, qint64 to,
+                          const std::function<void(const ChainLink&, const std::optional<ChainEntry>&)>& visit);
+    // The finished records of the days that the chain does not hold, in kind and number order.
+    QList<UnchainedRecord> unchainedRecords(const QString& fromDayKey, const QString& toDayKey);
+    ChainDay chainOfDay(const QString& dayKey);
+
     // Held sales 挂单 and 挂单明细 (heldsales.cpp), seen by every till of the database; a held
     // sale's scale labels' lines are kept in 挂单称重.
     bool heldSalesOn() const { return m_heldSales != TablesState::Off; }
@@ -299,6 +356,9 @@ private:
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
+    void chainRecord(const ChainEntry& entry);
+    ChainEntry saleChainEntry(int number);
+    QList<std::pair<QString, qint64>> finishedBeforeChain(const ChainEntry& first);
 
     struct Statements;
     struct ImportStatements;
@@ -313,9 +373,12 @@ private:
     QString m_path;
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<struct JournalStatements> m_journalStatements;
+    std::unique_ptr<struct ChainStatements> m_chainStatements;
     JournalState m_journal = JournalState::Off;
     TablesState m_heldSales = TablesState::Off;
     TablesState m_weighed = TablesState::Off;
+    TablesState m_payments = TablesState::Off;
+    TablesState m_chain = TablesState::Off;
     TablesState m_heldWaiting = TablesState::Off;
     bool m_nameIndex = false;
     // The copy before a change of the shape has been kept in this opening.

@@ -95,7 +95,7 @@ void Main::createCounterMenu() {
                 [this, command] { runHandler(m_platform, [this, command] { runCounterCommand(command); }); });
     }
     // The Delete key takes the selected line off while the list has the keyboard; in a box it
-    // deletes characters, as ever.
+    // deletes characters.
     auto* removeLine = new QAction(bg);
     removeLine->setObjectName(QStringLiteral("删除行键"));
     removeLine->setShortcut(QKeySequence(Qt::Key_Delete));
@@ -119,6 +119,9 @@ void Main::runCounterCommand(CounterCommand command) {
     case CounterCommand::Recall:
         recallSale();
         break;
+    case CounterCommand::Discount:
+        setDiscount();
+        break;
     }
 }
 
@@ -127,8 +130,8 @@ void Main::runCounterCommand(CounterCommand command) {
 void Main::selectLine(PendingLineId line, int orRow) {
     const int row = m_pendingList->rowOf(line);
     QTreeWidgetItem* found = row >= 0 ? bg->topLevelItem(row) : nullptr;
-    if (!found && bg->topLevelItemCount() > 0)
-        found = bg->topLevelItem(std::min(orRow, bg->topLevelItemCount() - 1));
+    if (!found && m_pendingList->lineRows() > 0)
+        found = bg->topLevelItem(std::min(orRow, m_pendingList->lineRows() - 1));
     if (found) {
         bg->setCurrentItem(found);
         bg->scrollToItem(found);
@@ -144,9 +147,10 @@ struct Main::SelectedLine {
 
 // The list's selected row and the pending line it shows; none, after a beep, when no row is
 // selected.
+// Only a row of a pending line: the rows of the discount and 抹零 below them are none.
 std::optional<Main::SelectedLine> Main::selectedLineOrBeep() {
     const QList<QTreeWidgetItem*> selected = bg->selectedItems();
-    if (selected.isEmpty()) {
+    if (selected.isEmpty() || bg->indexOfTopLevelItem(selected.first()) >= m_pendingList->lineRows()) {
         m_platform.dialogs.beep();
         return std::nullopt;
     }
@@ -180,6 +184,7 @@ void Main::setSelectedQuantity() {
     else
         conn.setPendingQuantity(selected->line.row, *quantity);
     ReList();
+    dropDiscountOfAnEmptySale();
     selectLine(selected->line, selected->row);
 }
 
@@ -192,6 +197,7 @@ void Main::removeSelectedLine() {
         return;
     conn.deletePendingLine(selected->line);
     ReList();
+    dropDiscountOfAnEmptySale();
     selectLine(selected->line, selected->row);
 }
 
@@ -261,8 +267,12 @@ void Main::recallSale() {
 // come out) are held waiting on it, never as a sale to ring up again.
 void Main::holdLeftPendingSale() {
     const QList<PendingLine> lines = conn.pendingLines(Manager);
-    if (lines.isEmpty())
+    if (lines.isEmpty()) {
+        // Nor is a discount left without its lines the next customer's.
+        if (paymentsOn())
+            conn.setPendingDiscount(Manager, std::nullopt);
         return;
+    }
     const std::optional<int> undecided = undecidedSaleOf(lines);
     if (undecided && !conn.waitingHeldSalesOn()) {
         // Kept in the journal as that sale's lines; held without its number they could be paid twice.
@@ -272,6 +282,8 @@ void Main::holdLeftPendingSale() {
     double total = 0;
     for (const PendingLine& line : lines)
         total += pendingRow(line).subtotal();
+    if (paymentsOn())
+        total = amountDue(total, conn.pendingDiscount(Manager), m_extensions.roundOff).due();
     // Kept as the list would have shown it.
     conn.holdPendingSale(Manager, toTheSecond(m_platform.clock.now()), leadingNumber(moneyText(total)),
                          interruptedRemark(), undecided);

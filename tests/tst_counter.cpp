@@ -3,6 +3,7 @@
 // sale left by an ended run kept as a held one. Without the key the till is the plain one.
 #include "app/program.h"
 #include "backup/backupfiles.h"
+#include "core/amountdue.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
 #include "support/testshop.h"
@@ -54,8 +55,8 @@ QList<QVariantList> waitingHeldSales(TestShop& shop) {
     return shop.rows(QStringLiteral("SELECT 挂单号, 单号 FROM 挂单待定 ORDER BY 挂单号"));
 }
 
-// Sale 1 or the next: two 可乐 (5.00) of the operator, of the evening before, written as a run
-// ended while printing its receipt left it.
+// Sale 1 or the next: two 可乐 (5.00, less 1.00 off) of the operator, of the evening before,
+// written as a run ended while printing its receipt left it.
 int leaveSaleBeingPrinted(TestShop& shop, const QString& operatorName, const QString& jobReference = {}) {
     Store store;
     store.open(shop.databasePath());
@@ -64,19 +65,21 @@ int leaveSaleBeingPrinted(TestShop& shop, const QString& operatorName, const QSt
     sale.dayKey = QStringLiteral("20260104");
     sale.operatorName = operatorName;
     sale.goodsTotal = 5;
-    sale.cash = 5;
+    sale.discount = 1;
+    sale.cash = 4;
     sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
     sale.jobReference = jobReference;
     return store.beginSale(sale);
 }
 
-// The sale's two 可乐 held waiting on it, as the start-up after that run held them while the
-// print system could not say whether the receipt came out.
+// The sale's two 可乐 and its discount held waiting on it, as the start-up after that run held
+// them while the print system could not say whether the receipt came out.
 void holdWaitingOn(TestShop& shop, const QString& operatorName, int sale) {
     shop.addPendingLine(7, operatorName, 2);
     Store store;
     store.open(shop.databasePath());
-    QVERIFY(store.holdPendingSale(operatorName, QDateTime(QDate(2026, 1, 4), QTime(22, 1, 0)), 5, interruptedRemark(),
+    store.setPendingDiscount(operatorName, Discount{Discount::Kind::AmountOff, 1});
+    QVERIFY(store.holdPendingSale(operatorName, QDateTime(QDate(2026, 1, 4), QTime(22, 1, 0)), 4, interruptedRemark(),
                                   sale));
 }
 
@@ -128,7 +131,7 @@ void CounterTest::withoutTheKeyTheTillIsThePlainOne() {
     QFETCH(QString, configLine);
     TestShop shop;
     openShop(shop, false);
-    // The documented keys given, so that the till has nothing to write back.
+    // 数据库路径, 商店名称 and 附言 given, so that the till has nothing to write back.
     if (!shop.onServer())
         shop.addConfigLine(QStringLiteral("数据库路径=") + shop.databasePath());
     shop.addConfigLine(QStringLiteral("商店名称=小店"));
@@ -193,7 +196,7 @@ void CounterTest::theMenuShowsItsFunctionKeysAndTheyWork() {
     for (QAction* entry : control<QMenu>(main, "收银")->actions())
         keys << entry->text() + u' ' + entry->shortcut().toString();
     QCOMPARE(keys, QStringList({QStringLiteral("数量 F2"), QStringLiteral("删除行 F3"), QStringLiteral("挂单 F4"),
-                                QStringLiteral("取单 F5")}));
+                                QStringLiteral("取单 F5"), QStringLiteral("优惠 F7")}));
     QVERIFY(QTest::qWaitForWindowActive(&main));
     enter(ui.Text1, QStringLiteral("7"));
     QTest::keyClick(ui.Text1, Qt::Key_F4);
@@ -213,6 +216,10 @@ void CounterTest::theMenuShowsItsFunctionKeysAndTheyWork() {
     shop.dialogs.textAnswers = {QStringLiteral("4")};
     QTest::keyClick(ui.bg, Qt::Key_F2);
     QCOMPARE(pendingLines(shop), QList<QVariantList>({{7, 4}}));
+    shop.dialogs.textAnswers = {QStringLiteral("1")};
+    QTest::keyClick(ui.bg, Qt::Key_F7);
+    QCOMPARE(ui.TotMoney->text(), QStringLiteral("9.00"));
+    selectRow(ui.bg, 0);
     shop.dialogs.yesNoAnswers = {true};
     QTest::keyClick(ui.bg, Qt::Key_F3);
     QCOMPARE(pendingLines(shop), QList<QVariantList>());
@@ -661,7 +668,7 @@ void CounterTest::aHeldSaleWaitingOnASaleIsNotRecalled() {
     command(program.main(), "取单")->trigger();
     QCOMPARE(shown, QList<QStringList>(
                         {{QStringLiteral("1"), QStringLiteral("2026-01-04 22:01:00"), QStringLiteral("Other"),
-                          QStringLiteral("1"), QStringLiteral("5.00"), QStringLiteral("中断 (销售单 1 打印中)")}}));
+                          QStringLiteral("1"), QStringLiteral("4.00"), QStringLiteral("中断 (销售单 1 打印中)")}}));
     QCOMPARE(shop.dialogs.messageTexts(),
              QStringList{QStringLiteral("挂单 1 是销售单 1 的商品, 销售单 1 的小票是否打印出来还没有确定 (打印中), "
                                         "现在不能取单!\n收银程序启动时确定销售单 1: 已结算则删除这张挂单, "
@@ -693,11 +700,11 @@ void CounterTest::aHeldSaleFollowsTheDecisionOfItsSale_data() {
     const QList<QVariantList> paid{{2, 1, 12, 1}};
     const QList<QVariantList> unpaid{{1, 1, 7, 2}, {2, 1, 12, 1}};
     QTest::newRow("a receipt found printed settles the sale, and its held lines go")
-        << cupsJob << int(JobFate::Reached) << false << settled << 105.0 << paid;
+        << cupsJob << int(JobFate::Reached) << false << settled << 104.0 << paid;
     QTest::newRow("a receipt found lost drops the sale, and its held lines are an ordinary held sale")
         << cupsJob << int(JobFate::Lost) << false << dropped << 100.0 << unpaid;
     QTest::newRow("the cashier who saw the receipt settles the sale, and its held lines go")
-        << networkPrinter << int(JobFate::NoRecord) << true << settled << 105.0 << paid;
+        << networkPrinter << int(JobFate::NoRecord) << true << settled << 104.0 << paid;
     QTest::newRow("the cashier who saw no receipt drops the sale, and its held lines are an ordinary held sale")
         << networkPrinter << int(JobFate::NoRecord) << false << dropped << 100.0 << unpaid;
 }
@@ -727,6 +734,9 @@ void CounterTest::aHeldSaleFollowsTheDecisionOfItsSale() {
     QCOMPARE(heldLines(shop), held);
     QCOMPARE(waitingHeldSales(shop), QList<QVariantList>());
     QCOMPARE(pendingLines(shop), QList<QVariantList>());
+    // The discount was the sale's too.
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 挂单号, 金额 FROM 挂单优惠")),
+             held.size() == 2 ? QList<QVariantList>({{1, 1.0}}) : QList<QVariantList>());
 
     // What is held is rung up as ever: the first held sale in the chooser.
     QList<QStringList> shown;

@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "sales/salestool.h"
 #include "support/counterdriving.h"
 #include "support/escposreader.h"
 #include "support/fakeprinters.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <QTextStream>
 
 namespace {
 
@@ -71,6 +73,13 @@ int restartAndCheckTheBooks(TestShop& shop, int round, int unitsPerSale = 1) {
     if (takings != journal || journal != unitsPerSale * settled.size())
         return fail(
             QStringLiteral("takings %1, journal %2, settled sales %3").arg(takings).arg(journal).arg(settled.size()));
+    // Every finished sale in the journal's chain once, each following the one before it.
+    QString verified;
+    QTextStream out(&verified);
+    RecordingPrinter printer;
+    SalesTool tool{shop.folder(), printer, shop.clock, out, out};
+    if (tool.run({QStringLiteral("verify")}) != 0)
+        return fail(QStringLiteral("the chain: ") + verified);
     return int(settled.size());
 }
 

@@ -2,6 +2,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "store/store.h"
+#include "support/journalsales.h"
 #include "support/queryrows.h"
 #include "support/testshop.h"
 #include "support/windowcontrols.h"
@@ -78,15 +79,12 @@ QByteArray dumpOfOldTables(TestShop& shop) {
 int leaveSaleBeingPrinted(TestShop& shop, const QString& jobReference) {
     Store store;
     store.open(shop.databasePath());
-    SaleRecord sale;
-    sale.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0));
-    sale.dayKey = QStringLiteral("20260104");
-    sale.operatorName = QStringLiteral("Default");
-    sale.goodsTotal = 5;
-    sale.cash = 5;
-    sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
-    sale.jobReference = jobReference;
-    return store.beginSale(sale);
+    return addJournalSale(store,
+                          {.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0)),
+                           .lines = {{7, QStringLiteral("可乐"), 2, 2.5}},
+                           .cash = 5,
+                           .jobReference = jobReference},
+                          SaleEnd::BeingPrinted);
 }
 
 } // namespace
@@ -396,8 +394,8 @@ void JournalTest::databaseThatCannotTakeTheJournalRunsWithoutIt_data() {
     QTest::addColumn<QString>("arrangement");
     QTest::addColumn<QStringList>("messages");
     // SQLite writes nothing to a file whose header asks for a newer writer (byte 18 above 2);
-    // the till fails on it as it always did, when it empties the pending lines.
-    QTest::newRow("a file that cannot be written fails at start-up as it always did")
+    // the till's start-up fails on it when it empties the pending lines.
+    QTest::newRow("a file that cannot be written fails at start-up")
         << QStringLiteral("read-only")
         << QStringList{
                QStringLiteral("数据库错误: 删除待结算商品\nattempt to write a readonly database Unable to fetch row")};

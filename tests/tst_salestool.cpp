@@ -1,6 +1,7 @@
 #include "app/program.h"
 #include "sales/salestool.h"
 #include "store/store.h"
+#include "support/journalsales.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
@@ -37,22 +38,8 @@ SaleLine line(double number, const QString& name, double quantity, double price)
 
 void addSale(Store& store, const QDateTime& time, const QList<SaleLine>& lines, double cash, double cheque, double card,
              bool settle = true) {
-    SaleRecord sale;
-    sale.time = time;
-    sale.dayKey = time.date().toString(QStringLiteral("yyyyMMdd"));
-    sale.operatorName = QStringLiteral("Default");
-    sale.lines = lines;
-    for (const SaleLine& each : lines)
-        sale.goodsTotal += each.subtotal();
-    sale.cash = cash;
-    sale.cheque = cheque;
-    sale.card = card;
-    sale.change = sale.tendered() - sale.goodsTotal;
-    const int number = store.beginSale(sale);
-    if (settle)
-        store.settleSale(number, QStringLiteral("recorded/1"), QString());
-    else
-        store.dropSale(number, QStringLiteral("打印失败: 打印机出错"));
+    addJournalSale(store, {.time = time, .lines = lines, .cash = cash, .cheque = cheque, .card = card},
+                   settle ? SaleEnd::Settled : SaleEnd::Dropped);
 }
 
 // Two days of journal: on 5 January three sales settled and one dropped; on 6 January one
@@ -70,6 +57,17 @@ void fillJournal(TestShop& shop) {
     addSale(store, QDateTime(QDate(2026, 1, 6), QTime(8, 0, 0)),
             {line(30, QStringLiteral("纸巾, 大包"), 1, 6.6), line(31, QStringLiteral("(商品已删除)"), 2, 0)}, 10, 0, 0);
     shop.exec(QStringLiteral("UPDATE 业绩 SET 销售额 = 100 WHERE 日期 = '20260106'"));
+}
+
+// The report's last line: the day's records in the journal's chain and its last hash, as
+// the chain's table holds them.
+QString chainLine(TestShop& shop, const QString& day) {
+    const QString last =
+        shop.value(QStringLiteral("SELECT 校验 FROM 校验链 WHERE 日期 = ? ORDER BY 序号 DESC LIMIT 1"), {day})
+            .toString();
+    const int records =
+        shop.value(QStringLiteral("SELECT count(*) FROM 校验链 WHERE 日期 = ? AND 类别 = '销售单'"), {day}).toInt();
+    return QStringLiteral("日终校验: %1 条记录 ").arg(records) + last.left(16);
 }
 
 QByteArray fileHash(const QString& path) {
@@ -164,7 +162,10 @@ void SalesToolTest::dayReportOfAFixedDay() {
         rule,
         QStringLiteral("业绩: 23.50元, 与销售记录相符"),
         rule,
+        // Three sales settled and one dropped.
+        QStringLiteral("日终校验: 4 条记录 ") + chainLine(shop, QStringLiteral("20260105")).right(16),
     };
+    QCOMPARE(chainLine(shop, QStringLiteral("20260105")).right(16).size(), 16);
     RecordingPrinter printer;
     const Run shown = runTool(shop, printer, {QStringLiteral("day")});
     QCOMPARE(shown.status, 0);
@@ -180,19 +181,24 @@ void SalesToolTest::dayReportOfAFixedDay() {
 void SalesToolTest::dayReportSaysWhatTheTakingsRowSays_data() {
     QTest::addColumn<QString>("day");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("chained");
     QTest::newRow("a day whose takings row was changed disagrees by the difference")
         << QStringLiteral("20260106")
-        << QStringList{QStringLiteral("业绩: 100.00元, 与销售记录不符 (相差 93.40元)"), rule};
-    QTest::newRow("a day from before the journal says so and shows its takings")
+        << QStringList{QStringLiteral("业绩: 100.00元, 与销售记录不符 (相差 93.40元)"), rule} << true;
+    QTest::newRow("a day from before the journal says so and shows its takings, and has no chain to end with")
         << QStringLiteral("20260104")
-        << QStringList{QStringLiteral("本日早于销售记录, 没有每笔销售的明细"), QStringLiteral("业绩: 88.80元"), rule};
+        << QStringList{QStringLiteral("本日早于销售记录, 没有每笔销售的明细"), QStringLiteral("业绩: 88.80元"), rule}
+        << false;
 }
 
 void SalesToolTest::dayReportSaysWhatTheTakingsRowSays() {
     QFETCH(QString, day);
     QFETCH(QStringList, lines);
+    QFETCH(bool, chained);
     TestShop shop;
     fillJournal(shop);
+    if (chained)
+        lines << chainLine(shop, day);
     RecordingPrinter printer;
     const Run run = runTool(shop, printer, {QStringLiteral("day"), day});
     QCOMPARE(run.status, 0);

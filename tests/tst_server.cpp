@@ -98,7 +98,7 @@ private:
 
 // Config.ini of a till's program folder naming the database, with more lines after it.
 void writeConfig(const QString& folder, const QString& database, const QString& moreLines = QString()) {
-    // The documented keys given, so that the till writes nothing back.
+    // 数据库路径, 商店名称 and 附言 given, so that the till writes nothing back.
     const QString text = QStringLiteral("[系统设置]\r\n数据库路径=") + database +
                          QStringLiteral("\r\n商店名称=小店\r\n附言=谢谢\r\n") + moreLines;
     writeFile(folder + QStringLiteral("/Config.ini"), gbk(text));
@@ -659,6 +659,17 @@ void ServerTest::eightTillsSettlingAtOnceLoseNothing() {
     QCOMPARE(shop.rows(QStringLiteral("SELECT count(*), count(DISTINCT 单号), sum(数量) FROM 销售明细")),
              QList<QVariantList>({{all, all, double(all)}}));
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
+    // The journal's chain took the tills' settlements one after another: every sale once, each
+    // following the one committed before it.
+    QCOMPARE(
+        shop.rows(QStringLiteral("SELECT count(*), count(DISTINCT 单号), max(序号) FROM 校验链 WHERE 类别 = '销售单'")),
+        QList<QVariantList>({{all, all, all + 1}}));
+    const CommandResult verified =
+        runCommand(qEnvironmentVariable("CORVANE_BUILD_DIR") + QStringLiteral("/corvane-sales"),
+                   {QStringLiteral("--db"), shop.location(), QStringLiteral("verify")});
+    QVERIFY2(verified.status == 0, verified.all().constData());
+    QVERIFY2(QString::fromUtf8(verified.output).contains(QStringLiteral("检查了 %1 条记录").arg(all + 1)),
+             verified.output.constData());
 }
 
 // The server stops once the receipt has reached the printer, before the sale is settled:
