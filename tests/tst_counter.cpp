@@ -47,10 +47,6 @@ QList<QVariantList> heldLines(TestShop& shop) {
     return shop.rows(QStringLiteral("SELECT 挂单号, 行号, 商品编号, 数量 FROM 挂单明细 ORDER BY 挂单号, 行号"));
 }
 
-QAction* command(Main& main, const char* caption) {
-    return control<QAction>(main, caption);
-}
-
 QList<QVariantList> waitingHeldSales(TestShop& shop) {
     return shop.rows(QStringLiteral("SELECT 挂单号, 单号 FROM 挂单待定 ORDER BY 挂单号"));
 }

@@ -294,7 +294,7 @@ void DurabilityTest::killedWhilePrintingWithThePrintSystemAwayHoldsTheSaleUntilI
         QList<QStringList> shown;
         QString title;
         answerChooser(&shown, &title, {Qt::Key_Return});
-        control<QAction>(program.main(), "取单")->trigger();
+        command(program.main(), "取单")->trigger();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().last(), QStringLiteral("中断 (销售单 2 打印中)"));
         QCOMPARE(seams.dialogs.messageTexts().size(), 1);
@@ -326,7 +326,7 @@ void DurabilityTest::killedWhilePrintingWithThePrintSystemAwayHoldsTheSaleUntilI
     QList<QStringList> shown;
     QString title;
     answerChooser(&shown, &title, {Qt::Key_Return});
-    control<QAction>(program.main(), "取单")->trigger();
+    command(program.main(), "取单")->trigger();
     QCOMPARE(seams.dialogs.messageTexts(), QStringList());
     QCOMPARE(shown.size(), JobFate(fate) == JobFate::Reached ? 1 : 2);
     QCOMPARE(shop.value(QStringLiteral("SELECT sum(数量) FROM 临时")).toInt(),

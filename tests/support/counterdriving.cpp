@@ -1,11 +1,17 @@
 #include "support/counterdriving.h"
 
 #include "support/modalwindow.h"
+#include "support/windowcontrols.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
+
+QAction* command(const QObject& main, const char* caption) {
+    return control<QAction>(main, caption);
+}
 
 void enter(QLineEdit* box, const QString& text) {
     box->clear();

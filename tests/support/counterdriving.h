@@ -6,10 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
 class QLineEdit;
+class QObject;
 class QTreeWidget;
 
 // What a cashier does at the till with the shop extensions on, for the window tests.
+
+// A menu entry of the terminal window by its caption ("挂单").
+QAction* command(const QObject& main, const char* caption);
 
 // Types the text key by key where the keyboard can type it, else pastes it; then Enter.
 void enter(QLineEdit* box, const QString& text);
