@@ -77,6 +77,8 @@ const TableSet& tableSet(AddedTables set) {
         return weighedTables();
     case AddedTables::Payments:
         return paymentsTables();
+    case AddedTables::HeldWaiting:
+        return heldWaitingTables();
     case AddedTables::Returns:
     case AddedTables::Count:
         break;

@@ -296,7 +296,8 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
             notBeingPrinted(number);
         // Before the takings: on a server the chain's lock (the numbering's) comes before the day's.
         chainRecord(saleChainEntry(number));
-        deletePendingLines(operatorName);
+        if (!heldSalesFollow(number, SaleState::Settled))
+            deletePendingLines(operatorName);
         // Last before the commit: from here every other till settling on this day waits.
         addTakingsInTransaction(day, amount.due());
         transaction.commit();
@@ -310,6 +311,7 @@ void Store::dropSale(int number, const QString& remark) {
                               QStringLiteral("修改销售单状态")))
             notBeingPrinted(number);
         chainRecord(saleChainEntry(number));
+        heldSalesFollow(number, SaleState::Dropped);
         transaction.commit();
     });
 }
@@ -478,6 +480,7 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
                     !markBeingPrinted(m_journalStatements->mark, sale.number, sale.state, sale.jobReference,
                                       sale.remark, QStringLiteral("修改销售单状态")))
                     continue;
+                heldSalesFollow(sale.number, sale.state);
             } else {
                 int position = 0;
                 bindAll(insert, position,

@@ -57,6 +57,10 @@ struct HeldSale {
     int lineCount = 0;
     // What the till noted of it: 中断 for the lines a run left behind, held by a start-up.
     QString remark;
+    // The sale, still being printed, whose lines these are: a run ended while printing its
+    // receipt, and the start-up could not tell whether it came out. Given when the held sale
+    // is made, never later; it cannot be recalled until that sale is decided.
+    std::optional<int> waitsOnSale{};
 };
 
 // One record of the journal's chain 校验链 as stored: its place, the record it stands for, and
@@ -253,8 +257,11 @@ public:
     // without its number).
     int beginSale(const SaleRecord& sale);
     // One transaction: the sale's goods total added to the takings of its day, the sale
-    // settled with its job reference and remark, its operator's pending lines deleted.
+    // settled with its job reference and remark, its operator's pending lines deleted. A held
+    // sale that waits on it goes in the same transaction: its lines were the sale's, paid now,
+    // and the operator's pending lines are then another customer's, left as they are.
     void settleSale(int number, const QString& jobReference, const QString& remark);
+    // One transaction: the sale dropped; a held sale that waits on it is an ordinary one now.
     void dropSale(int number, const QString& remark);
     // The operator's sales still being printed: another till's may be printing right now.
     QList<SaleRecord> salesBeingPrinted(const QString& operatorName);
@@ -309,15 +316,21 @@ public:
     // sale's scale labels' lines are kept in 挂单称重.
     bool heldSalesOn() const { return m_heldSales != TablesState::Off; }
     // One transaction: the operator's pending lines, in their order, moved into a new held
-    // sale, whose number is returned; none when the operator has no pending line.
+    // sale, whose number is returned; none when the operator has no pending line. waitsOnSale
+    // names the sale being printed whose lines they are (see HeldSale), kept in 挂单待定, which
+    // must then be on.
     std::optional<int> holdPendingSale(const QString& operatorName, const QDateTime& time, double total,
-                                       const QString& remark = QString());
+                                       const QString& remark = QString(),
+                                       std::optional<int> waitsOnSale = std::nullopt);
     // Every held sale, in number order.
     QList<HeldSale> heldSales();
     // One transaction: the held sale's lines, in their order, added to the operator's pending
     // sale and the held sale deleted. False when there is no such held sale (any more): of
-    // two tills recalling one at once, one gets it.
+    // two tills recalling one at once, one gets it; false too while it waits on a sale.
     bool recallHeldSale(int number, const QString& operatorName);
+    // 挂单待定: which held sales wait on a sale still being printed. Without it a start-up
+    // holds no lines of a sale being printed.
+    bool waitingHeldSalesOn() const { return m_heldWaiting != TablesState::Off; }
 
     // Returns 退货单 and 退货明细 (returns.cpp), numbered from 1 without gaps, seen by every till.
     // They stand only beside the journal.
@@ -357,6 +370,9 @@ private:
     // Drops the operator's sales still being printed, without a print job, that were written at
     // the time and with the goods total of this sale.
     void dropUnprintedSales(const SaleRecord& sale, const QString& remark);
+    // Inside the transaction that decides a sale: the held sales that wait on it deleted when
+    // it is settled, made ordinary ones when it is dropped. True when one waited on it.
+    bool heldSalesFollow(int saleNumber, SaleState decided);
     void openAddedTables(Access access);
     void openNameIndex(Access access);
     void keepCopyBeforeSchemaChange();
@@ -394,6 +410,7 @@ private:
     TablesState m_weighed = TablesState::Off;
     TablesState m_payments = TablesState::Off;
     TablesState m_chain = TablesState::Off;
+    TablesState m_heldWaiting = TablesState::Off;
     TablesState m_returns = TablesState::Off;
     bool m_nameIndex = false;
     // The copy before a change of the shape has been kept in this opening.

@@ -1,13 +1,17 @@
 #include "app/program.h"
 #include "sales/salestool.h"
+#include "support/counterdriving.h"
 #include "support/escposreader.h"
 #include "support/fakeprinters.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
+#include "support/windowcontrols.h"
 #include "terminal/recordedreturn.h"
 #include "terminal/recordedsettlement.h"
 
+#include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
@@ -125,6 +129,8 @@ private slots:
     void killedInTheMiddleOfASaleWithTheExtensionsKeepsTheSaleHeld();
     void killedAtAnyMomentOfReturnsLosesNoRefund();
     void killedRightAfterTheRefundReceiptReachedThePrinter();
+    void killedWhilePrintingWithThePrintSystemAwayHoldsTheSaleUntilItIsDecided_data();
+    void killedWhilePrintingWithThePrintSystemAwayHoldsTheSaleUntilItIsDecided();
 };
 
 // Each round starts a till that settles sales of 1.00 in a loop and kills it (SIGKILL) after
@@ -350,6 +356,79 @@ void DurabilityTest::killedRightAfterTheRefundReceiptReachedThePrinter() {
         QCOMPARE(shop.value(QStringLiteral("SELECT 说明 FROM 退货单 ORDER BY 退货号 DESC LIMIT 1")).toString(),
                  QStringLiteral("程序中断后结算: 小票已送到打印机"));
     }
+}
+
+void DurabilityTest::killedWhilePrintingWithThePrintSystemAwayHoldsTheSaleUntilItIsDecided_data() {
+    QTest::addColumn<int>("fate");
+    QTest::newRow("the receipt is found to have reached the printer") << int(JobFate::Reached);
+    QTest::newRow("the receipt is found lost") << int(JobFate::Lost);
+}
+
+// With the extensions on, the till kills itself right after its second receipt reached the
+// printer. The next start cannot ask the print system, so that sale stays being printed and its
+// line is held waiting on it, not to be rung up again; the cashier serves the next customer, who
+// leaves. The start after that can ask: every unit scanned is then in a settled sale or in a held
+// one, once, and the takings are the settled sales.
+void DurabilityTest::killedWhilePrintingWithThePrintSystemAwayHoldsTheSaleUntilItIsDecided() {
+    QFETCH(int, fate);
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("糖"), 1);
+    shop.addConfigLine(QStringLiteral("扩展功能=1"));
+    QProcess child;
+    child.start(till(), {shop.folder(), QStringLiteral("2")});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(child.readAllStandardOutput().count("settled\n"), 1);
+
+    {
+        RecordingPlatform seams;
+        seams.printer.fateAnswer = JobFate::Unknown;
+        Program program(seams.platform, shop.folder());
+        QVERIFY(program.start());
+        QCOMPARE(shop.rows(QStringLiteral("SELECT 单号, 状态 FROM 销售单 ORDER BY 单号")),
+                 QList<QVariantList>({{1, QStringLiteral("已结算")}, {2, QStringLiteral("打印中")}}));
+        QCOMPARE(shop.rows(QStringLiteral("SELECT 挂单号, 单号 FROM 挂单待定")), QList<QVariantList>({{1, 2}}));
+        QList<QStringList> shown;
+        QString title;
+        answerChooser(&shown, &title, {Qt::Key_Return});
+        command(program.main(), "取单")->trigger();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().last(), QStringLiteral("中断 (销售单 2 打印中)"));
+        QCOMPARE(seams.dialogs.messageTexts().size(), 1);
+        QVERIFY2(seams.dialogs.messageTexts().first().startsWith(QStringLiteral("挂单 1 是销售单 2 的商品")),
+                 qPrintable(seams.dialogs.messageTexts().first()));
+        QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
+        const TerminalControls ui(program.main());
+        for (int scan = 0; scan < 2; ++scan)
+            enter(ui.Text1, QStringLiteral("1"));
+        program.main().close();
+    }
+
+    RecordingPlatform seams;
+    seams.printer.fateAnswer = JobFate(fate);
+    Program program(seams.platform, shop.folder());
+    QVERIFY(program.start());
+    QCOMPARE(shop.value(QStringLiteral("SELECT 状态 FROM 销售单 WHERE 单号 = 2")).toString(),
+             JobFate(fate) == JobFate::Reached ? QStringLiteral("已结算") : QStringLiteral("已作废"));
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 挂单待定")).toInt(), 0);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
+    const int sold = shop.value(QStringLiteral("SELECT coalesce(sum(d.数量), 0) FROM 销售明细 d "
+                                               "JOIN 销售单 s ON s.单号 = d.单号 WHERE s.状态 = '已结算'"))
+                         .toInt();
+    const int held = shop.value(QStringLiteral("SELECT coalesce(sum(数量), 0) FROM 挂单明细")).toInt();
+    QCOMPARE(sold + held, 4);
+    QCOMPARE(sold, JobFate(fate) == JobFate::Reached ? 2 : 1);
+    QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = '20260105'")).toDouble(), double(sold));
+    // Each held sale left is a customer's unpaid sale, and comes back as one.
+    QList<QStringList> shown;
+    QString title;
+    answerChooser(&shown, &title, {Qt::Key_Return});
+    command(program.main(), "取单")->trigger();
+    QCOMPARE(seams.dialogs.messageTexts(), QStringList());
+    QCOMPARE(shown.size(), JobFate(fate) == JobFate::Reached ? 1 : 2);
+    QCOMPARE(shop.value(QStringLiteral("SELECT sum(数量) FROM 临时")).toInt(),
+             JobFate(fate) == JobFate::Reached ? 2 : 1);
 }
 
 QTEST_MAIN(DurabilityTest)
