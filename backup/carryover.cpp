@@ -136,6 +136,26 @@ QList<SaleRecord> outcomesToCarry(const QList<SaleRecord>& sales, const QList<in
     return carried;
 }
 
+// The returns the copy lacks: a damaged file's are read whole or not at all, since a return is
+// small beside the sales its takings lowered.
+void readCurrentReturns(Store& current, Store& copy, CarryOver& carried) {
+    if (!copy.returnsOn() || !current.returnsOn())
+        return;
+    try {
+        QList<ReturnRecord> found = current.returnsAfter(copy.lastReturnNumber().value_or(0));
+        for (const int number : copy.returnNumbersBeingPrinted()) {
+            const std::optional<ReturnRecord> decided = current.returnRecord(number);
+            if (decided && decided->state != SaleState::BeingPrinted)
+                found.append(*decided);
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const ReturnRecord& a, const ReturnRecord& b) { return a.number < b.number; });
+        carried.returns = found;
+    } catch (const Failure&) {
+        carried.returnsUnread = true;
+    }
+}
+
 QString numberRanges(QList<int> numbers) {
     std::sort(numbers.begin(), numbers.end());
     QStringList ranges;
@@ -161,7 +181,7 @@ QStringList missingTakingsLines(const CarryOver& carried) {
 } // namespace
 
 bool CarryOver::losesTakings() const {
-    return sales.isEmpty() && (takingsUnknown || !missingTakings.isEmpty());
+    return sales.isEmpty() && returns.isEmpty() && (takingsUnknown || !missingTakings.isEmpty());
 }
 
 CarryOver carryOver(const QString& currentPath, const QString& copyPath) {
@@ -184,6 +204,7 @@ CarryOver carryOver(const QString& currentPath, const QString& copyPath) {
             const QList<int> undecided = copy.saleNumbersBeingPrinted();
             readCurrentJournal(current, copy.lastSaleNumber().value_or(0), undecided, carried);
             carried.sales = outcomesToCarry(carried.sales, undecided);
+            // readCurrentReturns(current, copy, carried);
         } else {
             carried.notCompared = QStringLiteral("备份中没有销售记录, 无法补入备份之后的销售。");
         }
@@ -194,8 +215,8 @@ CarryOver carryOver(const QString& currentPath, const QString& copyPath) {
     } catch (const Failure&) {
         carried.notCompared = QStringLiteral("现在的数据库读不出来。");
     }
-    if (!carried.sales.isEmpty())
-        copy.carryOverSales(carried.sales);
+    if (!carried.sales.isEmpty() || !carried.returns.isEmpty())
+        copy.carryOverSales(carried.sales, carried.returns);
     if (!currentTakings) {
         carried.takingsUnknown = true;
         return carried;
@@ -231,6 +252,24 @@ QStringList carryOverLines(const CarryOver& carried) {
     } else if (carried.notCompared.isEmpty() && carried.unreadable.isEmpty()) {
         lines << QStringLiteral("备份之后没有销售单。");
     }
+    QList<int> returnNumbers;
+    double refunds = 0;
+    int returnsPrinting = 0;
+    for (const ReturnRecord& record : carried.returns) {
+        returnNumbers.append(record.number);
+        if (record.state == SaleState::Settled)
+            refunds += record.total;
+        returnsPrinting += record.state == SaleState::BeingPrinted ? 1 : 0;
+    }
+    if (!returnNumbers.isEmpty()) {
+        lines << QStringLiteral("补入备份之后的退货单 %1 张 (退货号 %2), 业绩减少 %3 元。")
+                     .arg(returnNumbers.size())
+                     .arg(numberRanges(returnNumbers), moneyText(refunds));
+        if (returnsPrinting > 0)
+            lines << QStringLiteral("其中 %1 张退货单还在打印中, 收银程序下次启动时处理。").arg(returnsPrinting);
+    }
+    if (carried.returnsUnread)
+        lines << QStringLiteral("现在的数据库中的退货记录读不出来, 备份之后的退货单没有补入。");
     if (!carried.unreadable.isEmpty()) {
         lines << QStringLiteral("读不出来、没有补入的销售单 %1 张:").arg(carried.unreadable.size());
         for (const UnreadableSale& sale : carried.unreadable)
