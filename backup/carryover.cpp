@@ -136,23 +136,40 @@ QList<SaleRecord> outcomesToCarry(const QList<SaleRecord>& sales, const QList<in
     return carried;
 }
 
+// The numbers of the sales the restored copy will hold: its own and those carried into it.
+bool saleInRestoredCopy(Store& copy, int number, const QSet<int>& carriedSales) {
+    return carriedSales.contains(number) || copy.saleWithoutLines(number).has_value();
+}
+
 // The returns the copy lacks: a damaged file's are read whole or not at all, since a return is
-// small beside the sales its takings lowered.
+// small beside the sales its takings lowered. A return stands against its sale: one whose sale
+// the restored copy will not hold is left out and told, for the copy's next sale would take
+// that number and with it the return.
 void readCurrentReturns(Store& current, Store& copy, CarryOver& carried) {
     if (!copy.returnsOn() || !current.returnsOn())
         return;
+    QList<ReturnRecord> found;
     try {
-        QList<ReturnRecord> found = current.returnsAfter(copy.lastReturnNumber().value_or(0));
+        found = current.returnsAfter(copy.lastReturnNumber().value_or(0));
         for (const int number : copy.returnNumbersBeingPrinted()) {
             const std::optional<ReturnRecord> decided = current.returnRecord(number);
             if (decided && decided->state != SaleState::BeingPrinted)
                 found.append(*decided);
         }
-        std::sort(found.begin(), found.end(),
-                  [](const ReturnRecord& a, const ReturnRecord& b) { return a.number < b.number; });
-        carried.returns = found;
     } catch (const Failure&) {
         carried.returnsUnread = true;
+        return;
+    }
+    std::sort(found.begin(), found.end(),
+              [](const ReturnRecord& a, const ReturnRecord& b) { return a.number < b.number; });
+    QSet<int> carriedSales;
+    for (const SaleRecord& sale : carried.sales)
+        carriedSales.insert(sale.number);
+    for (const ReturnRecord& record : found) {
+        if (saleInRestoredCopy(copy, record.saleNumber, carriedSales))
+            carried.returns.append(record);
+        else
+            carried.returnsWithoutSale.append(record);
     }
 }
 
@@ -204,7 +221,7 @@ CarryOver carryOver(const QString& currentPath, const QString& copyPath) {
             const QList<int> undecided = copy.saleNumbersBeingPrinted();
             readCurrentJournal(current, copy.lastSaleNumber().value_or(0), undecided, carried);
             carried.sales = outcomesToCarry(carried.sales, undecided);
-            // readCurrentReturns(current, copy, carried);
+            readCurrentReturns(current, copy, carried);
         } else {
             carried.notCompared = QStringLiteral("备份中没有销售记录, 无法补入备份之后的销售。");
         }
@@ -270,6 +287,18 @@ QStringList carryOverLines(const CarryOver& carried) {
     }
     if (carried.returnsUnread)
         lines << QStringLiteral("现在的数据库中的退货记录读不出来, 备份之后的退货单没有补入。");
+    if (!carried.returnsWithoutSale.isEmpty()) {
+        lines
+            << QStringLiteral("原销售单没有补入、因此也没有补入的退货单 %1 张:").arg(carried.returnsWithoutSale.size());
+        for (const ReturnRecord& record : carried.returnsWithoutSale)
+            lines << QStringLiteral("  退货号 %1: 原单号 %2, 退款 %3 元%4")
+                         .arg(record.number)
+                         .arg(record.saleNumber)
+                         .arg(moneyText(record.total), record.state == SaleState::Settled ? QString()
+                                                       : record.state == SaleState::Dropped
+                                                           ? QStringLiteral(" (已作废)")
+                                                           : QStringLiteral(" (打印中)"));
+    }
     if (!carried.unreadable.isEmpty()) {
         lines << QStringLiteral("读不出来、没有补入的销售单 %1 张:").arg(carried.unreadable.size());
         for (const UnreadableSale& sale : carried.unreadable)

@@ -31,6 +31,8 @@ struct CarryOver {
     // Carried into the copy likewise, in number order: returns newer than the copy's last one,
     // and those the copy holds as being printed that the replaced file has decided since.
     QList<ReturnRecord> returns;
+    // Returns whose sale the restored copy does not hold (it could not be read): not carried.
+    QList<ReturnRecord> returnsWithoutSale;
     // The replaced file's returns could not be read: none was carried.
     bool returnsUnread = false;
     // By day key: what the replaced file's takings hold beyond the copy's after the carry-over.

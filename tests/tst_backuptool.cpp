@@ -180,6 +180,7 @@ private slots:
     void restoreCarriesOverTheSalesMadeAfterTheCopy();
     void restoreReadsTheReplacedFileAsItsLastCommitLeftIt();
     void restoreCarriesOverTheReturnsMadeAfterTheCopy();
+    void restoreLeavesOutTheReturnsOfASaleItCannotCarry();
     void restoreAsksForForceBeforeTakingsAreLost_data();
     void restoreAsksForForceBeforeTakingsAreLost();
     void restoreRemovesWhatKilledRestoresLeft();
@@ -527,6 +528,49 @@ void BackupToolTest::restoreCarriesOverTheReturnsMadeAfterTheCopy() {
     SalesTool tool{shop.folder(), printer, clock, verifying, verifying};
     QVERIFY2(tool.run({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("verify")}) == 0,
              qPrintable(verified));
+}
+
+// A return against a sale the damaged file no longer yields is not carried: the restored copy
+// would give that sale's number to its next sale, and the return with it. It is named; the
+// returns of sales the copy holds or gains are carried.
+void BackupToolTest::restoreLeavesOutTheReturnsOfASaleItCannotCarry() {
+    TestShop shop;
+    const QDate monday(2026, 12, 21);
+    const QDate tuesday = monday.addDays(1);
+    QString copy;
+    {
+        Store store;
+        store.open(shop.databasePath());
+        for (int number = 1; number <= 2; ++number)
+            store.settleSale(store.beginSale(saleOf(number, 10 + number, monday)), QStringLiteral("recorded/1"),
+                             QString());
+        copy = makeDayCopy(shop.databasePath(), monday);
+        for (int number = 3; number <= 5; ++number)
+            store.settleSale(store.beginSale(saleOf(number, 10 + number, tuesday)), QStringLiteral("recorded/2"),
+                             QString());
+        for (const int sale : {1, 4, 3})
+            store.settleReturn(*store.beginReturn(returnOf(store, sale, tuesday), store.saleReturns(sale)->soFar),
+                               QStringLiteral("recorded/3"), QString());
+    }
+    QStringList expected = returnsIn(shop.databasePath());
+    QCOMPARE(expected.size(), 3);
+    expected.removeAt(1);
+    const QMap<QString, double> takings = takingsOf(shop.databasePath());
+    damagePageHolding(shop.databasePath(), "note-0004");
+
+    const ToolRun restored = runTool({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), copy});
+
+    QVERIFY2(restored.status == 0, qPrintable(restored.err));
+    QCOMPARE(returnsIn(shop.databasePath()), expected);
+    const QStringList out = restored.out.split(u'\n');
+    QVERIFY2(out.contains(QStringLiteral("  单号 4: 读不出来")), qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("补入备份之后的退货单 2 张 (退货号 1, 3), 业绩减少 24.00 元。")),
+             qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("原销售单没有补入、因此也没有补入的退货单 1 张:")), qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("  退货号 2: 原单号 4, 退款 14.00 元")), qPrintable(restored.out));
+    // Sale 4 and its refund are both left out: the day's takings agree with the file's.
+    QCOMPARE(moneyText(takingsOf(shop.databasePath()).value(dayKey(tuesday))),
+             moneyText(takings.value(dayKey(tuesday))));
 }
 
 void BackupToolTest::restoreAsksForForceBeforeTakingsAreLost_data() {
