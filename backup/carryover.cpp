@@ -187,6 +187,25 @@ QString numberRanges(QList<int> numbers) {
     return ranges.join(QStringLiteral(", "));
 }
 
+// What the restore tells of the sales or the returns it carried.
+struct Carried {
+    QList<int> numbers;
+    // What the settled ones moved the takings by.
+    double settledMoney = 0;
+    int stillPrinting = 0;
+};
+
+template <typename Record, typename Money> Carried summaryOf(const QList<Record>& records, Money moneyOf) {
+    Carried summary;
+    for (const Record& record : records) {
+        summary.numbers.append(record.number);
+        if (record.state == SaleState::Settled)
+            summary.settledMoney += moneyOf(record);
+        summary.stillPrinting += record.state == SaleState::BeingPrinted ? 1 : 0;
+    }
+    return summary;
+}
+
 QStringList missingTakingsLines(const CarryOver& carried) {
     QStringList lines;
     for (auto day = carried.missingTakings.cbegin(); day != carried.missingTakings.cend(); ++day)
@@ -251,39 +270,23 @@ QStringList carryOverLines(const CarryOver& carried) {
     QStringList lines;
     if (!carried.notCompared.isEmpty())
         lines << carried.notCompared;
-    QList<int> numbers;
-    double takings = 0;
-    int stillPrinting = 0;
-    for (const SaleRecord& sale : carried.sales) {
-        numbers.append(sale.number);
-        if (sale.state == SaleState::Settled)
-            takings += sale.goodsTotal;
-        stillPrinting += sale.state == SaleState::BeingPrinted ? 1 : 0;
-    }
-    if (!numbers.isEmpty()) {
+    const Carried sales = summaryOf(carried.sales, [](const SaleRecord& sale) { return sale.amountDue(); });
+    if (!sales.numbers.isEmpty()) {
         lines << QStringLiteral("补入备份之后的销售单 %1 张 (单号 %2), 业绩增加 %3 元。")
-                     .arg(numbers.size())
-                     .arg(numberRanges(numbers), moneyText(takings));
-        if (stillPrinting > 0)
-            lines << QStringLiteral("其中 %1 张还在打印中, 收银程序下次启动时处理。").arg(stillPrinting);
+                     .arg(sales.numbers.size())
+                     .arg(numberRanges(sales.numbers), moneyText(sales.settledMoney));
+        if (sales.stillPrinting > 0)
+            lines << QStringLiteral("其中 %1 张还在打印中, 收银程序下次启动时处理。").arg(sales.stillPrinting);
     } else if (carried.notCompared.isEmpty() && carried.unreadable.isEmpty()) {
         lines << QStringLiteral("备份之后没有销售单。");
     }
-    QList<int> returnNumbers;
-    double refunds = 0;
-    int returnsPrinting = 0;
-    for (const ReturnRecord& record : carried.returns) {
-        returnNumbers.append(record.number);
-        if (record.state == SaleState::Settled)
-            refunds += record.total;
-        returnsPrinting += record.state == SaleState::BeingPrinted ? 1 : 0;
-    }
-    if (!returnNumbers.isEmpty()) {
+    const Carried returns = summaryOf(carried.returns, [](const ReturnRecord& record) { return record.total; });
+    if (!returns.numbers.isEmpty()) {
         lines << QStringLiteral("补入备份之后的退货单 %1 张 (退货号 %2), 业绩减少 %3 元。")
-                     .arg(returnNumbers.size())
-                     .arg(numberRanges(returnNumbers), moneyText(refunds));
-        if (returnsPrinting > 0)
-            lines << QStringLiteral("其中 %1 张退货单还在打印中, 收银程序下次启动时处理。").arg(returnsPrinting);
+                     .arg(returns.numbers.size())
+                     .arg(numberRanges(returns.numbers), moneyText(returns.settledMoney));
+        if (returns.stillPrinting > 0)
+            lines << QStringLiteral("其中 %1 张退货单还在打印中, 收银程序下次启动时处理。").arg(returns.stillPrinting);
     }
     if (carried.returnsUnread)
         lines << QStringLiteral("现在的数据库中的退货记录读不出来, 备份之后的退货单没有补入。");

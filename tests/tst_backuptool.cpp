@@ -498,6 +498,11 @@ void BackupToolTest::restoreCarriesOverTheReturnsMadeAfterTheCopy() {
         copy = makeDayCopy(shop.databasePath(), monday);
         store.settleReturn(printing, QStringLiteral("recorded/2"), QString());
         store.settleSale(store.beginSale(saleOf(4, 14, tuesday)), QStringLiteral("recorded/3"), QString());
+        // Its takings are what was due.
+        SaleRecord discounted = saleOf(5, 15, tuesday);
+        discounted.discount = 2;
+        discounted.cash = 13;
+        store.settleSale(store.beginSale(discounted), QStringLiteral("recorded/5"), QString());
         store.settleReturn(*store.beginReturn(returnOf(store, 2, tuesday), store.saleReturns(2)->soFar),
                            QStringLiteral("recorded/4"), QString());
         store.dropReturn(*store.beginReturn(returnOf(store, 3, tuesday), store.saleReturns(3)->soFar),
@@ -517,6 +522,8 @@ void BackupToolTest::restoreCarriesOverTheReturnsMadeAfterTheCopy() {
     for (const QString& day : takings.keys())
         QCOMPARE(moneyText(restoredTakings.value(day)), moneyText(takings.value(day)));
     const QStringList out = restored.out.split(u'\n');
+    QVERIFY2(out.contains(QStringLiteral("补入备份之后的销售单 2 张 (单号 4-5), 业绩增加 27.00 元。")),
+             qPrintable(restored.out));
     QVERIFY2(out.contains(QStringLiteral("补入备份之后的退货单 4 张 (退货号 1-4), 业绩减少 23.00 元。")),
              qPrintable(restored.out));
     QVERIFY2(out.contains(QStringLiteral("其中 1 张退货单还在打印中, 收银程序下次启动时处理。")),
