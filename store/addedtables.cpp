@@ -6,6 +6,7 @@
 #include "store/heldsalesschema.h"
 #include "store/journalschema.h"
 #include "store/paymentsschema.h"
+#include "store/returnsschema.h"
 #include "store/sqlsupport.h"
 #include "store/weighedlines.h"
 
@@ -77,10 +78,12 @@ const TableSet& tableSet(AddedTables set) {
     case AddedTables::Payments:
         return paymentsTables();
     case AddedTables::HeldWaiting:
+        return heldWaitingTables();
+    case AddedTables::Returns:
     case AddedTables::Count:
         break;
     }
-    return heldWaitingTables();
+    return returnsTables();
 }
 
 std::vector<SetState> openAddedTables(const QSqlDatabase& db, bool writable, const std::function<void()>& keepCopy) {

@@ -330,6 +330,8 @@ void Store::openAddedTables(Access access) {
     // The chain stands only beside the journal it chains.
     m_chain = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Chain))) : TablesState::Off;
     m_heldWaiting = tablesState(states.at(size_t(sql::AddedTables::HeldWaiting)));
+    // A return is against a sale of the journal, and settles under its rule.
+    m_returns = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Returns))) : TablesState::Off;
 }
 
 // Once for all the changes of one opening, the tables and the index of the names alike.

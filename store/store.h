@@ -3,6 +3,7 @@
 #include "core/amountdue.h"
 #include "store/chainform.h"
 #include "store/sale.h"
+#include "store/salereturn.h"
 
 #include <QDateTime>
 #include <QList>
@@ -331,6 +332,29 @@ public:
     // holds no lines of a sale being printed.
     bool waitingHeldSalesOn() const { return m_heldWaiting != TablesState::Off; }
 
+    // Returns 退货单 and 退货明细 (returns.cpp), numbered from 1 without gaps, seen by every till.
+    // They stand only beside the journal.
+    bool returnsOn() const { return m_returns != TablesState::Off; }
+    // A sale of the journal with its lines and what its returns have taken of it; none when
+    // there is no such sale.
+    std::optional<SaleReturns> saleReturns(int saleNumber);
+    // Writes the return as being printed under the next return number, with its lines, in one
+    // transaction, and returns the number: only while its sale is settled and what its returns
+    // have taken is still what seen says (a return on another till meanwhile changes that);
+    // otherwise none, and nothing is written. The record's number, state and remark are not
+    // read; its job reference is what is known of the job before it is sent.
+    std::optional<int> beginReturn(const ReturnRecord& record, const ReturnsSoFar& seen);
+    // One transaction: the return settled with its job reference and remark, and its refund
+    // taken off the takings of its own day.
+    void settleReturn(int number, const QString& jobReference, const QString& remark);
+    void dropReturn(int number, const QString& remark);
+    // The operator's returns still being printed: another till's may be printing right now.
+    QList<ReturnRecord> returnsBeingPrinted(const QString& operatorName);
+    std::optional<ReturnRecord> returnRecord(int number);
+    std::optional<int> lastSettledReturnNumber();
+    // The returns of the days from one key to another, both included, in number order.
+    QList<ReturnRecord> returnsOfDays(const QString& fromDayKey, const QString& toDayKey);
+
 private:
     // Runs one operation on the connection: reopened first when it was lost, run again once when
     // rerun allows it, bounded by the watch on the server's answers. A nested call runs inside
@@ -353,11 +377,18 @@ private:
     void openNameIndex(Access access);
     void keepCopyBeforeSchemaChange();
     QString gramsMatch(const QString& pattern);
+    ReturnsSoFar returnsSoFar(const SaleRecord& sale);
+    std::optional<int> beginCheckedReturn(const ReturnRecord& record, const ReturnsSoFar& seen);
+    void settleBegunReturn(int number, const QString& jobReference, const QString& remark);
+    QList<ReturnRecord> returnsWhere(const QString& condition, const QVariantList& values);
+    QList<ReturnRecord> readReturnsWhere(const QString& condition, const QVariantList& values);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
     void chainRecord(const ChainEntry& entry);
     ChainEntry saleChainEntry(int number);
+    ChainEntry returnChainEntry(int number);
+    bool holdsTableOf(const QString& chainKind) const;
     QList<std::pair<QString, qint64>> finishedBeforeChain(const ChainEntry& first);
 
     struct Statements;
@@ -380,6 +411,7 @@ private:
     TablesState m_payments = TablesState::Off;
     TablesState m_chain = TablesState::Off;
     TablesState m_heldWaiting = TablesState::Off;
+    TablesState m_returns = TablesState::Off;
     bool m_nameIndex = false;
     // The copy before a change of the shape has been kept in this opening.
     bool m_copyKept = false;

@@ -119,6 +119,9 @@ void Main::runCounterCommand(CounterCommand command) {
     case CounterCommand::Recall:
         recallSale();
         break;
+    case CounterCommand::Return:
+        returnGoods();
+        break;
     case CounterCommand::Discount:
         setDiscount();
         break;

@@ -102,6 +102,9 @@ private:
     // The list's selected row and what it shows (counter.cpp).
     struct SelectedLine;
     std::optional<SelectedLine> selectedLineOrBeep();
+    // Returns against a receipt (returngoods.cpp).
+    void returnGoods();
+    void takeGoodsBack();
     void selectLine(PendingLineId line, int orRow);
 
     void about();

@@ -192,7 +192,7 @@ void CounterTest::theMenuShowsItsFunctionKeysAndTheyWork() {
     for (QAction* entry : control<QMenu>(main, "收银")->actions())
         keys << entry->text() + u' ' + entry->shortcut().toString();
     QCOMPARE(keys, QStringList({QStringLiteral("数量 F2"), QStringLiteral("删除行 F3"), QStringLiteral("挂单 F4"),
-                                QStringLiteral("取单 F5"), QStringLiteral("优惠 F7")}));
+                                QStringLiteral("取单 F5"), QStringLiteral("退货 F6"), QStringLiteral("优惠 F7")}));
     QVERIFY(QTest::qWaitForWindowActive(&main));
     enter(ui.Text1, QStringLiteral("7"));
     QTest::keyClick(ui.Text1, Qt::Key_F4);

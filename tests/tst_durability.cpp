@@ -6,6 +6,7 @@
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
+#include "terminal/recordedreturn.h"
 #include "terminal/recordedsettlement.h"
 
 #include <QAction>
@@ -31,10 +32,12 @@ QSet<QString> spooledJobs(const QString& spool) {
 }
 
 // Starts the till again on the shop, as the cashier would after the kill, and checks the
-// books: the file sound, no sale left being printed or half-written, the receipts that
-// reached the printer exactly the settled sales, and the takings their sum, each once.
-// Returns the number of settled sales, each of unitsPerSale units of 1.00.
-int restartAndCheckTheBooks(TestShop& shop, int round, int unitsPerSale = 1) {
+// books: the file sound, no sale or return left being printed or half-written, no line
+// returned beyond what was sold, the receipts and refund receipts that reached the printer
+// exactly the settled sales and returns, and the takings the sales less the refunds, each once.
+// Returns the number of settled sales, each of unitsPerSale units of 1.00; settledReturns, when
+// given, gets the number of settled returns, each of one sale returned whole.
+int restartAndCheckTheBooks(TestShop& shop, int round, int unitsPerSale = 1, int* settledReturns = nullptr) {
     const QString spool = shop.folder() + QStringLiteral("/spool");
     RecordingPlatform seams;
     seams.printer.spoolPath = spool;
@@ -58,6 +61,19 @@ int restartAndCheckTheBooks(TestShop& shop, int round, int unitsPerSale = 1) {
         return fail(QStringLiteral("a sale has lost its line"));
     if (shop.value(QStringLiteral("SELECT count(*) = coalesce(max(单号), 0) FROM 销售单")).toInt() != 1)
         return fail(QStringLiteral("the sale numbers have a gap"));
+    if (shop.value(QStringLiteral("SELECT count(*) FROM 退货单 WHERE 状态 NOT IN ('已结算', '已作废')")).toInt() != 0)
+        return fail(QStringLiteral("a return is still being printed"));
+    if (shop.value(QStringLiteral("SELECT count(*) FROM 退货单 r WHERE (SELECT count(*) FROM 退货明细 d "
+                                  "WHERE d.退货号 = r.退货号) != 1"))
+            .toInt() != 0)
+        return fail(QStringLiteral("a return has lost its line"));
+    if (shop.value(QStringLiteral("SELECT count(*) = coalesce(max(退货号), 0) FROM 退货单")).toInt() != 1)
+        return fail(QStringLiteral("the return numbers have a gap"));
+    if (shop.value(QStringLiteral("SELECT count(*) FROM 销售明细 s WHERE s.数量 < (SELECT coalesce(sum(d.数量), 0) "
+                                  "FROM 退货明细 d JOIN 退货单 r ON r.退货号 = d.退货号 WHERE r.原单号 = s.单号 "
+                                  "AND d.原行号 = s.行号 AND r.状态 = '已结算')"))
+            .toInt() != 0)
+        return fail(QStringLiteral("a line was returned beyond what was sold"));
     QSet<QString> settled;
     for (const QVariantList& row : shop.rows(QStringLiteral("SELECT 单号, 时间 FROM 销售单 WHERE 状态 = '已结算'"))) {
         SaleRecord sale;
@@ -65,22 +81,40 @@ int restartAndCheckTheBooks(TestShop& shop, int round, int unitsPerSale = 1) {
         sale.time = QDateTime::fromString(row.at(1).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         settled.insert(receiptJobName(sale));
     }
+    const qsizetype settledSales = settled.size();
+    for (const QVariantList& row : shop.rows(QStringLiteral("SELECT 退货号, 时间 FROM 退货单 WHERE 状态 = '已结算'"))) {
+        ReturnRecord record;
+        record.number = row.at(0).toInt();
+        record.time = QDateTime::fromString(row.at(1).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        settled.insert(refundJobName(record));
+    }
+    const qsizetype returns = settled.size() - settledSales;
     if (settled != spooledJobs(spool))
-        return fail(QStringLiteral("settled sales %1, receipts %2").arg(settled.size()).arg(spooledJobs(spool).size()));
+        return fail(QStringLiteral("settled sales and returns %1, receipts %2")
+                        .arg(settled.size())
+                        .arg(spooledJobs(spool).size()));
     const double takings = shop.value(QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = '20260105'")).toDouble();
     const double journal =
         shop.value(QStringLiteral("SELECT coalesce(sum(合计), 0) FROM 销售单 WHERE 状态 = '已结算'")).toDouble();
-    if (takings != journal || journal != unitsPerSale * settled.size())
-        return fail(
-            QStringLiteral("takings %1, journal %2, settled sales %3").arg(takings).arg(journal).arg(settled.size()));
-    // Every finished sale in the journal's chain once, each following the one before it.
+    const double refunds =
+        shop.value(QStringLiteral("SELECT coalesce(sum(合计), 0) FROM 退货单 WHERE 状态 = '已结算'")).toDouble();
+    if (takings != journal - refunds || journal != unitsPerSale * settledSales || refunds != unitsPerSale * returns)
+        return fail(QStringLiteral("takings %1, journal %2, refunds %3, settled sales %4, returns %5")
+                        .arg(takings)
+                        .arg(journal)
+                        .arg(refunds)
+                        .arg(settledSales)
+                        .arg(returns));
+    // Every finished sale and return in the journal's chain once, each following the one before it.
     QString verified;
     QTextStream out(&verified);
     RecordingPrinter printer;
     SalesTool tool{shop.folder(), printer, shop.clock, out, out};
     if (tool.run({QStringLiteral("verify")}) != 0)
         return fail(QStringLiteral("the chain: ") + verified);
-    return int(settled.size());
+    if (settledReturns)
+        *settledReturns = int(returns);
+    return int(settledSales);
 }
 
 } // namespace
@@ -93,6 +127,8 @@ private slots:
     void killedRightAfterTheLastByteReachedANetworkPrinter_data();
     void killedRightAfterTheLastByteReachedANetworkPrinter();
     void killedInTheMiddleOfASaleWithTheExtensionsKeepsTheSaleHeld();
+    void killedAtAnyMomentOfReturnsLosesNoRefund();
+    void killedRightAfterTheRefundReceiptReachedThePrinter();
     void killedWhilePrintingWithThePrintSystemAwayHoldsTheSaleUntilItIsDecided_data();
     void killedWhilePrintingWithThePrintSystemAwayHoldsTheSaleUntilItIsDecided();
 };
@@ -258,6 +294,68 @@ void DurabilityTest::killedInTheMiddleOfASaleWithTheExtensionsKeepsTheSaleHeld()
     }
     // Some rounds must have ended inside a sale, or nothing here was tried.
     QVERIFY(shop.value(QStringLiteral("SELECT count(*) FROM 挂单")).toInt() > 0);
+}
+
+// Each round starts a till that sells one unit of 1.00 and returns it whole, in a loop, and
+// kills it after a varying number of returns, somewhere inside the next sale or return. Every
+// refund it reported is off the takings, none twice, and no receipt printed is missing from
+// the books.
+void DurabilityTest::killedAtAnyMomentOfReturnsLosesNoRefund() {
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("糖"), 1);
+    shop.addConfigLine(QStringLiteral("扩展功能=1"));
+    int reported = 0;
+    for (int round = 1; round <= 8; ++round) {
+        QProcess child;
+        child.start(till(), {shop.folder(), QStringLiteral("--returns")});
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        const int wanted = 1 + round % 3;
+        QByteArray output;
+        const bool enough = QTest::qWaitFor(
+            [&] {
+                output += child.readAllStandardOutput();
+                return output.count("returned\n") >= wanted || child.state() == QProcess::NotRunning;
+            },
+            30000);
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        output += child.readAllStandardOutput();
+        QVERIFY2(enough && output.count("returned\n") >= wanted,
+                 qPrintable(QString::fromLocal8Bit(output + child.readAllStandardError())));
+        reported += int(output.count("returned\n"));
+        int returns = -1;
+        QVERIFY(restartAndCheckTheBooks(shop, round, 1, &returns) >= 0);
+        // At most one return per kill can be on disk without having been reported.
+        QVERIFY2(returns >= reported && returns <= reported + round,
+                 qPrintable(QStringLiteral("round %1: returns %2, reported %3").arg(round).arg(returns).arg(reported)));
+    }
+}
+
+// The till kills itself right after its refund receipt has reached the printer, before the
+// return is settled: the next start finds the receipt in the print system and settles the
+// return into the takings of its day.
+void DurabilityTest::killedRightAfterTheRefundReceiptReachedThePrinter() {
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("糖"), 1);
+    shop.addConfigLine(QStringLiteral("扩展功能=1"));
+    int returnsBefore = 0;
+    for (int round = 1; round <= 3; ++round) {
+        QProcess child;
+        // Jobs alternate receipt, refund receipt: an even job is a refund receipt.
+        const int job = 2 * round;
+        child.start(till(), {shop.folder(), QStringLiteral("--returns"), QString::number(job)});
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.readAllStandardOutput().count("returned\n"), round - 1);
+        QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 退货单 WHERE 状态 = '打印中'")).toInt(), 1);
+        int returns = -1;
+        QVERIFY(restartAndCheckTheBooks(shop, round, 1, &returns) >= 0);
+        QCOMPARE(returns, returnsBefore + round);
+        returnsBefore = returns;
+        QCOMPARE(shop.value(QStringLiteral("SELECT 说明 FROM 退货单 ORDER BY 退货号 DESC LIMIT 1")).toString(),
+                 QStringLiteral("程序中断后结算: 小票已送到打印机"));
+    }
 }
 
 void DurabilityTest::killedWhilePrintingWithThePrintSystemAwayHoldsTheSaleUntilItIsDecided_data() {
