@@ -47,6 +47,28 @@ QList<ArticleSold> articlesOf(const QList<SaleRecord>& sales) {
     return articles;
 }
 
+// A sale's tenders added to the day's, a tender new to the day after the others: cash, cheque
+// and card come first, as a sale gives them.
+void addTenders(QList<DayReport::TenderTotal>& totals, const SaleRecord& sale) {
+    for (const TenderAmount& tender : sale.tenders()) {
+        auto same = std::find_if(totals.begin(), totals.end(),
+                                 [&](const DayReport::TenderTotal& total) { return total.name == tender.name; });
+        if (same == totals.end())
+            same = totals.insert(totals.end(), {tender.name, 0, 0});
+        same->amount += tender.amount;
+        ++same->sales;
+    }
+    const auto rank = [](const QString& name) {
+        return name == QStringView(cashTenderName)     ? 0
+               : name == QStringView(chequeTenderName) ? 1
+               : name == QStringView(cardTenderName)   ? 2
+                                                       : 3;
+    };
+    std::stable_sort(
+        totals.begin(), totals.end(),
+        [&](const DayReport::TenderTotal& a, const DayReport::TenderTotal& b) { return rank(a.name) < rank(b.name); });
+}
+
 QString takingsLine(const DayReport& report) {
     if (!report.takings)
         return QStringLiteral("业绩: 本日没有记录, 与销售记录不符");
@@ -90,14 +112,8 @@ DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::
         report.cheque += sale.cheque;
         report.card += sale.card;
         report.change += sale.change;
-        for (const TenderAmount& tender : sale.namedTenders) {
-            auto same = std::find_if(report.namedTenders.begin(), report.namedTenders.end(),
-                                     [&](const TenderAmount& total) { return total.name == tender.name; });
-            if (same == report.namedTenders.end())
-                report.namedTenders.append(tender);
-            else
-                same->amount += tender.amount;
-        }
+        if (sale.tendersKept)
+            addTenders(report.tenders, sale);
     }
     report.articles = articlesOf(settled);
     return report;
@@ -121,12 +137,17 @@ QStringList dayReportLines(const DayReport& report) {
         lines << QStringLiteral("应收合计: ") + yuan(report.amountDue);
     lines << QStringLiteral("现金: ") + yuan(report.cash) << QStringLiteral("支票: ") + yuan(report.cheque)
           << QStringLiteral("刷卡: ") + yuan(report.card);
-    for (const TenderAmount& tender : report.namedTenders)
-        lines << tender.name + QStringLiteral(": ") + yuan(tender.amount);
     lines << QStringLiteral("找零: ") + yuan(report.change)
           << QStringLiteral("钱箱应有现金: ") + yuan(report.drawerCash());
     if (report.dropped > 0)
         lines << QStringLiteral("作废单数: ") + QString::number(report.dropped);
+    // Held against the payment providers' bills: each tender's sales and total.
+    if (!report.tenders.isEmpty()) {
+        lines << ruler() << QStringLiteral("付款方式                笔数        金额");
+        for (const DayReport::TenderTotal& tender : report.tenders)
+            lines << padToCells(padToCells(tender.name, 24) + QString::number(tender.sales), 36) +
+                         moneyText(tender.amount);
+    }
     lines << ruler() << QStringLiteral("商品                    数量        金额");
     for (const ArticleSold& article : report.articles)
         lines << padToCells(padToCells(article.name, 24) +

@@ -31,8 +31,14 @@ struct DayReport {
     double cash = 0;
     double cheque = 0;
     double card = 0;
-    // The named tenders' totals, in the order first used.
-    QList<TenderAmount> namedTenders;
+    // With the shop extensions' tenders kept one by one: each tender used, cash, cheque and card
+    // first, then the named ones in the order first used, with its total and its number of sales.
+    struct TenderTotal {
+        QString name;
+        double amount = 0;
+        int sales = 0;
+    };
+    QList<TenderTotal> tenders;
     double change = 0;
     // Largest amount first.
     QList<ArticleSold> articles;
