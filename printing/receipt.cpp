@@ -10,21 +10,16 @@
 
 namespace {
 
-const auto columnHeader = QStringLiteral("名称       数量  单价        小计");
 constexpr int quantityColumn = 10;
 constexpr int priceColumn = 15;
 constexpr int subtotalColumn = 24;
 constexpr int noteWrap = 15;
 
 void printItemLines(LinePrinter& printer, const QList<SaleLine>& lines) {
-    for (const SaleLine& line : lines) {
-        printer.PrintOpen(line.name);
-        // A weight ("1.235kg") reaches past the price's column, which the line model then
-        // starts on the next line, so the price and the amount keep their columns.
-        printer.PrintAtColumn(quantityColumn, quantityText(line.quantity, line.weighing), LinePrinter::Ending::Open);
-        printer.PrintAtColumn(priceColumn, moneyText(line.price), LinePrinter::Ending::Open);
-        printer.PrintAtColumn(subtotalColumn, moneyText(line.subtotal()), LinePrinter::Ending::End);
-    }
+    // A weight ("1.235kg") reaches past the price's column, which the line model then starts
+    // on the next line, so the price and the amount keep their columns.
+    for (const SaleLine& line : lines)
+        printItemLine(printer, line.name, quantityText(line.quantity, line.weighing), line.price, line.subtotal());
 }
 
 void printTender(LinePrinter& printer, const QString& label, double amount) {
@@ -69,7 +64,7 @@ QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString
         if (numbered)
             printer.PrintLine(QStringLiteral("单号: ") + QString::number(sale.number));
         printer.PrintLine(ruler());
-        printer.PrintLine(columnHeader);
+        printer.PrintLine(receiptColumnHeader());
         printItemLines(printer, sale.lines);
         printer.PrintLine(ruler());
         printer.PrintLine(QStringLiteral("合计: ") + moneyText(sale.goodsTotal) + QStringLiteral("元"));
@@ -91,4 +86,15 @@ QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString
         printer.discardDocument();
         throw;
     }
+}
+
+QString receiptColumnHeader() {
+    return QStringLiteral("名称       数量  单价        小计");
+}
+
+void printItemLine(LinePrinter& printer, const QString& name, const QString& quantity, double price, double amount) {
+    printer.PrintOpen(name);
+    printer.PrintAtColumn(quantityColumn, quantity, LinePrinter::Ending::Open);
+    printer.PrintAtColumn(priceColumn, moneyText(price), LinePrinter::Ending::Open);
+    printer.PrintAtColumn(subtotalColumn, moneyText(amount), LinePrinter::Ending::End);
 }

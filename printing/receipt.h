@@ -18,3 +18,8 @@ enum class ReceiptNumber { Left, Printed };
 // step fails; a document abandoned half-way is dropped, never sent.
 QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString& jobName = {},
                      const QString& copyMark = {}, ReceiptNumber number = ReceiptNumber::Left);
+
+// The receipt's column header and one item line at its columns (quantity at 10, unit price at
+// 15, amount at 24), which the refund receipt shares.
+QString receiptColumnHeader();
+void printItemLine(LinePrinter& printer, const QString& name, const QString& quantity, double price, double amount);

@@ -21,52 +21,78 @@ QString printedDay(const QString& dayKey) {
     return date.isValid() ? date.toString(QStringLiteral("yyyy年MM月dd日")) : dayKey;
 }
 
-QList<ArticleSold> articlesOf(const QList<SaleRecord>& sales) {
-    QList<ArticleSold> articles;
-    // Where each goods number and name, by weight or counted, stands in articles, in the order
-    // first sold.
-    using ArticleKey = std::pair<std::pair<double, QString>, bool>;
-    QHash<ArticleKey, qsizetype> placeOf;
-    for (const SaleRecord& sale : sales) {
-        for (const SaleLine& line : sale.lines) {
-            const bool byWeight = line.weighing && line.weighing->kilograms;
-            const ArticleKey key{{line.goodsNumber, line.name}, byWeight};
-            auto place = placeOf.constFind(key);
-            if (place == placeOf.constEnd()) {
-                place = placeOf.insert(key, articles.size());
-                articles.append({line.goodsNumber, line.name, byWeight, 0, 0});
-            }
-            ArticleSold& same = articles[*place];
-            same.quantity += line.quantity;
-            same.amount += line.subtotal();
+// Sums the lines into articles by goods number and printed name, those sold by weight apart
+// from those counted, in the order first met.
+class ArticleSums {
+public:
+    void add(double goodsNumber, const QString& name, bool byWeight, double quantity, double amount) {
+        const ArticleKey key{{goodsNumber, name}, byWeight};
+        auto place = m_placeOf.constFind(key);
+        if (place == m_placeOf.constEnd()) {
+            place = m_placeOf.insert(key, m_articles.size());
+            m_articles.append({goodsNumber, name, byWeight, 0, 0});
         }
+        ArticleSold& same = m_articles[*place];
+        same.quantity += quantity;
+        same.amount += amount;
     }
-    std::stable_sort(articles.begin(), articles.end(), [](const ArticleSold& a, const ArticleSold& b) {
-        return a.amount != b.amount ? a.amount > b.amount : a.goodsNumber < b.goodsNumber;
-    });
-    return articles;
+
+    QList<ArticleSold> largestFirst() const {
+        QList<ArticleSold> articles = m_articles;
+        std::stable_sort(articles.begin(), articles.end(), [](const ArticleSold& a, const ArticleSold& b) {
+            return a.amount != b.amount ? a.amount > b.amount : a.goodsNumber < b.goodsNumber;
+        });
+        return articles;
+    }
+
+private:
+    using ArticleKey = std::pair<std::pair<double, QString>, bool>;
+    QList<ArticleSold> m_articles;
+    QHash<ArticleKey, qsizetype> m_placeOf;
+};
+
+bool soldByWeight(const std::optional<Weighing>& weighing) {
+    return weighing && weighing->kilograms;
 }
 
-// A sale's tenders added to the day's, a tender new to the day after the others: cash, cheque
-// and card come first, as a sale gives them.
-void addTenders(QList<DayReport::TenderTotal>& totals, const SaleRecord& sale) {
-    for (const TenderAmount& tender : sale.tenders()) {
-        auto same = std::find_if(totals.begin(), totals.end(),
-                                 [&](const DayReport::TenderTotal& total) { return total.name == tender.name; });
-        if (same == totals.end())
-            same = totals.insert(totals.end(), {tender.name, 0, 0});
-        same->amount += tender.amount;
-        ++same->sales;
-    }
-    const auto rank = [](const QString& name) {
-        return name == QStringView(cashTenderName)     ? 0
-               : name == QStringView(chequeTenderName) ? 1
-               : name == QStringView(cardTenderName)   ? 2
-                                                       : 3;
+// The day's sales, returns and net side by side: the goods and each tender.
+QStringList tenderColumns(const DayReport& report) {
+    const auto row = [](const QString& label, const QStringList& amounts) {
+        QString line = padToCells(label, 12);
+        for (qsizetype i = 0; i < amounts.size(); ++i)
+            line += i + 1 < amounts.size() ? padToCells(amounts.at(i), 12) : amounts.at(i);
+        return line;
     };
-    std::stable_sort(
-        totals.begin(), totals.end(),
-        [&](const DayReport::TenderTotal& a, const DayReport::TenderTotal& b) { return rank(a.name) < rank(b.name); });
+    const auto amounts = [](double sold, double returned) {
+        return QStringList{moneyText(sold), moneyText(returned), moneyText(sold - returned)};
+    };
+    QStringList lines{row(QString(), {QStringLiteral("销售"), QStringLiteral("退货"), QStringLiteral("净额")}),
+                      row(QStringLiteral("商品合计"), amounts(report.goodsTotal, report.refunds)),
+                      row(QStringLiteral("现金"), amounts(report.cash, report.refundCash)),
+                      row(QStringLiteral("支票"), amounts(report.cheque, report.refundCheque)),
+                      row(QStringLiteral("刷卡"), amounts(report.card, report.refundCard))};
+    for (const DayReport::TenderTotal& tender : report.tenders) {
+        if (isNamedTender(tender.name))
+            lines << row(tender.name, amounts(tender.sold, tender.refunded));
+    }
+    lines << row(QStringLiteral("找零"), {moneyText(report.change), QString(), moneyText(report.change)});
+    return lines;
+}
+
+// The day's total of a tender, made when the day meets it first; cash, cheque and card stand
+// first, as a sale gives them.
+DayReport::TenderTotal& tenderTotal(QList<DayReport::TenderTotal>& totals, const QString& name) {
+    auto same = std::find_if(totals.begin(), totals.end(),
+                             [&](const DayReport::TenderTotal& total) { return total.name == name; });
+    if (same != totals.end())
+        return *same;
+    const auto rank = [](const QString& tender) {
+        const QStringView names[] = {cashTenderName, chequeTenderName, cardTenderName};
+        return int(std::find(std::begin(names), std::end(names), tender) - std::begin(names));
+    };
+    const auto after = std::find_if(totals.begin(), totals.end(),
+                                    [&](const DayReport::TenderTotal& total) { return rank(total.name) > rank(name); });
+    return *totals.insert(after, {name, 0, 0, 0});
 }
 
 QString takingsLine(const DayReport& report) {
@@ -75,7 +101,7 @@ QString takingsLine(const DayReport& report) {
     if (report.takingsAgree())
         return QStringLiteral("业绩: ") + yuan(*report.takings) + QStringLiteral(", 与销售记录相符");
     return QStringLiteral("业绩: ") + yuan(*report.takings) + QStringLiteral(", 与销售记录不符 (相差 ") +
-           yuan(*report.takings - report.amountDue) + QStringLiteral(")");
+           yuan(*report.takings - report.net()) + QStringLiteral(")");
 }
 
 } // namespace
@@ -85,16 +111,16 @@ QString padToCells(const QString& text, int width) {
 }
 
 bool DayReport::takingsAgree() const {
-    return takings && moneyText(*takings) == moneyText(amountDue);
+    return takings && moneyText(*takings) == moneyText(net());
 }
 
-DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::optional<double> takings,
-                    bool beforeJournal) {
+DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns,
+                    std::optional<double> takings, bool beforeJournal) {
     DayReport report;
     report.dayKey = dayKey;
     report.takings = takings;
     report.beforeJournal = beforeJournal;
-    QList<SaleRecord> settled;
+    ArticleSums articles;
     for (const SaleRecord& sale : sales) {
         if (sale.dayKey != dayKey)
             continue;
@@ -102,7 +128,8 @@ DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::
             report.dropped += sale.state == SaleState::Dropped ? 1 : 0;
             continue;
         }
-        settled.append(sale);
+        for (const SaleLine& line : sale.lines)
+            articles.add(line.goodsNumber, line.name, soldByWeight(line.weighing), line.quantity, line.subtotal());
         ++report.sales;
         report.goodsTotal += sale.goodsTotal;
         report.discount += sale.discount;
@@ -112,10 +139,31 @@ DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::
         report.cheque += sale.cheque;
         report.card += sale.card;
         report.change += sale.change;
-        if (sale.tendersKept)
-            addTenders(report.tenders, sale);
+        for (const TenderAmount& tender : sale.tenders()) {
+            DayReport::TenderTotal& total = tenderTotal(report.tenders, tender.name);
+            total.sold += tender.amount;
+            ++total.sales;
+        }
+        report.tendersKept = report.tendersKept || sale.tendersKept;
     }
-    report.articles = articlesOf(settled);
+    for (const ReturnRecord& record : returns) {
+        if (record.dayKey != dayKey)
+            continue;
+        if (record.state != SaleState::Settled) {
+            report.droppedReturns += record.state == SaleState::Dropped ? 1 : 0;
+            continue;
+        }
+        for (const ReturnLine& line : record.lines)
+            articles.add(line.goodsNumber, line.name, soldByWeight(line.weighing), -line.quantity, -line.amount);
+        ++report.returns;
+        report.refunds += record.total;
+        report.refundCash += record.cash;
+        report.refundCheque += record.cheque;
+        report.refundCard += record.card;
+        for (const TenderAmount& refund : record.refunds())
+            tenderTotal(report.tenders, refund.name).refunded += refund.amount;
+    }
+    report.articles = articles.largestFirst();
     return report;
 }
 
@@ -126,8 +174,11 @@ QStringList dayReportLines(const DayReport& report) {
               << QStringLiteral("业绩: ") + yuan(report.takings.value_or(0)) << ruler();
         return lines;
     }
-    lines << QStringLiteral("销售单数: ") + QString::number(report.sales)
-          << QStringLiteral("商品合计: ") + yuan(report.goodsTotal);
+    lines << QStringLiteral("销售单数: ") + QString::number(report.sales);
+    if (report.returns > 0)
+        lines << QStringLiteral("退货单数: ") + QString::number(report.returns);
+    if (report.returns == 0)
+        lines << QStringLiteral("商品合计: ") + yuan(report.goodsTotal);
     // A day with discounts or round-offs says what they took off and what was due.
     if (report.discount > 0)
         lines << QStringLiteral("优惠: ") + yuan(-report.discount);
@@ -135,18 +186,26 @@ QStringList dayReportLines(const DayReport& report) {
         lines << QStringLiteral("抹零: ") + yuan(-report.roundOff);
     if (report.discount > 0 || report.roundOff > 0)
         lines << QStringLiteral("应收合计: ") + yuan(report.amountDue);
-    lines << QStringLiteral("现金: ") + yuan(report.cash) << QStringLiteral("支票: ") + yuan(report.cheque)
-          << QStringLiteral("刷卡: ") + yuan(report.card);
-    lines << QStringLiteral("找零: ") + yuan(report.change)
-          << QStringLiteral("钱箱应有现金: ") + yuan(report.drawerCash());
+    if (report.returns == 0) {
+        lines << QStringLiteral("现金: ") + yuan(report.cash) << QStringLiteral("支票: ") + yuan(report.cheque)
+              << QStringLiteral("刷卡: ") + yuan(report.card);
+        lines << QStringLiteral("找零: ") + yuan(report.change);
+    } else {
+        lines << tenderColumns(report);
+    }
+    lines << QStringLiteral("钱箱应有现金: ") + yuan(report.drawerCash());
     if (report.dropped > 0)
         lines << QStringLiteral("作废单数: ") + QString::number(report.dropped);
-    // Held against the payment providers' bills: each tender's sales and total.
-    if (!report.tenders.isEmpty()) {
+    if (report.droppedReturns > 0)
+        lines << QStringLiteral("作废退货单数: ") + QString::number(report.droppedReturns);
+    // Held against the payment providers' bills: each tender's sales and what they paid with it.
+    if (report.tendersKept) {
         lines << ruler() << QStringLiteral("付款方式                笔数        金额");
-        for (const DayReport::TenderTotal& tender : report.tenders)
-            lines << padToCells(padToCells(tender.name, 24) + QString::number(tender.sales), 36) +
-                         moneyText(tender.amount);
+        for (const DayReport::TenderTotal& tender : report.tenders) {
+            if (tender.sales > 0)
+                lines << padToCells(padToCells(tender.name, 24) + QString::number(tender.sales), 36) +
+                             moneyText(tender.sold);
+        }
     }
     lines << ruler() << QStringLiteral("商品                    数量        金额");
     for (const ArticleSold& article : report.articles)

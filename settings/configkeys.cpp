@@ -33,6 +33,8 @@ constexpr std::array<ConfigEntry, std::size_t(ConfigKey::Count)> configKeys{{
     // The named tenders beside cash, cheque and card (settings/paymentsettings.h): empty, none.
     {ConfigKey::Tenders, systemSection, u"付款方式", u"", DefaultIs::Text, WhenEmpty::LeaveFile},
     {ConfigKey::RoundOff, systemSection, u"抹零", u"0", DefaultIs::Text, WhenEmpty::LeaveFile},
+    // Returns: the days after a sale's day within which it may be returned; empty, no limit.
+    {ConfigKey::ReturnPeriod, systemSection, u"退货期限", u"", DefaultIs::Text, WhenEmpty::LeaveFile},
 }};
 
 // Config.ini gives at most this many bytes of a value; a longer one arrives cut, which could
@@ -92,6 +94,23 @@ void refuseConfigValueBecause(ConfigKey key, const QString& value, const QString
                   QStringLiteral(" (") + reason + u')');
 }
 
+namespace {
+
+// 退货期限: whole days, from 0; empty, no limit.
+std::optional<int> readReturnDays(const QString& folder) {
+    const QString days = readConfig(ConfigKey::ReturnPeriod, folder).trimmed();
+    if (days.isEmpty())
+        return std::nullopt;
+    bool digits = days.size() <= 5;
+    for (QChar c : days)
+        digits = digits && c >= u'0' && c <= u'9';
+    if (!digits)
+        refuseConfigValue(ConfigKey::ReturnPeriod, days, QStringLiteral("天数, 例如 7; 不填为不限"));
+    return days.toInt();
+}
+
+} // namespace
+
 ExtensionSettings readExtensionSettings(const QString& folder) {
     ExtensionSettings settings;
     const QString on = readConfig(ConfigKey::Extensions, folder).trimmed();
@@ -102,6 +121,7 @@ ExtensionSettings readExtensionSettings(const QString& folder) {
         settings.scaleLabels = readScaleLabels(folder);
         settings.tenderNames = readTenderNames(folder);
         settings.roundOff = readRoundOff(folder);
+        settings.returnDays = readReturnDays(folder);
     }
     return settings;
 }

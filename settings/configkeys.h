@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The settings of Config.ini. To add one: an enumerator before Count and its row in the table
 // of configkeys.cpp, in the same order.
 enum class ConfigKey {
@@ -24,6 +26,7 @@ enum class ConfigKey {
     Extensions,        // 扩展功能
     Tenders,           // 付款方式
     RoundOff,          // 抹零
+    ReturnPeriod,      // 退货期限
     Count
 };
 
@@ -77,9 +80,12 @@ struct ExtensionSettings {
     // read only with the extensions on.
     QStringList tenderNames;
     RoundOff roundOff = RoundOff::None;
+    // 退货期限: a sale may be returned up to this many days after its day (0: on its day
+    // only); none, no limit.
+    std::optional<int> returnDays;
 };
 
 // Reads the extensions' keys of Config.ini in the program folder, never writing anything
-// back; absent or empty keys give their defaults. Throws Failure (refuseConfigValue) for a
-// value a key does not take.
+// back; absent or empty keys give their defaults. With 扩展功能 off the other keys are not
+// read at all. Throws Failure (refuseConfigValue) for a value a key does not take.
 ExtensionSettings readExtensionSettings(const QString& folder);

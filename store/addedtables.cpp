@@ -6,6 +6,7 @@
 #include "store/heldsalesschema.h"
 #include "store/journalschema.h"
 #include "store/paymentsschema.h"
+#include "store/returnsschema.h"
 #include "store/sqlsupport.h"
 #include "store/weighedlines.h"
 
@@ -75,10 +76,14 @@ const TableSet& tableSet(AddedTables set) {
     case AddedTables::Weighed:
         return weighedTables();
     case AddedTables::Payments:
+        return paymentsTables();
+    case AddedTables::HeldWaiting:
+        return heldWaitingTables();
+    case AddedTables::Returns:
     case AddedTables::Count:
         break;
     }
-    return paymentsTables();
+    return returnsTables();
 }
 
 std::vector<SetState> openAddedTables(const QSqlDatabase& db, bool writable, const std::function<void()>& keepCopy) {

@@ -30,8 +30,9 @@ struct TableSet {
 };
 
 // The sets in the order they are made: the sales journal, the held sales, the scale labels'
-// lines, the journal's chain, the tenders and discounts.
-enum class AddedTables { Journal, HeldSales, Weighed, Chain, Payments, Count };
+// lines, the journal's chain, the tenders and discounts, the held sales that wait on a sale
+// being printed, the returns.
+enum class AddedTables { Journal, HeldSales, Weighed, Chain, Payments, HeldWaiting, Returns, Count };
 const TableSet& tableSet(AddedTables set);
 
 // Whether a database carries a set.

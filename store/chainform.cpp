@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/numbers.h"
+#include "store/recordstate.h"
 
 #include <QCryptographicHash>
 
@@ -34,18 +35,6 @@ QByteArray escaped(const QString& text) {
         }
     }
     return out;
-}
-
-QString stateText(SaleState state) {
-    switch (state) {
-    case SaleState::BeingPrinted:
-        return QStringLiteral("打印中");
-    case SaleState::Settled:
-        return QStringLiteral("已结算");
-    case SaleState::Dropped:
-        return QStringLiteral("已作废");
-    }
-    return {};
 }
 
 } // namespace
@@ -96,7 +85,7 @@ ChainEntry entryOf(const SaleRecord& sale) {
         .text(sale.timeText)
         .text(sale.dayKey)
         .text(sale.operatorName)
-        .text(stateText(sale.state))
+        .text(sql::stateText(sale.state))
         .money(sale.goodsTotal)
         .money(sale.cash)
         .money(sale.cheque)
@@ -136,6 +125,40 @@ ChainEntry entryOf(const SaleRecord& sale) {
             sale.dayKey,
             sale.timeText,
             sale.state == SaleState::Settled ? sale.amountDue() : 0,
+            content.bytes()};
+}
+
+ChainEntry entryOf(const ReturnRecord& record) {
+    ChainContent content;
+    content.line(returnKind)
+        .whole(record.number)
+        .whole(record.saleNumber)
+        .text(record.timeText)
+        .text(record.dayKey)
+        .text(record.operatorName)
+        .text(sql::stateText(record.state))
+        .money(record.total)
+        .money(record.cash)
+        .money(record.cheque)
+        .money(record.card)
+        .text(record.jobReference)
+        .text(record.remark);
+    for (qsizetype i = 0; i < record.lines.size(); ++i) {
+        const ReturnLine& line = record.lines.at(i);
+        content.line(QStringLiteral("明细"))
+            .whole(i + 1)
+            .whole(line.saleLine)
+            .number(line.goodsNumber)
+            .text(line.name)
+            .number(line.quantity)
+            .number(line.price)
+            .money(line.amount);
+    }
+    return {returnKind,
+            record.number,
+            record.dayKey,
+            record.timeText,
+            record.state == SaleState::Settled ? -record.total : 0,
             content.bytes()};
 }
 

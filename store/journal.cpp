@@ -3,6 +3,7 @@
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
 #include "store/paymentsschema.h"
+#include "store/recordstate.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
@@ -16,8 +17,11 @@
 
 namespace {
 
+using sql::markBeingPrinted;
 using sql::numberIn;
 using sql::run;
+using sql::stateFrom;
+using sql::stateText;
 
 const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const auto saleColumns =
@@ -27,26 +31,6 @@ const auto saleColumns =
 // the discount and the round-off after the others.
 QString saleColumnsOf(bool withPayments) {
     return withPayments ? saleColumns + QStringLiteral(", 优惠, 抹零") : saleColumns;
-}
-
-QString stateText(SaleState state) {
-    switch (state) {
-    case SaleState::BeingPrinted:
-        return QStringLiteral("打印中");
-    case SaleState::Settled:
-        return QStringLiteral("已结算");
-    case SaleState::Dropped:
-        return QStringLiteral("已作废");
-    }
-    return {};
-}
-
-SaleState stateFrom(const QString& text) {
-    if (text == stateText(SaleState::Settled))
-        return SaleState::Settled;
-    if (text == stateText(SaleState::Dropped))
-        return SaleState::Dropped;
-    return SaleState::BeingPrinted;
 }
 
 template <typename Rows> SaleRecord saleFrom(const Rows& row, bool withPayments) {
@@ -283,17 +267,6 @@ void Store::beginNumberedSale(const SaleRecord& sale, int& number) {
 
 namespace {
 
-// Marks a sale that is still being printed; false when it is not (any more).
-bool markSale(QSqlQuery& mark, int number, SaleState state, const QString& jobReference, const QString& remark) {
-    mark.bindValue(0, stateText(state));
-    mark.bindValue(1, jobReference.isEmpty() ? QVariant() : QVariant(jobReference));
-    mark.bindValue(2, remark.isEmpty() ? QVariant() : QVariant(remark));
-    mark.bindValue(3, number);
-    mark.bindValue(4, stateText(SaleState::BeingPrinted));
-    run(mark, QStringLiteral("修改销售单状态"));
-    return mark.numRowsAffected() == 1;
-}
-
 [[noreturn]] void notBeingPrinted(int number) {
     throw Failure(QStringLiteral("数据库错误: 销售单 ") + QString::number(number) + QStringLiteral(" 不在打印中"));
 }
@@ -318,11 +291,13 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
         }
         const QString operatorName = facts.value(2).toString();
         facts.finish();
-        if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
+        if (!markBeingPrinted(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark,
+                              QStringLiteral("修改销售单状态")))
             notBeingPrinted(number);
         // Before the takings: on a server the chain's lock (the numbering's) comes before the day's.
         chainRecord(saleChainEntry(number));
-        deletePendingLines(operatorName);
+        if (!heldSalesFollow(number, SaleState::Settled))
+            deletePendingLines(operatorName);
         // Last before the commit: from here every other till settling on this day waits.
         addTakingsInTransaction(day, amount.due());
         transaction.commit();
@@ -332,9 +307,11 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
 void Store::dropSale(int number, const QString& remark) {
     operation(QStringLiteral("作废销售单"), Rerun::WritesNotBegun, [&] {
         sql::Transaction transaction(db(), QStringLiteral("作废销售单"));
-        if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
+        if (!markBeingPrinted(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark,
+                              QStringLiteral("修改销售单状态")))
             notBeingPrinted(number);
         chainRecord(saleChainEntry(number));
+        heldSalesFollow(number, SaleState::Dropped);
         transaction.commit();
     });
 }
@@ -356,7 +333,8 @@ void Store::dropUnprintedSales(const SaleRecord& sale, const QString& remark) {
         found.finish();
         // Each dropped one is a finished record of the chain, as any dropped sale.
         for (const int number : numbers) {
-            if (markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
+            if (markBeingPrinted(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark,
+                                 QStringLiteral("修改销售单状态")))
                 chainRecord(saleChainEntry(number));
         }
         transaction.commit();
@@ -499,8 +477,10 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
             if (state) {
                 // Only a sale still being printed here has an outcome to take.
                 if (*state != stateText(SaleState::BeingPrinted) || sale.state == SaleState::BeingPrinted ||
-                    !markSale(m_journalStatements->mark, sale.number, sale.state, sale.jobReference, sale.remark))
+                    !markBeingPrinted(m_journalStatements->mark, sale.number, sale.state, sale.jobReference,
+                                      sale.remark, QStringLiteral("修改销售单状态")))
                     continue;
+                heldSalesFollow(sale.number, sale.state);
             } else {
                 int position = 0;
                 bindAll(insert, position,

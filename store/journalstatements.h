@@ -27,6 +27,9 @@ struct JournalStatements {
     QSqlQuery insertNumberedSale;
     QSqlQuery settlingFacts;
     QSqlQuery mark;
+    // The held sales that wait on a sale being decided, taken off 挂单待定; prepared at the first
+    // decision, where the database has the table.
+    std::optional<QSqlQuery> unwaitHeldSales;
     std::array<std::optional<QSqlQuery>, linesPerStatement> insertLinesOf;
     std::array<std::optional<QSqlQuery>, linesPerStatement> insertSaleWithLinesOf;
 };

@@ -13,6 +13,7 @@
 #include "terminal/counter.h"
 #include "terminal/payments.h"
 #include "terminal/pendinglist.h"
+#include "terminal/recordedreturn.h"
 #include "terminal/recordedsettlement.h"
 #include "terminal/statusline.h"
 #include "terminal/storewaits.h"
@@ -207,6 +208,9 @@ void Main::runStartUp() {
             createTenderBoxes();
         else
             m_platform.dialogs.showMessage(paymentsOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+        // Without the journal there is no sale to return from, which its own message says.
+        if (conn.journalOn() && !conn.returnsOn())
+            m_platform.dialogs.showMessage(returnsOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
         createCounterMenu();
     }
     ReList();

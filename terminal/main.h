@@ -19,6 +19,7 @@ class ServerUnreachable;
 class StatusLine;
 class Store;
 class StoreWaits;
+struct PendingLine;
 struct PendingLineId;
 struct Platform;
 struct Tender;
@@ -91,6 +92,7 @@ private:
     void holdSale();
     void recallSale();
     void holdLeftPendingSale();
+    std::optional<int> undecidedSaleOf(const QList<PendingLine>& lines);
     void setDiscount();
     void dropDiscountOfAnEmptySale();
     // The shop extensions' tenders, discount and 抹零 are on: switched on, and the database
@@ -100,6 +102,9 @@ private:
     // The list's selected row and what it shows (counter.cpp).
     struct SelectedLine;
     std::optional<SelectedLine> selectedLineOrBeep();
+    // Returns against a receipt (returngoods.cpp).
+    void returnGoods();
+    void takeGoodsBack();
     void selectLine(PendingLineId line, int orRow);
 
     void about();

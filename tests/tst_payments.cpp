@@ -767,18 +767,18 @@ void PaymentsTest::theDayReportAndTheExportGiveEachTender() {
                  .run({u"export"_s, u"20260105"_s, u"20260105"_s, csv}),
              0);
     const QStringList rows = QString::fromUtf8(fileBytes(csv).mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
-    QCOMPARE(rows.first().section(u',', 10), u"合计,优惠,抹零,应收,现金,支票,刷卡,微信,支付宝,找零"_s);
+    QCOMPARE(rows.first().section(u',', 10), u"合计,优惠,抹零,应收,现金,支票,刷卡,微信,支付宝,找零,退货号"_s);
     QStringList firstLines;
     for (const QString& row : rows.mid(1)) {
         if (row.section(u',', 4, 4) == u"1"_s)
             firstLines << row.section(u',', 0, 0) + u':' + row.section(u',', 10);
         else
-            QCOMPARE(row.section(u',', 10), QString(9, u','));
+            QCOMPARE(row.section(u',', 10), QString(10, u','));
     }
-    QCOMPARE(firstLines, (QStringList{u"1:12.35,1.23,0.00,11.12,0.00,0.00,0.00,11.12,0.00,0.00"_s,
-                                      u"2:12.35,0.00,0.05,12.30,20.00,0.00,0.00,0.00,0.00,7.70"_s,
-                                      u"3:12.35,0.00,0.00,12.35,0.00,0.00,10.00,0.00,2.35,0.00"_s,
-                                      u"4:12.35,0.00,0.00,12.35,0.00,0.00,0.00,12.35,0.00,0.00"_s}));
+    QCOMPARE(firstLines, (QStringList{u"1:12.35,1.23,0.00,11.12,0.00,0.00,0.00,11.12,0.00,0.00,"_s,
+                                      u"2:12.35,0.00,0.05,12.30,20.00,0.00,0.00,0.00,0.00,7.70,"_s,
+                                      u"3:12.35,0.00,0.00,12.35,0.00,0.00,10.00,0.00,2.35,0.00,"_s,
+                                      u"4:12.35,0.00,0.00,12.35,0.00,0.00,0.00,12.35,0.00,0.00,"_s}));
 }
 
 QTEST_MAIN(PaymentsTest)

@@ -93,10 +93,6 @@ ToolRun runSalesTool(TestShop& shop, RecordingPrinter& printer, const QStringLis
     return run;
 }
 
-QAction* command(Main& main, const char* caption) {
-    return control<QAction>(main, caption);
-}
-
 } // namespace
 
 class WeighedTest : public QObject {
