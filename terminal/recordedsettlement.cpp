@@ -99,13 +99,37 @@ void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, Store
     settlePrintedSale(conn, sale, reference, waits);
 }
 
-QString leftSaleQuestion(const SaleRecord& sale) {
-    const QString printer = sale.jobReference.sliced(LinePrinter::noRecordReference(QString()).size());
+QString leftSaleQuestion(const SaleRecord& sale, const QString& printer) {
     return QStringLiteral("上次程序中断时, 这笔销售的小票正在打印:\n单号: %1\n时间: %2\n合计: %3元\n打印机: %4\n\n"
                           "小票打印出来了吗?")
         .arg(QString::number(sale.number), sale.time.toString(QStringLiteral("yyyy年MM月dd日 hh:mm:ss")),
              moneyText(sale.goodsTotal), printer);
 }
+
+namespace {
+
+// The printer a sale went to that keeps no record of its jobs: the one the sale kept, or, for a
+// sale that kept none, the one Config.ini names.
+QString printerWithoutRecord(const SaleRecord& sale, LinePrinter& printer) {
+    const QString reference =
+        LinePrinter::isNoRecordReference(sale.jobReference) ? sale.jobReference : printer.referenceBeforeSending();
+    if (!LinePrinter::isNoRecordReference(reference))
+        return QStringLiteral("小票打印机");
+    return reference.sliced(LinePrinter::noRecordReference(QString()).size());
+}
+
+// The cashier's answer decides the sale; its remark says why the cashier was asked.
+void askTheCashier(Store& conn, Dialogs& dialogs, const SaleRecord& sale, const QString& printer,
+                   const QString& why) {
+    if (dialogs.askYesNo(leftSaleQuestion(sale, printer), QStringLiteral("询问")))
+        conn.settleSale(sale.number, sale.jobReference,
+                        QStringLiteral("程序中断后结算: ") + why + QStringLiteral("收银员确认小票已打印出来"));
+    else
+        conn.dropSale(sale.number,
+                      QStringLiteral("程序中断后作废: ") + why + QStringLiteral("收银员确认小票没有打印出来"));
+}
+
+} // namespace
 
 void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const QString& operatorName) {
     if (!conn.journalOn())
@@ -119,15 +143,13 @@ void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const 
             conn.dropSale(sale.number, QStringLiteral("程序中断后作废: 小票没有送到打印机"));
             break;
         case JobFate::Unknown:
-            // Its receipt may well have come out: dropping it would leave money in no book.
-            // It stays being printed, and a later start-up, with the print system back, decides.
+            // Its receipt may well have come out, and the print system that could tell does not
+            // answer: the paper in the cashier's hand decides, as for a printer without records.
+            askTheCashier(conn, dialogs, sale, QStringLiteral("系统打印服务 (现在无法询问)"),
+                          QStringLiteral("打印服务无法询问, "));
             break;
         case JobFate::NoRecord:
-            if (dialogs.askYesNo(leftSaleQuestion(sale), QStringLiteral("询问")))
-                conn.settleSale(sale.number, sale.jobReference,
-                                QStringLiteral("程序中断后结算: 收银员确认小票已打印出来"));
-            else
-                conn.dropSale(sale.number, QStringLiteral("程序中断后作废: 收银员确认小票没有打印出来"));
+            askTheCashier(conn, dialogs, sale, printerWithoutRecord(sale, printer), QString());
             break;
         }
     }

@@ -27,14 +27,14 @@ int settleRetryMs();
 
 // At start-up, for each sale of the operator left being printed by a run that ended early
 // (another till's may be printing now): settled when its receipt reached the printer,
-// dropped when it did not; the journal's remark says which. A sale whose fate the print
-// system cannot tell now stays being printed. A sale sent to a printer that keeps no record
-// of its jobs (a device, a network printer) is the cashier's to decide: the question names
-// the sale, Yes settles it into its own day, No drops it, and the remark keeps the answer.
+// dropped when it did not; the journal's remark says which. A sale sent to a printer that keeps
+// no record of its jobs (a device, a network printer), and a sale whose print system cannot be
+// asked now, is the cashier's to decide: the question names the sale, Yes settles it into its
+// own day, No drops it, and the remark keeps the answer.
 void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const QString& operatorName);
 
 // The question of settleLeftSales for a sale whose receipt only the paper can tell about.
-QString leftSaleQuestion(const SaleRecord& sale);
+QString leftSaleQuestion(const SaleRecord& sale, const QString& printer);
 
 // The name a sale's receipt job goes to the printer under, by which it is found again.
 QString receiptJobName(const SaleRecord& sale);

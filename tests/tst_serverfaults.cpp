@@ -4,7 +4,9 @@
 // URI's connect timeout of two seconds.
 #include "app/program.h"
 #include "core/failure.h"
+#include "printing/shopprinter.h"
 #include "store/store.h"
+#include "support/fakeprinters.h"
 #include "support/queryrows.h"
 #include "support/recordingplatform.h"
 #include "support/scratchserver.h"
@@ -49,8 +51,11 @@ public:
             qFatal("cannot create a database on the scratch server");
         Store::createEmpty(direct);
         exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (7, '可乐', 2.5)"));
+        writeConfig();
+    }
+    void writeConfig(const QString& moreLines = QString()) {
         const QString config = QStringLiteral("[系统设置]\r\n数据库路径=") + proxiedUri() +
-                               QStringLiteral("\r\n商店名称=小店\r\n附言=谢谢\r\n");
+                               QStringLiteral("\r\n商店名称=小店\r\n附言=谢谢\r\n") + moreLines;
         writeFile(m_folder.filePath(QStringLiteral("Config.ini")), gbk(config));
     }
     ~ProxiedShop() { QSqlDatabase::removeDatabase(m_side); }
@@ -90,9 +95,13 @@ private:
 
 // A till started on the shop's folder, its controls and what it showed.
 struct Till {
-    explicit Till(const QString& folder) {
+    // The receipts go to the recording printer, or to the one given; questions at start-up are
+    // answered in turn.
+    explicit Till(const QString& folder, LinePrinter* printer = nullptr, const QList<bool>& answers = {})
+        : platform{seams.dialogs, printer ? *printer : seams.printer, seams.clock, seams.launcher, seams.exit} {
+        seams.dialogs.yesNoAnswers = answers;
         seams.printer.spoolPath = folder + QStringLiteral("/spool");
-        program = std::make_unique<Program>(seams.platform, folder);
+        program = std::make_unique<Program>(platform, folder);
         started = program->start();
         if (started)
             ui = std::make_unique<TerminalControls>(program->main());
@@ -113,6 +122,7 @@ struct Till {
     QString messages() const { return seams.dialogs.messageTexts().join(u'\n'); }
 
     RecordingPlatform seams;
+    Platform platform;
     std::unique_ptr<Program> program;
     std::unique_ptr<TerminalControls> ui;
     bool started = false;
@@ -178,6 +188,8 @@ private slots:
     void aSettlementCutOffLeavesNoMoneyWithoutItsReceipt();
     void aSettlementWaitingOnAStalledServerKeepsItsWindowPainted_data();
     void aSettlementWaitingOnAStalledServerKeepsItsWindowPainted();
+    void aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups_data();
+    void aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups();
 };
 
 void ServerFaultsTest::initTestCase() {
@@ -458,6 +470,72 @@ void ServerFaultsTest::aSettlementWaitingOnAStalledServerKeepsItsWindowPainted()
     QCOMPARE(till.ui->TotMoney->text(), QStringLiteral("2.50"));
     QCOMPARE(till.ui->bg->topLevelItemCount(), 1);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 销售单")).toInt(), 0);
+}
+
+void ServerFaultsTest::aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups_data() {
+    QTest::addColumn<bool>("leftByTheTill");
+    QTest::newRow("the server stayed away after the receipt: the till gave up and ended") << true;
+    QTest::newRow("a sale that kept no printer of its own went to the one Config.ini names") << false;
+}
+
+// The receipt went to a network printer of the test's own; the print system the till would ask
+// is a listener that only counts connections. The next start asks the cashier, and never it.
+void ServerFaultsTest::aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups() {
+    QFETCH(bool, leftByTheTill);
+    const std::unique_ptr<FakePrinter> networkPrinter = fakeNetworkPrinter(FakePrinter::Behaviour::Ready);
+    const std::unique_ptr<FakePrinter> cups = fakeNetworkPrinter(FakePrinter::Behaviour::ClosesAtOnce);
+    qputenv("CUPS_SERVER", cups->address().mid(QStringLiteral("tcp://").size()).toLatin1());
+    qputenv("CORVANE_SETTLE_RETRY_MS", "2000");
+    const auto restore = qScopeGuard([] {
+        qunsetenv("CUPS_SERVER");
+        qunsetenv("CORVANE_SETTLE_RETRY_MS");
+    });
+    ProxiedShop shop;
+    shop.writeConfig(QStringLiteral("打印机=") + networkPrinter->address() + QStringLiteral("\r\n"));
+    ShopPrinter printer(shop.folder());
+    if (leftByTheTill) {
+        Till till(shop.folder(), &printer);
+        QVERIFY2(till.started, qPrintable(till.messages()));
+        till.scan(QStringLiteral("7"));
+        // The settlement's transaction, after the numbering's: the server is gone for good.
+        proxy->breakAt("BEGIN", TcpProxy::When::Before, TcpProxy::Then::StallEverything, 2);
+        till.settle(QStringLiteral("10"));
+        QCOMPARE(till.seams.exit.statuses, QList<int>{1});
+        QVERIFY2(
+            till.messages().endsWith(QStringLiteral("销售单 1 的小票已经打印, 销售额还没有记入; 下次启动时结算。")),
+            qPrintable(till.messages()));
+        QTRY_VERIFY(networkPrinter->finished());
+        proxy->resume();
+        proxy->cut();
+    } else {
+        SaleRecord sale;
+        sale.time = QDateTime(QDate(2026, 1, 5), QTime(9, 5, 3));
+        sale.dayKey = QStringLiteral("20260105");
+        sale.operatorName = QStringLiteral("Default");
+        sale.goodsTotal = 2.5;
+        sale.cash = 10;
+        sale.change = 7.5;
+        sale.lines = {{7, QStringLiteral("可乐"), 1, 2.5}};
+        Store store;
+        store.open(shop.proxiedUri());
+        QCOMPARE(store.beginSale(sale), 1);
+    }
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 单号, 状态 FROM 销售单")),
+             QList<QVariantList>({{1, QStringLiteral("打印中")}}));
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 0);
+
+    Till next(shop.folder(), &printer, {true});
+    QVERIFY2(next.started, qPrintable(next.messages()));
+    QCOMPARE(next.seams.dialogs.shown.size(), 1);
+    QCOMPARE(next.seams.dialogs.shown.first().kind, RecordingDialogs::Shown::Kind::Question);
+    QVERIFY2(next.seams.dialogs.shown.first().text.contains(QStringLiteral("打印机: ") + networkPrinter->address()),
+             qPrintable(next.seams.dialogs.shown.first().text));
+    QCOMPARE(
+        shop.rows(QStringLiteral("SELECT 状态, 说明 FROM 销售单")),
+        QList<QVariantList>({{QStringLiteral("已结算"), QStringLiteral("程序中断后结算: 收银员确认小票已打印出来")}}));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 销售额 FROM 业绩")), QList<QVariantList>{{2.5}});
+    QVERIFY(!cups->finished());
+    QVERIFY(cups->received().isEmpty());
 }
 
 QTEST_MAIN(ServerFaultsTest)
