@@ -6,13 +6,17 @@
 // "scanned". Its printer writes the name of each job to FOLDER/spool as the job reaches it.
 // With JOB it kills itself right after its JOB-th job has reached the printer, before the
 // till hears of it. With --shop-printer the receipts go to the printer Config.ini names, as
-// the shop's till sends them. The durability test kills it at arbitrary moments too.
+// the shop's till sends them. The durability test kills it at arbitrary moments too. A scan or
+// a settlement that could not reach the database server (its message box says so) is done
+// again, as a cashier does once the server is back.
 #include "app/program.h"
+#include "core/failure.h"
 #include "printing/shopprinter.h"
 #include "support/recordingplatform.h"
 #include "support/windowcontrols.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +24,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+// Takes the message boxes shown: true when they were all the server's; then they are forgotten.
+bool onlyServerMessages(RecordingDialogs& dialogs) {
+    for (const QString& text : dialogs.messageTexts())
+        if (!text.startsWith(QStringLiteral("数据库服务器")))
+            return false;
+    dialogs.clear();
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -53,20 +70,42 @@ int main(int argc, char* argv[]) {
         return 1;
     Main& main = program.main();
     const TerminalControls ui(main);
+    const auto failed = [&] {
+        std::fprintf(stderr, "%s\n", qPrintable(dialogs.messageTexts().join(u'\n')));
+        return 1;
+    };
     for (int sale = 0; sale != sales; ++sale) {
         for (int scan = 0; scan < scans; ++scan) {
             ui.Text1->setText(QStringLiteral("1"));
             QTest::keyClick(ui.Text1, Qt::Key_Return);
+            if (!dialogs.shown.isEmpty()) {
+                if (!onlyServerMessages(dialogs))
+                    return failed();
+                // What the lost answer left of the scan is in the database: the list shows it.
+                try {
+                    main.ReList();
+                } catch (const Failure&) {
+                }
+                if (ui.TotMoney->text() != QStringLiteral("%1.00").arg(scan + 1))
+                    --scan;
+                continue;
+            }
             if (scanned) {
                 std::fputs("scanned\n", stdout);
                 std::fflush(stdout);
             }
         }
-        ui.Text2->setText(QString::number(scans));
-        ui.Command1->click();
-        if (!exit.statuses.isEmpty() || (!shopPrinter && printer.documents.size() != 1)) {
-            std::fprintf(stderr, "%s\n", qPrintable(dialogs.messageTexts().join(u'\n')));
-            return 1;
+        // Paid as the list stands: a scan whose answer was lost may have counted a unit more.
+        for (int attempt = 0;; ++attempt) {
+            ui.Text2->setText(ui.TotMoney->text());
+            ui.Command1->click();
+            if (!exit.statuses.isEmpty())
+                return failed();
+            if (shopPrinter || printer.documents.size() == 1)
+                break;
+            if (!printer.documents.isEmpty() || dialogs.shown.isEmpty() || !onlyServerMessages(dialogs) ||
+                attempt > 100)
+                return failed();
         }
         printer.documents.clear();
         std::fputs("settled\n", stdout);

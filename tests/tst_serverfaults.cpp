@@ -19,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -53,10 +55,11 @@ public:
         exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (7, '可乐', 2.5)"));
         writeConfig();
     }
-    void writeConfig(const QString& moreLines = QString()) {
+    // Config.ini of a till's program folder, by default the shop's own, naming the database.
+    void writeConfig(const QString& moreLines = QString(), const QString& folder = QString()) {
         const QString config = QStringLiteral("[系统设置]\r\n数据库路径=") + proxiedUri() +
                                QStringLiteral("\r\n商店名称=小店\r\n附言=谢谢\r\n") + moreLines;
-        writeFile(m_folder.filePath(QStringLiteral("Config.ini")), gbk(config));
+        writeFile((folder.isEmpty() ? m_folder.path() : folder) + QStringLiteral("/Config.ini"), gbk(config));
     }
     ~ProxiedShop() { QSqlDatabase::removeDatabase(m_side); }
 
@@ -190,6 +193,7 @@ private slots:
     void aSettlementWaitingOnAStalledServerKeepsItsWindowPainted();
     void aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups_data();
     void aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups();
+    void eightTillsSettlingWhileTheServerRestartsKeepTheBooksWithTheReceipts();
 };
 
 void ServerFaultsTest::initTestCase() {
@@ -536,6 +540,80 @@ void ServerFaultsTest::aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups()
     QCOMPARE(shop.rows(QStringLiteral("SELECT 销售额 FROM 业绩")), QList<QVariantList>{{2.5}});
     QVERIFY(!cups->finished());
     QVERIFY(cups->received().isEmpty());
+}
+
+// Eight till processes, each its own operator, settle one-unit sales of article 1 while the server
+// restarts under them; a till that ended with a printed sale unsettled is started once more to
+// decide it. Afterwards the receipts (the job names each till's printer spooled), the settled
+// sales of the journal and the day's takings agree: every receipt's sale settled once, no other.
+void ServerFaultsTest::eightTillsSettlingWhileTheServerRestartsKeepTheBooksWithTheReceipts() {
+    constexpr int tills = 8;
+    constexpr int salesEach = 25;
+    ProxiedShop shop;
+    shop.exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (1, '面包', 1)"));
+    // The shop's own waits: the tests' short ones are for one till on an idle machine.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("CORVANE_STATEMENT_TIMEOUT_MS"));
+    environment.remove(QStringLiteral("CORVANE_ANSWER_TIMEOUT_MS"));
+    const QString till = QCoreApplication::applicationDirPath() + QStringLiteral("/settlingloop");
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    int settled = 0;
+    for (int i = 0; i < tills; ++i) {
+        folders.push_back(std::make_unique<QTemporaryDir>());
+        shop.writeConfig(QStringLiteral("操作员=till-%1\r\n").arg(i + 1), folders.back()->path());
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(process.get(), &QProcess::readyReadStandardOutput, this, [&settled, process = process.get()] {
+            settled += int(process->readAllStandardOutput().count("settled\n"));
+        });
+        process->start(till, {folders.back()->path(), QStringLiteral("--sales"), QString::number(salesEach)});
+        processes.push_back(std::move(process));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(settled >= 2 * tills, 60000);
+    QVERIFY(server->stop());
+    QVERIFY(server->start());
+    const int settledBeforeTheRestart = settled;
+    for (size_t i = 0; i < processes.size(); ++i) {
+        QVERIFY(processes[i]->waitForFinished(180000));
+        QCOMPARE(processes[i]->exitStatus(), QProcess::NormalExit);
+        if (processes[i]->exitCode() == 0)
+            continue;
+        QProcess decide;
+        decide.setProcessEnvironment(environment);
+        decide.start(till, {folders[i]->path(), QStringLiteral("--sales"), QStringLiteral("0")});
+        QVERIFY(decide.waitForFinished(60000));
+        QCOMPARE(decide.exitCode(), 0);
+    }
+    QVERIFY2(settledBeforeTheRestart < tills * salesEach, "the tills were done before the server restarted");
+    QList<int> receipts;
+    const QRegularExpression number(QStringLiteral("^Corvane 销售单 (\\d+) "));
+    for (const auto& folder : folders) {
+        for (const QString& job :
+             QString::fromUtf8(fileBytes(folder->filePath(QStringLiteral("spool")))).split(u'\n')) {
+            if (const QRegularExpressionMatch match = number.match(job); match.hasMatch())
+                receipts.append(match.captured(1).toInt());
+        }
+    }
+    std::sort(receipts.begin(), receipts.end());
+    QList<int> settledSales;
+    for (const QVariantList& row :
+         shop.rows(QStringLiteral("SELECT 单号 FROM 销售单 WHERE 状态 = '已结算' ORDER BY 单号")))
+        settledSales.append(row.first().toInt());
+    QCOMPARE(receipts, settledSales);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 销售单 WHERE 状态 = '打印中'")).toInt(), 0);
+    const double journal =
+        shop.value(QStringLiteral("SELECT coalesce(sum(合计), 0) FROM 销售单 WHERE 状态 = '已结算'")).toDouble();
+    const double receiptsTotal =
+        shop.value(QStringLiteral(
+                       "SELECT coalesce(sum(d.数量 * d.单价), 0) FROM 销售明细 d JOIN 销售单 s ON s.单号 = d.单号 "
+                       "WHERE s.状态 = '已结算'"))
+            .toDouble();
+    QCOMPARE(shop.value(QStringLiteral("SELECT coalesce(sum(销售额), 0) FROM 业绩")).toDouble(), journal);
+    QCOMPARE(receiptsTotal, journal);
+    QVERIFY(settledSales.size() >= tills * salesEach);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
 }
 
 QTEST_MAIN(ServerFaultsTest)
