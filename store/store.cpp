@@ -600,10 +600,8 @@ std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
             prepared(db(), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
         query.bindValue(0, dayKey);
         run(query, QStringLiteral("读取当日销售额"));
-        if (!query.next()) {
-            result = std::nullopt;
+        if (!query.next())
             return;
-        }
         result = numberIn(query.value(0), QStringLiteral("销售额"));
     });
     return result;

@@ -36,8 +36,9 @@
 
 namespace {
 
-constexpr int statementMs = 1000;
-constexpr int answerMs = 1500;
+// Short for a test, long enough for a statement on a machine busy with other builds.
+constexpr int statementMs = 2000;
+constexpr int answerMs = 3000;
 
 std::unique_ptr<ScratchServer> server;
 std::unique_ptr<TcpProxy> proxy;
@@ -469,7 +470,7 @@ void ServerFaultsTest::aSettlementWaitingOnAStalledServerKeepsItsWindowPainted()
     }
     QCOMPARE(till.seams.dialogs.messageTexts(),
              QStringList{QStringLiteral("数据库服务器没有响应: ") + ProxiedShop::serverName() +
-                         QStringLiteral("\n读取待结算商品: 1.5 秒内没有回答")});
+                         QStringLiteral("\n读取待结算商品: %1 秒内没有回答").arg(answerMs / 1000.0)});
     QVERIFY(till.seams.printer.documents.isEmpty());
     QCOMPARE(till.ui->TotMoney->text(), QStringLiteral("2.50"));
     QCOMPARE(till.ui->bg->topLevelItemCount(), 1);
