@@ -238,7 +238,8 @@ void Store::operation(const QString& name, Rerun rerun, const std::function<void
         work();
         return;
     }
-    if (m_waits)
+    // A file answers at once or within its busy timeout: only a server's waits are handed over.
+    if (m_waits && m_link->dialect().connectionCanBeLost)
         m_waits->run(name, [&] { attempt(name, rerun, work); });
     else
         attempt(name, rerun, work);
