@@ -15,7 +15,7 @@ constexpr int ioprioClassShift = 13;
 
 void yieldToTheTill() {
     const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
-    // On Linux both apply to the one thread named by its id. Failing, the work runs as before.
+    // On Linux both apply to the one thread named by its id. Failing, the work runs at the priority it has.
     (void)::setpriority(PRIO_PROCESS, thread, 19);
     (void)::syscall(SYS_ioprio_set, ioprioWhoProcess, int(thread), ioprioClassIdle << ioprioClassShift);
 }

@@ -44,6 +44,13 @@ BareShop::BareShop(const QString& path) {
     m_updateTakings = statement("UPDATE 业绩 SET 销售额 = ? WHERE rowid = ?");
     m_insertTakings = statement("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)");
     m_search = statement("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品名 LIKE ?");
+    m_insertHeldSale = statement("INSERT INTO 挂单 (时间, 操作员, 合计, 说明) VALUES (?, ?, ?, NULL) RETURNING 挂单号");
+    m_holdLines = statement("INSERT INTO 挂单明细 (挂单号, 行号, 商品编号, 数量) "
+                            "SELECT ?, row_number() OVER (ORDER BY rowid), 商品编号, 数量 FROM 临时 WHERE 操作员 = ?");
+    m_claimHeldSale = statement("DELETE FROM 挂单 WHERE 挂单号 = ?");
+    m_recallLines = statement("INSERT INTO 临时 (商品编号, 操作员, 数量) "
+                              "SELECT 商品编号, ?, 数量 FROM 挂单明细 WHERE 挂单号 = ? ORDER BY 行号");
+    m_deleteHeldLines = statement("DELETE FROM 挂单明细 WHERE 挂单号 = ?");
 }
 
 BareShop::~BareShop() {
@@ -160,6 +167,44 @@ int BareShop::search(const QString& pattern) {
     }
     sqlite3_reset(m_search);
     return rows;
+}
+
+int BareShop::hold(const QString& operatorName, const QString& time, double total, QTreeWidget* list, QLabel* label) {
+    check(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), m_db, "begin");
+    bindText(m_countPendingLines, 1, operatorName);
+    sqlite3_step(m_countPendingLines);
+    sqlite3_reset(m_countPendingLines);
+    bindText(m_insertHeldSale, 1, time);
+    bindText(m_insertHeldSale, 2, operatorName);
+    sqlite3_bind_double(m_insertHeldSale, 3, total);
+    check(sqlite3_step(m_insertHeldSale), m_db, "挂单");
+    const int number = sqlite3_column_int(m_insertHeldSale, 0);
+    sqlite3_reset(m_insertHeldSale);
+    sqlite3_bind_int(m_holdLines, 1, number);
+    bindText(m_holdLines, 2, operatorName);
+    step(m_holdLines);
+    bindText(m_deletePendingLines, 1, operatorName);
+    step(m_deletePendingLines);
+    check(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr), m_db, "commit");
+    showPendingLines(operatorName, list, label);
+    return number;
+}
+
+void BareShop::recall(int number, const QString& operatorName, QTreeWidget* list, QLabel* label) {
+    check(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), m_db, "begin");
+    sqlite3_bind_int(m_claimHeldSale, 1, number);
+    step(m_claimHeldSale);
+    bindText(m_recallLines, 1, operatorName);
+    sqlite3_bind_int(m_recallLines, 2, number);
+    step(m_recallLines);
+    sqlite3_bind_int(m_deleteHeldLines, 1, number);
+    step(m_deleteHeldLines);
+    check(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr), m_db, "commit");
+    showPendingLines(operatorName, list, label);
+}
+
+void BareShop::clearHeldSales() {
+    check(sqlite3_exec(m_db, "DELETE FROM 挂单明细; DELETE FROM 挂单", nullptr, nullptr, nullptr), m_db, "clear");
 }
 
 void BareShop::replacePendingLines(const QString& operatorName, const QList<double>& numbers) {

@@ -27,8 +27,15 @@ public:
     // The LIKE query over the goods names; returns the number of rows read.
     int search(const QString& pattern);
 
+    // The statements of 挂单 and 取单 in one transaction each: the operator's pending lines
+    // moved into a new held sale and the list emptied; the held sale's lines moved back and
+    // the list rebuilt. hold returns the held sale's number.
+    int hold(const QString& operatorName, const QString& time, double total, QTreeWidget* list, QLabel* label);
+    void recall(int number, const QString& operatorName, QTreeWidget* list, QLabel* label);
+
     // Arranging: the operator's pending lines replaced by these, in one transaction.
     void replacePendingLines(const QString& operatorName, const QList<double>& numbers);
+    void clearHeldSales();
 
 private:
     sqlite3_stmt* statement(const char* sql);
@@ -48,4 +55,9 @@ private:
     sqlite3_stmt* m_updateTakings = nullptr;
     sqlite3_stmt* m_insertTakings = nullptr;
     sqlite3_stmt* m_search = nullptr;
+    sqlite3_stmt* m_insertHeldSale = nullptr;
+    sqlite3_stmt* m_holdLines = nullptr;
+    sqlite3_stmt* m_claimHeldSale = nullptr;
+    sqlite3_stmt* m_recallLines = nullptr;
+    sqlite3_stmt* m_deleteHeldLines = nullptr;
 };

@@ -86,6 +86,17 @@ void journalSettle(benchmark::State& state, int lines) {
     timing.report(state);
 }
 
+// corvane-sales with these arguments, as its main runs it; what it says goes to out.
+int runSalesTool(RecordingPrinter& printer, const FakeClock& clock, const QStringList& arguments, QString& out) {
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    SalesTool tool{QString(), printer, clock, outStream, errStream};
+    const int status = tool.run(arguments);
+    outStream.flush();
+    return status;
+}
+
 // The least that answers the day: its sales and their lines, every column read.
 int bareDay(sqlite3* db, const QByteArray& dayKey) {
     static const char* const queries[] = {
@@ -115,20 +126,15 @@ void journalDay(benchmark::State& state, int days) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     RecordingPrinter printer;
-    FakeClock clock;
+    const FakeClock clock;
     PairedTiming timing;
     bool answered = true;
     for (auto _ : state) {
         QString out;
-        QString err;
-        QTextStream outStream(&out);
-        QTextStream errStream(&err);
-        SalesTool tool{QString(), printer, clock, outStream, errStream};
         int status = -1;
         const double caseSeconds = PairedTiming::seconds([&] {
-            status = tool.run({QStringLiteral("--db"), path, QStringLiteral("day"), day});
+            status = runSalesTool(printer, clock, {QStringLiteral("--db"), path, QStringLiteral("day"), day}, out);
         });
-        outStream.flush();
         answered = answered && status == 0 && out.contains(QStringLiteral("销售单数: 300")) &&
                    out.contains(QStringLiteral("与销售记录相符"));
         int rows = 0;
@@ -185,18 +191,15 @@ void journalExport(benchmark::State& state, int days) {
     const QString csv = folder.filePath(QStringLiteral("sales.csv"));
     const QString bareCsv = folder.filePath(QStringLiteral("bare.csv"));
     RecordingPrinter printer;
-    FakeClock clock;
+    const FakeClock clock;
     PairedTiming timing;
     bool agreed = true;
     for (auto _ : state) {
         QString out;
-        QString err;
-        QTextStream outStream(&out);
-        QTextStream errStream(&err);
-        SalesTool tool{QString(), printer, clock, outStream, errStream};
         int status = -1;
         const double caseSeconds = PairedTiming::seconds([&] {
-            status = tool.run({QStringLiteral("--db"), path, QStringLiteral("export"), from, to, csv});
+            status = runSalesTool(printer, clock,
+                                  {QStringLiteral("--db"), path, QStringLiteral("export"), from, to, csv}, out);
         });
         int rows = 0;
         const double floorSeconds = PairedTiming::seconds(

@@ -16,8 +16,7 @@ namespace {
 
 // What 查号 does once the keywords are typed, up to the list's first screen painted.
 int loadSearchWindow(Store& conn, const QString& keys) {
-    Search window(conn);
-    window.Keys = keys;
+    Search window(conn, keys);
     window.load();
     window.show();
     auto* list = window.findChild<QTreeView*>(QStringLiteral("bg"));

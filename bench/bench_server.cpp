@@ -205,7 +205,7 @@ public:
         for (int till = 0; till < tills; ++till) {
             m_folders.push_back(std::make_unique<QTemporaryDir>());
             const QString folder = m_folders.back()->path();
-            // Every documented key given, so that the till writes nothing back.
+            // 数据库路径, 商店名称 and 附言 given, so that the till writes nothing back.
             writeFile(folder + QStringLiteral("/Config.ini"),
                       gbk(QStringLiteral("[系统设置]\r\n数据库路径=") + uri +
                           QStringLiteral("\r\n商店名称=小店\r\n附言=谢谢\r\n操作员=till-%1\r\n").arg(till + 1)));

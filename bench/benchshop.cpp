@@ -24,9 +24,10 @@ namespace {
 
 // A shop's settings as a shop has them: a name and a footer note. Without them, every
 // receipt would seed the two empty keys into Config.ini again, which no shop pays for.
-void writeShopSettings(const QString& path) {
+void writeShopSettings(const QString& path, Extensions extensions) {
     QStringEncoder gbk("GBK");
-    const QByteArray text = gbk(QStringLiteral("[系统设置]\r\n商店名称=便民超市\r\n附言=谢谢惠顾\\n欢迎再次光临\r\n"));
+    const QByteArray text = gbk(QStringLiteral("[系统设置]\r\n商店名称=便民超市\r\n附言=谢谢惠顾\\n欢迎再次光临\r\n") +
+                                (extensions == Extensions::On ? QStringLiteral("扩展功能=1\r\n") : QString()));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         throw std::runtime_error("cannot write Config.ini");
@@ -34,22 +35,22 @@ void writeShopSettings(const QString& path) {
 
 } // namespace
 
-ShopFolder::ShopFolder(qint64 articles) : m_articles(articles) {
+ShopFolder::ShopFolder(qint64 articles, Extensions extensions) : m_articles(articles) {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
     const QString cached = shopdata::cachedShopDatabase(benchCacheFolder(), articles);
     if (!QFile::copy(cached, databasePath()))
         throw std::runtime_error("cannot copy the shop database");
     QFile(databasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    writeShopSettings(m_dir.filePath(QStringLiteral("Config.ini")));
+    writeShopSettings(m_dir.filePath(QStringLiteral("Config.ini")), extensions);
 }
 
 QString ShopFolder::databasePath() const {
     return m_dir.filePath(QStringLiteral("数据库.mdb"));
 }
 
-BenchShop::BenchShop(qint64 articles, Printing printing)
-    : folder(articles), floorFolder(articles), m_printing(printing),
+BenchShop::BenchShop(qint64 articles, Printing printing, Extensions extensions)
+    : folder(articles, extensions), floorFolder(articles, extensions), m_printing(printing),
       m_pdfPrinter(m_pdfFolder.filePath(QStringLiteral("receipt.pdf")), receiptRoll(80, 297)),
       m_seams{dialogs, printing == Printing::PdfFile ? static_cast<LinePrinter&>(m_pdfPrinter) : printer, clock,
               launcher, exit} {
@@ -121,9 +122,10 @@ QString BenchShop::pdfPath() const {
 
 namespace {
 
-// The shops alive: one per printing, all of the same size.
-std::map<BenchShop::Printing, std::unique_ptr<BenchShop>>& currentShops() {
-    static std::map<BenchShop::Printing, std::unique_ptr<BenchShop>> shops;
+// The shops alive: one per printing and extensions, all of the same size.
+using ShopKind = std::pair<BenchShop::Printing, Extensions>;
+std::map<ShopKind, std::unique_ptr<BenchShop>>& currentShops() {
+    static std::map<ShopKind, std::unique_ptr<BenchShop>> shops;
     return shops;
 }
 
@@ -133,13 +135,13 @@ void BenchShop::closeCurrent() {
     currentShops().clear();
 }
 
-BenchShop& BenchShop::of(qint64 articles, Printing printing) {
+BenchShop& BenchShop::of(qint64 articles, Printing printing, Extensions extensions) {
     auto& shops = currentShops();
     if (!shops.empty() && shops.begin()->second->articles() != articles)
         shops.clear();
-    std::unique_ptr<BenchShop>& shop = shops[printing];
+    std::unique_ptr<BenchShop>& shop = shops[{printing, extensions}];
     if (!shop)
-        shop = std::make_unique<BenchShop>(articles, printing);
+        shop = std::make_unique<BenchShop>(articles, printing, extensions);
     return *shop;
 }
 
@@ -154,6 +156,11 @@ void BenchShop::arrangePendingSale(int lineCount) {
     QApplication::processEvents();
     paintCase();
     paintFloor();
+}
+
+void BenchShop::clearHeldSales() {
+    m_caseArranger->clearHeldSales();
+    m_floorArranger->clearHeldSales();
 }
 
 namespace {
@@ -190,8 +197,8 @@ PendingScan::PendingScan(BenchShop& shop, int lines) : m_shop(shop) {
     m_operatorName = BenchShop::operatorName();
 }
 
-void PendingScan::byProgram() const {
-    QTest::keyClicks(m_goodsBox, m_digits);
+void PendingScan::byProgram(const QString& prefix) const {
+    QTest::keyClicks(m_goodsBox, prefix + m_digits);
     QTest::keyClick(m_goodsBox, Qt::Key_Return);
     m_shop.paintCase();
 }

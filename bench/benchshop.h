@@ -19,10 +19,13 @@ class QPushButton;
 // Where generated databases are kept between runs; set from the command line.
 QString& benchCacheFolder();
 
+// Whether a shop runs with the shop extensions (扩展功能=1 in its Config.ini).
+enum class Extensions { Off, On };
+
 // A copy of a generated shop database in a temporary program folder.
 class ShopFolder {
 public:
-    explicit ShopFolder(qint64 articles);
+    explicit ShopFolder(qint64 articles, Extensions extensions = Extensions::Off);
     QString path() const { return m_dir.path(); }
     QString databasePath() const;
     qint64 articles() const { return m_articles; }
@@ -41,12 +44,13 @@ public:
     // Where receipts go: the recording printer, or the real printer back end writing a PDF file.
     enum class Printing { Recorded, PdfFile };
 
-    BenchShop(qint64 articles, Printing printing);
+    BenchShop(qint64 articles, Printing printing, Extensions extensions = Extensions::Off);
     ~BenchShop();
 
-    // The shop of this size and printing, made when there is none; shops of another size
-    // are ended first.
-    static BenchShop& of(qint64 articles, Printing printing = Printing::Recorded);
+    // The shop of this size, printing and extensions, made when there is none; shops of
+    // another size are ended first.
+    static BenchShop& of(qint64 articles, Printing printing = Printing::Recorded,
+                         Extensions extensions = Extensions::Off);
     // Ends the shops alive, if any: its windows must go before the application object.
     static void closeCurrent();
 
@@ -64,6 +68,8 @@ public:
     // The operator's pending sale replaced by lineCount lines in both shop files, each
     // through a connection of its own, and both lists rebuilt and painted.
     void arrangePendingSale(int lineCount);
+    // No held sale left in either shop file.
+    void clearHeldSales();
     // Paints now, synchronously, what the cashier looks at after a scan: the list and the
     // total of the program, or those of the floor.
     void paintCase();
@@ -98,7 +104,8 @@ private:
 class PendingScan {
 public:
     PendingScan(BenchShop& shop, int lines);
-    void byProgram() const;
+    // prefix is typed before the digits, as "6*" is for six units.
+    void byProgram(const QString& prefix = QString()) const;
     void byFloor() const;
 
 private:

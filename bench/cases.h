@@ -4,11 +4,16 @@
 
 // The benchmark cases, registered by bench_main.cpp for the sizes asked for.
 void registerScan(qint64 articles, int lines);
+// With the shop extensions: an N* scan beside a plain one, 挂单 and 取单 of a sale.
+void registerCounter(qint64 articles, int lines);
 void registerSettle(qint64 articles, int lines);
 void registerSearch(qint64 articles);
 void registerStartUp(qint64 articles);
 // The journal's settlement cost at 50 lines, and corvane-sales day over this many days.
 void registerJournal(int days);
+// The return window opening on a sale of 50 lines in a journal of this many days, and a
+// return's database work beside a sale's.
+void registerReturns(int days);
 void registerMemory(qint64 smallArticles, qint64 largeArticles, int scans);
 void registerGoodsImport(qint64 rows);
 void registerGoodsExport(qint64 rows);

@@ -31,6 +31,14 @@ const char* targetOf(const std::string& name) {
         return "case - floor < 1 ms CPU";
     if (name.rfind("journal_day/", 0) == 0)
         return "case well under 1000 ms";
+    if (name.rfind("scan_quantity/articles:1000000/lines:500", 0) == 0)
+        return "<= 1.05";
+    if (name.rfind("hold/", 0) == 0 || name.rfind("recall/", 0) == 0)
+        return "case < 50 ms";
+    if (name.rfind("returns_open/", 0) == 0)
+        return "case < 20 ms";
+    if (name.rfind("returns_settle/", 0) == 0)
+        return "case - floor < 1 ms CPU";
     return "";
 }
 

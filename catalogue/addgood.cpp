@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <tuple>
+
 AddGood::AddGood(Store& conn, Platform& platform) : QWidget(nullptr), m_conn(conn), m_platform(platform) {
     setObjectName(QStringLiteral("AddGood"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -23,14 +25,11 @@ AddGood::AddGood(Store& conn, Platform& platform) : QWidget(nullptr), m_conn(con
 }
 
 void AddGood::createControls() {
-    Label1 = makeLabel(this, "Label1", QStringLiteral("商品编号 "), twips(120, 120, 855, 255));
-    Text1 = makeBox(this, "Text1", Label1, twips(960, 120, 1575, 360));
-    Label2 = makeLabel(this, "Label2", QStringLiteral("商品名称"), twips(120, 600, 855, 255));
-    Text2 = makeBox(this, "Text2", Label2, twips(960, 600, 1575, 360));
-    Label3 = makeLabel(this, "Label3", QStringLiteral("商品价格"), twips(120, 1080, 855, 255));
-    Text3 = makeBox(this, "Text3", Label3, twips(960, 1080, 1575, 360));
-    Command1 = makeButton(this, "Command1", QStringLiteral("加入"), twips(120, 1560, 2415, 375));
-    Command2 = makeButton(this, "Command2", QStringLiteral("取消"), twips(120, 2040, 2415, 375));
+    std::tie(Label1, Text1) = makeGoodsRow(this, GoodsRow::Number);
+    std::tie(Label2, Text2) = makeGoodsRow(this, GoodsRow::Name);
+    std::tie(Label3, Text3) = makeGoodsRow(this, GoodsRow::Price);
+    Command1 = makeButton(this, "Command1", QStringLiteral("加入"), twips(120, 1560, 2415, 375), catalogueFont());
+    Command2 = makeButton(this, "Command2", QStringLiteral("取消"), twips(120, 2040, 2415, 375), catalogueFont());
 
     QWidget::setTabOrder(Text1, Text2);
     QWidget::setTabOrder(Text2, Text3);

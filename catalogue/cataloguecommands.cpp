@@ -47,17 +47,16 @@ void CatalogueCommands::editGoods() {
     m_editGood->showAndLookUp(answer);
 }
 
-// The keywords of a 查号 while the window is open are kept but not searched for.
+// The keywords of a 查号 while the window is open are not searched for: the window keeps the
+// list of its own keywords until it is closed.
 void CatalogueCommands::searchGoods() {
     const QString keys =
         m_platform.dialogs.askText(QStringLiteral("请输入商品关键字"), QStringLiteral("查号"), QString());
     if (m_search) {
-        m_search->Keys = keys;
         showInFront(m_search);
         return;
     }
-    auto search = std::make_unique<Search>(m_conn);
-    search->Keys = keys;
+    auto search = std::make_unique<Search>(m_conn, keys);
     search->load();
     connect(search.get(), &Search::readFailed, this,
             [this](const QString& message) { runHandler(m_platform, [&] { throw Failure(message); }); });

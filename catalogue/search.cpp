@@ -6,7 +6,7 @@
 
 #include <QTreeView>
 
-Search::Search(Store& conn) : QWidget(nullptr), m_conn(conn) {
+Search::Search(Store& conn, const QString& Keys) : QWidget(nullptr), Keys(Keys), m_conn(conn) {
     setObjectName(QStringLiteral("Search"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("查号"));

@@ -11,13 +11,14 @@ class Store;
 class Search final : public QWidget {
     Q_OBJECT
 public:
-    explicit Search(Store& conn);
+    Search(Store& conn, const QString& Keys);
 
     // Sets up the list and fills it with the articles that match Keys: counts them all and
     // reads the first page (throws Failure).
     void load();
 
-    QString Keys;
+    // The keywords exactly as typed.
+    const QString Keys;
 
 signals:
     // A page of the list could not be read as the list showed it.

@@ -4,7 +4,9 @@
 #include "platform/dialogs.h"
 #include "platform/launcher.h"
 #include "platform/programexit.h"
-#include "printing/lineprinter.h"
+
+// The printer line model, in printing/lineprinter.h.
+class LinePrinter;
 
 // The seams to the platform, handed to every window: the real ones in the program,
 // recording fakes in tests.

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Where the receipts go and how the printer wants them: the printer keys of [系统设置].
-// A Config.ini without them prints on the system's default printer, as it always did.
+// A Config.ini without them prints on the system's default printer.
 
 // The printer, as the key 打印机 names it.
 struct PrinterTarget {

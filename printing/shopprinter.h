@@ -4,7 +4,7 @@
 #include "printing/printertransport.h"
 
 // The printer Config.ini names (the key 打印机 and its companions): the system's default
-// printer through CUPS as PDF when none is named, as always; otherwise an ESC/POS receipt
+// printer through CUPS as PDF when none is named; otherwise an ESC/POS receipt
 // printer on a device file, on the network or behind a raw CUPS queue. The keys are read
 // afresh for every document, so a change to Config.ini counts from the next receipt.
 class ShopPrinter final : public LinePrinter {

@@ -2,6 +2,8 @@
 #include "store/engine.h"
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
+#include "store/paymentsschema.h"
+#include "store/recordstate.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
@@ -15,34 +17,23 @@
 
 namespace {
 
+using sql::markBeingPrinted;
 using sql::numberIn;
 using sql::run;
+using sql::stateFrom;
+using sql::stateText;
 
 const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const auto saleColumns =
     QStringLiteral("单号, 时间, 日期, 操作员, 合计, 现金, 支票, 刷卡, 找零, 店名, 附言, 状态, 打印作业, 说明");
 
-QString stateText(SaleState state) {
-    switch (state) {
-    case SaleState::BeingPrinted:
-        return QStringLiteral("打印中");
-    case SaleState::Settled:
-        return QStringLiteral("已结算");
-    case SaleState::Dropped:
-        return QStringLiteral("已作废");
-    }
-    return {};
+// The columns of 销售单 the store reads and writes: with the tenders and discounts (payments.cpp)
+// the discount and the round-off after the others.
+QString saleColumnsOf(bool withPayments) {
+    return withPayments ? saleColumns + QStringLiteral(", 优惠, 抹零") : saleColumns;
 }
 
-SaleState stateFrom(const QString& text) {
-    if (text == stateText(SaleState::Settled))
-        return SaleState::Settled;
-    if (text == stateText(SaleState::Dropped))
-        return SaleState::Dropped;
-    return SaleState::BeingPrinted;
-}
-
-template <typename Rows> SaleRecord saleFrom(const Rows& row) {
+template <typename Rows> SaleRecord saleFrom(const Rows& row, bool withPayments) {
     SaleRecord sale;
     sale.number = int(row.integer(0));
     sale.timeText = row.text(1);
@@ -58,6 +49,10 @@ template <typename Rows> SaleRecord saleFrom(const Rows& row) {
     sale.state = stateFrom(row.text(11));
     sale.jobReference = row.text(12);
     sale.remark = row.text(13);
+    if (withPayments) {
+        sale.discount = row.number(14, QStringLiteral("优惠"));
+        sale.roundOff = row.number(15, QStringLiteral("抹零"));
+    }
     return sale;
 }
 
@@ -79,10 +74,10 @@ template <typename Rows> SaleLine lineFrom(const Rows& row, bool withWeighings) 
 // The sales in number order, then their lines in the same order, each line put to its sale.
 // The lines are read once the sales have been: a server's connection reads one query at a time.
 template <typename Rows, typename Start>
-QList<SaleRecord> readSales(Rows& sales, Rows& lines, bool withWeighings, Start startLines) {
+QList<SaleRecord> readSales(Rows& sales, Rows& lines, bool withWeighings, bool withPayments, Start startLines) {
     QList<SaleRecord> found;
     while (sales.step())
-        found.append(saleFrom(sales));
+        found.append(saleFrom(sales, withPayments));
     startLines();
     qsizetype at = 0;
     while (lines.step()) {
@@ -93,6 +88,25 @@ QList<SaleRecord> readSales(Rows& sales, Rows& lines, bool withWeighings, Start 
             found[at].lines.append(lineFrom(lines, withWeighings));
     }
     return found;
+}
+
+// The rows of tendersSql (payments.cpp) put to their sales, which are in number order: the named
+// tenders beside the columns of cash, cheque and card.
+template <typename Rows> void putTenders(Rows& tenders, QList<SaleRecord>& sales) {
+    qsizetype at = 0;
+    while (tenders.step()) {
+        const qint64 number = tenders.integer(0);
+        while (at < sales.size() && sales.at(at).number < number)
+            ++at;
+        if (at >= sales.size() || sales.at(at).number != number)
+            continue;
+        SaleRecord& sale = sales[at];
+        sale.tendersKept = true;
+        const TenderAmount row{tenders.text(1), tenders.number(2, QStringLiteral("金额"))};
+        sale.tenderRows.append(row);
+        if (isNamedTender(row.name))
+            sale.namedTenders.append(row);
+    }
 }
 
 // A line's values after its sale's number: 行号, 商品编号, 商品名, 数量, 单价.
@@ -148,17 +162,20 @@ const TableSet& journalTables() {
 
 namespace {
 
-const auto numberedSaleSql = QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
-                             QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
-                                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) RETURNING 单号");
+QString numberedSaleSql(bool withPayments) {
+    return QStringLiteral("INSERT INTO 销售单 (") + saleColumnsOf(withPayments) +
+           QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
+                          "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL") +
+           (withPayments ? QStringLiteral(", ?, ?") : QString()) + QStringLiteral(") RETURNING 单号");
+}
 
 // The line values of a VALUES list outside an INSERT's own come with their types spelled out.
 const auto typedLineRow =
     QStringLiteral("(CAST(? AS INTEGER), CAST(? AS DOUBLE PRECISION), CAST(? AS TEXT), CAST(? AS DOUBLE PRECISION), "
                    "CAST(? AS DOUBLE PRECISION))");
 
-QString saleWithLinesSql(int count) {
-    return QStringLiteral("WITH sale AS (") + numberedSaleSql +
+QString saleWithLinesSql(int count, bool withPayments) {
+    return QStringLiteral("WITH sale AS (") + numberedSaleSql(withPayments) +
            QStringLiteral("), lines AS (INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) "
                           "SELECT sale.单号, v.行号, v.商品编号, v.商品名, v.数量, v.单价 FROM sale, (VALUES ") +
            QStringList(count, typedLineRow).join(QStringLiteral(", ")) +
@@ -167,10 +184,12 @@ QString saleWithLinesSql(int count) {
 
 } // namespace
 
-JournalStatements::JournalStatements(const QSqlDatabase& db)
-    : db(db), insertNumberedSale(sql::prepared(db, numberedSaleSql)),
-      settlingFacts(
-          sql::prepared(db, QStringLiteral("SELECT 日期, 合计, 操作员 FROM 销售单 WHERE 单号 = ? AND 状态 = ?"))),
+JournalStatements::JournalStatements(const QSqlDatabase& db, bool withPayments)
+    : db(db), withPayments(withPayments), insertNumberedSale(sql::prepared(db, numberedSaleSql(withPayments))),
+      settlingFacts(sql::prepared(db, withPayments ? QStringLiteral("SELECT 日期, 合计, 操作员, 优惠, 抹零 FROM 销售单 "
+                                                                    "WHERE 单号 = ? AND 状态 = ?")
+                                                   : QStringLiteral("SELECT 日期, 合计, 操作员 FROM 销售单 "
+                                                                    "WHERE 单号 = ? AND 状态 = ?"))),
       mark(sql::prepared(
           db, QStringLiteral("UPDATE 销售单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 单号 = ? AND 状态 = ?"))) {}
 
@@ -188,7 +207,7 @@ QSqlQuery& JournalStatements::insertLines(int count) {
 QSqlQuery& JournalStatements::insertSaleWithLines(int count) {
     std::optional<QSqlQuery>& statement = insertSaleWithLinesOf.at(size_t(count - 1));
     if (!statement)
-        statement = sql::prepared(db, saleWithLinesSql(count));
+        statement = sql::prepared(db, saleWithLinesSql(count, withPayments));
     return *statement;
 }
 
@@ -228,6 +247,8 @@ void Store::beginNumberedSale(const SaleRecord& sale, int& number) {
                  moneyRounded(sale.cash), moneyRounded(sale.cheque), moneyRounded(sale.card), moneyRounded(sale.change),
                  sale.shopName, sale.note, stateText(SaleState::BeingPrinted),
                  sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference)});
+        if (m_journalStatements->withPayments)
+            bindAll(insert, position, {moneyRounded(sale.discount), moneyRounded(sale.roundOff)});
         for (qsizetype i = 0; i < withSale; ++i)
             bindAll(insert, position, lineValues(sale.lines, i));
         run(insert, QStringLiteral("记录销售单"));
@@ -238,22 +259,13 @@ void Store::beginNumberedSale(const SaleRecord& sale, int& number) {
         insertLines(*m_journalStatements, number, sale.lines, withSale);
         if (weighedLinesOn())
             sql::recordWeighings(db, number, sale.lines);
+        if (paymentsOn() && sale.tendersKept)
+            sql::recordTenders(db, number, sale);
         transaction.commit();
     });
 }
 
 namespace {
-
-// Marks a sale that is still being printed; false when it is not (any more).
-bool markSale(QSqlQuery& mark, int number, SaleState state, const QString& jobReference, const QString& remark) {
-    mark.bindValue(0, stateText(state));
-    mark.bindValue(1, jobReference.isEmpty() ? QVariant() : QVariant(jobReference));
-    mark.bindValue(2, remark.isEmpty() ? QVariant() : QVariant(remark));
-    mark.bindValue(3, number);
-    mark.bindValue(4, stateText(SaleState::BeingPrinted));
-    run(mark, QStringLiteral("修改销售单状态"));
-    return mark.numRowsAffected() == 1;
-}
 
 [[noreturn]] void notBeingPrinted(int number) {
     throw Failure(QStringLiteral("数据库错误: 销售单 ") + QString::number(number) + QStringLiteral(" 不在打印中"));
@@ -272,14 +284,22 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
         if (!facts.next())
             notBeingPrinted(number);
         const QString day = facts.value(0).toString();
-        const double goodsTotal = numberIn(facts.value(1), QStringLiteral("合计"));
+        AmountDue amount{numberIn(facts.value(1), QStringLiteral("合计"))};
+        if (m_journalStatements->withPayments) {
+            amount.discount = numberIn(facts.value(3), QStringLiteral("优惠"));
+            amount.roundOff = numberIn(facts.value(4), QStringLiteral("抹零"));
+        }
         const QString operatorName = facts.value(2).toString();
         facts.finish();
-        if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
+        if (!markBeingPrinted(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark,
+                              QStringLiteral("修改销售单状态")))
             notBeingPrinted(number);
-        deletePendingLines(operatorName);
+        // Before the takings: on a server the chain's lock (the numbering's) comes before the day's.
+        chainRecord(saleChainEntry(number));
+        if (!heldSalesFollow(number, SaleState::Settled))
+            deletePendingLines(operatorName);
         // Last before the commit: from here every other till settling on this day waits.
-        addTakingsInTransaction(day, goodsTotal);
+        addTakingsInTransaction(day, amount.due());
         transaction.commit();
     });
 }
@@ -287,24 +307,37 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
 void Store::dropSale(int number, const QString& remark) {
     operation(QStringLiteral("作废销售单"), Rerun::WritesNotBegun, [&] {
         sql::Transaction transaction(db(), QStringLiteral("作废销售单"));
-        if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
+        if (!markBeingPrinted(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark,
+                              QStringLiteral("修改销售单状态")))
             notBeingPrinted(number);
+        chainRecord(saleChainEntry(number));
+        heldSalesFollow(number, SaleState::Dropped);
         transaction.commit();
     });
 }
 
 void Store::dropUnprintedSales(const SaleRecord& sale, const QString& remark) {
     operation(QStringLiteral("作废销售单"), Rerun::WritesNotBegun, [&] {
-        QSqlQuery drop =
-            sql::prepared(db(), QStringLiteral("UPDATE 销售单 SET 状态 = ?, 说明 = ? WHERE 状态 = ? AND 操作员 = ? "
-                                               "AND 时间 = ? AND 合计 = ?"));
-        drop.bindValue(0, stateText(SaleState::Dropped));
-        drop.bindValue(1, remark);
-        drop.bindValue(2, stateText(SaleState::BeingPrinted));
-        drop.bindValue(3, sale.operatorName);
-        drop.bindValue(4, sale.time.toString(timeFormat));
-        drop.bindValue(5, moneyRounded(sale.goodsTotal));
-        run(drop, QStringLiteral("作废销售单"));
+        sql::Transaction transaction(db(), QStringLiteral("作废销售单"));
+        QSqlQuery found = sql::prepared(
+            db(), QStringLiteral("SELECT 单号 FROM 销售单 WHERE 状态 = ? AND 操作员 = ? AND 时间 = ? AND 合计 = ? "
+                                 "ORDER BY 单号"));
+        found.bindValue(0, stateText(SaleState::BeingPrinted));
+        found.bindValue(1, sale.operatorName);
+        found.bindValue(2, sale.time.toString(timeFormat));
+        found.bindValue(3, moneyRounded(sale.goodsTotal));
+        run(found, QStringLiteral("作废销售单"));
+        QList<int> numbers;
+        while (found.next())
+            numbers.append(found.value(0).toInt());
+        found.finish();
+        // Each dropped one is a finished record of the chain, as any dropped sale.
+        for (const int number : numbers) {
+            if (markBeingPrinted(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark,
+                                 QStringLiteral("修改销售单状态")))
+                chainRecord(saleChainEntry(number));
+        }
+        transaction.commit();
     });
 }
 
@@ -404,7 +437,7 @@ void Store::forEachSaleNumberAfter(int after, NumberOrder order, const std::func
 std::optional<SaleRecord> Store::saleWithoutLines(int number) {
     std::optional<SaleRecord> result{};
     operation(QStringLiteral("读取销售单"), Rerun::Reads, [&] {
-        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT ") + saleColumns +
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT ") + saleColumnsOf(paymentsOn()) +
                                                   QStringLiteral(" FROM 销售单 WHERE 单号 = ?"));
         query.bindValue(0, number);
         run(query, QStringLiteral("读取销售单"));
@@ -415,7 +448,7 @@ std::optional<SaleRecord> Store::saleWithoutLines(int number) {
             result = std::nullopt;
             return;
         }
-        result = saleFrom(row);
+        result = saleFrom(row, paymentsOn());
     });
     return result;
 }
@@ -425,8 +458,10 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
         const QSqlDatabase db = this->db();
         sql::Transaction transaction(db, QStringLiteral("补入销售单"));
         QSqlQuery stateOf = sql::prepared(db, QStringLiteral("SELECT 状态 FROM 销售单 WHERE 单号 = ?"));
-        QSqlQuery insert = sql::prepared(db, QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
-                                                 QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const int columns = paymentsOn() ? 16 : 14;
+        QSqlQuery insert = sql::prepared(
+            db, QStringLiteral("INSERT INTO 销售单 (") + saleColumnsOf(paymentsOn()) + QStringLiteral(") VALUES (") +
+                    QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) + u')');
         for (const SaleRecord& sale : sales) {
             stateOf.bindValue(0, sale.number);
             run(stateOf, QStringLiteral("读取销售单"));
@@ -436,8 +471,10 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
             if (state) {
                 // Only a sale still being printed here has an outcome to take.
                 if (*state != stateText(SaleState::BeingPrinted) || sale.state == SaleState::BeingPrinted ||
-                    !markSale(m_journalStatements->mark, sale.number, sale.state, sale.jobReference, sale.remark))
+                    !markBeingPrinted(m_journalStatements->mark, sale.number, sale.state, sale.jobReference,
+                                      sale.remark, QStringLiteral("修改销售单状态")))
                     continue;
+                heldSalesFollow(sale.number, sale.state);
             } else {
                 int position = 0;
                 bindAll(insert, position,
@@ -445,13 +482,19 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
                          sale.cheque, sale.card, sale.change, sale.shopName, sale.note, stateText(sale.state),
                          sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference),
                          sale.remark.isEmpty() ? QVariant() : QVariant(sale.remark)});
+                if (paymentsOn())
+                    bindAll(insert, position, {sale.discount, sale.roundOff});
                 run(insert, QStringLiteral("补入销售单"));
                 insertLines(*m_journalStatements, sale.number, sale.lines, 0);
                 if (weighedLinesOn())
                     sql::recordWeighings(db, sale.number, sale.lines);
+                if (paymentsOn() && sale.tendersKept)
+                    sql::recordTenders(db, sale.number, sale);
             }
+            if (sale.state != SaleState::BeingPrinted)
+                chainRecord(saleChainEntry(sale.number));
             if (sale.state == SaleState::Settled)
-                addTakingsInTransaction(sale.dayKey, sale.goodsTotal);
+                addTakingsInTransaction(sale.dayKey, sale.amountDue());
         }
         transaction.commit();
     });
@@ -459,8 +502,8 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
 
 namespace {
 
-QString salesSql(const QString& condition) {
-    return QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 WHERE ") + condition +
+QString salesSql(const QString& condition, bool withPayments) {
+    return QStringLiteral("SELECT ") + saleColumnsOf(withPayments) + QStringLiteral(" FROM 销售单 WHERE ") + condition +
            QStringLiteral(" ORDER BY 单号");
 }
 
@@ -502,22 +545,32 @@ QList<SaleRecord> Store::salesWhere(const QString& condition, const QVariantList
     QList<SaleRecord> result{};
     operation(QStringLiteral("读取销售单"), Rerun::Reads, [&] {
         const QSqlDatabase db = this->db();
+        const bool withPayments = paymentsOn();
         if (sql::engineOf(db) == sql::Engine::Sqlite) {
-            const auto sales = onFile(db, salesSql(condition), QStringLiteral("读取销售单"), values);
+            const auto sales = onFile(db, salesSql(condition, withPayments), QStringLiteral("读取销售单"), values);
             const auto lines =
                 onFile(db, linesSql(condition, weighedLinesOn()), QStringLiteral("读取销售明细"), values);
-            result = readSales(*sales, *lines, weighedLinesOn(), [] {});
+            result = readSales(*sales, *lines, weighedLinesOn(), withPayments, [] {});
+            if (withPayments)
+                putTenders(*onFile(db, sql::tendersSql(condition), QStringLiteral("读取付款方式"), values), result);
             return;
         }
-        QSqlQuery sales = onServer(db, salesSql(condition), values);
+        QSqlQuery sales = onServer(db, salesSql(condition, withPayments), values);
         QSqlQuery lines = onServer(db, linesSql(condition, weighedLinesOn()), values);
         run(sales, QStringLiteral("读取销售单"));
         sql::QtRows saleRows(sales);
         sql::QtRows lineRows(lines);
-        result = readSales(saleRows, lineRows, weighedLinesOn(), [&] {
+        result = readSales(saleRows, lineRows, weighedLinesOn(), withPayments, [&] {
             sales.finish();
             run(lines, QStringLiteral("读取销售明细"));
         });
+        if (withPayments) {
+            lines.finish();
+            QSqlQuery tenders = onServer(db, sql::tendersSql(condition), values);
+            run(tenders, QStringLiteral("读取付款方式"));
+            sql::QtRows tenderRows(tenders);
+            putTenders(tenderRows, result);
+        }
     });
     return result;
 }

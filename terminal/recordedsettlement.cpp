@@ -6,10 +6,13 @@
 #include "printing/lineprinter.h"
 #include "printing/receipt.h"
 #include "store/store.h"
+#include "terminal/recordedreturn.h"
 #include "terminal/storewaits.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+
+#include <functional>
 
 namespace {
 
@@ -19,20 +22,15 @@ const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 // connect timeout.
 constexpr int retryPauseMs = 1000;
 
-// A settlement whose commit lost its answer may have been committed: the journal says.
-void settleAfterReconnecting(Store& conn, int number, const QString& reference) {
-    const std::optional<SaleRecord> recorded = conn.sale(number);
-    if (recorded && recorded->state == SaleState::Settled)
-        return;
-    conn.settleSale(number, reference, QStringLiteral("与数据库服务器的连接中断后重新连接结算"));
-}
+} // namespace
 
-// The receipt is out: its money goes into the books once the server is reached again.
-void settlePrintedSale(Store& conn, const SaleRecord& sale, const QString& reference, StoreWaits& waits) {
+// The receipt is out: its money goes into the books once the server is reached again. A
+// settlement whose commit lost its answer may have been committed: the journal says.
+void settlePrinted(const PrintedRecord& record, StoreWaits& waits) {
     QElapsedTimer retrying;
     retrying.start();
     try {
-        conn.settleSale(sale.number, reference, QString());
+        record.settle(QString());
         return;
     } catch (const ServerUnreachable&) {
     }
@@ -40,24 +38,23 @@ void settlePrintedSale(Store& conn, const SaleRecord& sale, const QString& refer
     const auto plainWaiting = qScopeGuard([&] { waits.setWaitingText(QString()); });
     for (;;) {
         const qint64 secondsLeft = std::max<qint64>(0, (retryMs - retrying.elapsed() + 999) / 1000);
-        const QString waiting = QStringLiteral("小票已打印, 正在重新连接数据库服务器, 以记录销售单 %1 (还有 %2 秒)…")
-                                    .arg(sale.number)
+        const QString waiting = QStringLiteral("小票已打印, 正在重新连接数据库服务器, 以记录%1 (还有 %2 秒)…")
+                                    .arg(record.named)
                                     .arg(secondsLeft);
         waits.pause(waiting, retryPauseMs);
         waits.setWaitingText(waiting);
         try {
-            settleAfterReconnecting(conn, sale.number, reference);
+            if (!record.settled())
+                record.settle(QStringLiteral("与数据库服务器的连接中断后重新连接结算"));
             return;
         } catch (const ServerUnreachable& unreachable) {
             if (retrying.elapsed() + retryPauseMs >= retryMs)
-                throw Failure(
-                    unreachable.message() +
-                    QStringLiteral("\n销售单 %1 的小票已经打印, 销售额还没有记入; 下次启动时结算。").arg(sale.number));
+                throw Failure(unreachable.message() +
+                              QStringLiteral("\n%1 的小票已经打印, %2还没有记入; 下次启动时结算。")
+                                  .arg(record.named, record.money));
         }
     }
 }
-
-} // namespace
 
 int settleRetryMs() {
     bool ok = false;
@@ -96,7 +93,13 @@ void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, Store
         }
         throw;
     }
-    settlePrintedSale(conn, sale, reference, waits);
+    settlePrinted({QStringLiteral("销售单 ") + QString::number(sale.number), QStringLiteral("销售额"),
+                   [&](const QString& remark) { conn.settleSale(sale.number, reference, remark); },
+                   [&] {
+                       const std::optional<SaleRecord> recorded = conn.sale(sale.number);
+                       return recorded && recorded->state == SaleState::Settled;
+                   }},
+                  waits);
 }
 
 QString leftSaleQuestion(const SaleRecord& sale, const QString& printer) {
@@ -108,25 +111,47 @@ QString leftSaleQuestion(const SaleRecord& sale, const QString& printer) {
 
 namespace {
 
-// The printer a sale went to that keeps no record of its jobs: the one the sale kept, or, for a
-// sale that kept none, the one Config.ini names.
-QString printerWithoutRecord(const SaleRecord& sale, LinePrinter& printer) {
+// The printer a record went to that keeps no record of its jobs: the one the record kept, or,
+// for one that kept none, the one Config.ini names.
+QString printerWithoutRecord(const QString& jobReference, LinePrinter& printer) {
     const QString reference =
-        LinePrinter::isNoRecordReference(sale.jobReference) ? sale.jobReference : printer.referenceBeforeSending();
+        LinePrinter::isNoRecordReference(jobReference) ? jobReference : printer.referenceBeforeSending();
     if (!LinePrinter::isNoRecordReference(reference))
         return QStringLiteral("小票打印机");
     return reference.sliced(LinePrinter::noRecordReference(QString()).size());
 }
 
-// The cashier's answer decides the sale; its remark says why the cashier was asked.
-void askTheCashier(Store& conn, Dialogs& dialogs, const SaleRecord& sale, const QString& printer,
-                   const QString& why) {
-    if (dialogs.askYesNo(leftSaleQuestion(sale, printer), QStringLiteral("询问")))
-        conn.settleSale(sale.number, sale.jobReference,
-                        QStringLiteral("程序中断后结算: ") + why + QStringLiteral("收银员确认小票已打印出来"));
-    else
-        conn.dropSale(sale.number,
-                      QStringLiteral("程序中断后作废: ") + why + QStringLiteral("收银员确认小票没有打印出来"));
+// A record of the journal that a run left being printed, and what deciding it does.
+struct LeftRecord {
+    QString jobReference;
+    QString jobName;
+    // Asked when only the paper can tell whether its receipt came out; names the printer.
+    std::function<QString(const QString& printer)> question;
+    std::function<void(const QString& jobReference, const QString& remark)> settle;
+    std::function<void(const QString& remark)> drop;
+};
+
+void decide(const LeftRecord& record, LinePrinter& printer, Dialogs& dialogs) {
+    switch (printer.jobFate(record.jobReference, record.jobName)) {
+    case JobFate::Reached:
+        record.settle(record.jobReference, QStringLiteral("程序中断后结算: 小票已送到打印机"));
+        break;
+    case JobFate::Lost:
+        record.drop(QStringLiteral("程序中断后作废: 小票没有送到打印机"));
+        break;
+    case JobFate::Unknown:
+        // A job the print system still holds may yet print: dropping it would leave money in no
+        // book, and only the print system can tell. It stays being printed, and a later
+        // start-up, with the print system back, decides.
+        break;
+    case JobFate::NoRecord:
+        if (dialogs.askYesNo(record.question(printerWithoutRecord(record.jobReference, printer)),
+                             QStringLiteral("询问")))
+            record.settle(record.jobReference, QStringLiteral("程序中断后结算: 收银员确认小票已打印出来"));
+        else
+            record.drop(QStringLiteral("程序中断后作废: 收银员确认小票没有打印出来"));
+        break;
+    }
 }
 
 } // namespace
@@ -135,22 +160,22 @@ void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const 
     if (!conn.journalOn())
         return;
     for (const SaleRecord& sale : conn.salesBeingPrinted(operatorName)) {
-        switch (printer.jobFate(sale.jobReference, receiptJobName(sale))) {
-        case JobFate::Reached:
-            conn.settleSale(sale.number, sale.jobReference, QStringLiteral("程序中断后结算: 小票已送到打印机"));
-            break;
-        case JobFate::Lost:
-            conn.dropSale(sale.number, QStringLiteral("程序中断后作废: 小票没有送到打印机"));
-            break;
-        case JobFate::Unknown:
-            // Its receipt may well have come out, and the print system that could tell does not
-            // answer: the paper in the cashier's hand decides, as for a printer without records.
-            askTheCashier(conn, dialogs, sale, QStringLiteral("系统打印服务 (现在无法询问)"),
-                          QStringLiteral("打印服务无法询问, "));
-            break;
-        case JobFate::NoRecord:
-            askTheCashier(conn, dialogs, sale, printerWithoutRecord(sale, printer), QString());
-            break;
-        }
+        decide(
+            {sale.jobReference, receiptJobName(sale),
+             [&](const QString& printerName) { return leftSaleQuestion(sale, printerName); },
+             [&](const QString& reference, const QString& remark) { conn.settleSale(sale.number, reference, remark); },
+             [&](const QString& remark) { conn.dropSale(sale.number, remark); }},
+            printer, dialogs);
+    }
+    if (!conn.returnsOn())
+        return;
+    for (const ReturnRecord& record : conn.returnsBeingPrinted(operatorName)) {
+        decide({record.jobReference, refundJobName(record),
+                [&](const QString& printerName) { return leftReturnQuestion(record, printerName); },
+                [&](const QString& reference, const QString& remark) {
+                    conn.settleReturn(record.number, reference, remark);
+                },
+                [&](const QString& remark) { conn.dropReturn(record.number, remark); }},
+               printer, dialogs);
     }
 }

@@ -2,6 +2,8 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "store/store.h"
+#include "support/counterdriving.h"
+#include "support/journalsales.h"
 #include "support/queryrows.h"
 #include "support/testshop.h"
 #include "support/windowcontrols.h"
@@ -32,18 +34,6 @@ QStringList itemLines(const QString& name, double quantity, double price) {
     if (textCells(name) > 9)
         return {name, QString(9, u' ') + figures};
     return {padTo(name, 9) + figures};
-}
-
-void scanAndSettle(Main& main, const QStringList& scans, const QStringList& tenders) {
-    const TerminalControls ui(main);
-    for (const QString& scan : scans) {
-        ui.Text1->setText(scan);
-        QTest::keyClick(ui.Text1, Qt::Key_Return);
-    }
-    ui.Text2->setText(tenders.value(0));
-    ui.Text3->setText(tenders.value(1));
-    ui.Text4->setText(tenders.value(2));
-    ui.Command1->click();
 }
 
 // The three tables of a shop as they were before the journal, with rows in each.
@@ -78,15 +68,12 @@ QByteArray dumpOfOldTables(TestShop& shop) {
 int leaveSaleBeingPrinted(TestShop& shop, const QString& jobReference) {
     Store store;
     store.open(shop.databasePath());
-    SaleRecord sale;
-    sale.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0));
-    sale.dayKey = QStringLiteral("20260104");
-    sale.operatorName = QStringLiteral("Default");
-    sale.goodsTotal = 5;
-    sale.cash = 5;
-    sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
-    sale.jobReference = jobReference;
-    return store.beginSale(sale);
+    return addJournalSale(store,
+                          {.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0)),
+                           .lines = {{7, QStringLiteral("可乐"), 2, 2.5}},
+                           .cash = 5,
+                           .jobReference = jobReference},
+                          SaleEnd::BeingPrinted);
 }
 
 } // namespace
@@ -224,6 +211,8 @@ void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp_data() {
     QTest::newRow("a receipt that reached the printer settles its sale") << int(JobFate::Reached) << settled << 105.0;
     QTest::newRow("a receipt that never reached the printer drops its sale")
         << int(JobFate::Lost) << QStringLiteral("已作废") << 100.0;
+    QTest::newRow("a receipt the print system cannot tell about keeps its sale being printed")
+        << int(JobFate::Unknown) << QStringLiteral("打印中") << 100.0;
 }
 
 void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp() {
@@ -239,7 +228,8 @@ void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp() {
     QVERIFY(program.start());
     QCOMPARE(shop.rows(QStringLiteral("SELECT 状态 FROM 销售单")), QList<QVariantList>({{state}}));
     const QString remark = shop.value(QStringLiteral("SELECT 说明 FROM 销售单")).toString();
-    QVERIFY2(remark.startsWith(QStringLiteral("程序中断后")), qPrintable(remark));
+    QVERIFY2(JobFate(fate) == JobFate::Unknown ? remark.isEmpty() : remark.startsWith(QStringLiteral("程序中断后")),
+             qPrintable(remark));
     // Into the takings of the sale's own day, once, however often the till starts again.
     QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
              QList<QVariantList>({{QStringLiteral("20260104"), takings}}));
@@ -249,42 +239,39 @@ void JournalTest::saleLeftBeingPrintedIsSettledOrDroppedAtStartUp() {
     Program again(shop.platform, shop.folder());
     QVERIFY(again.start());
     QCOMPARE(shop.value(QStringLiteral("SELECT 销售额 FROM 业绩")).toDouble(), takings);
+    if (JobFate(fate) != JobFate::Unknown)
+        return;
+    // Once the print system answers again, the sale is settled into its own day, once.
+    shop.printer.fateAnswer = JobFate::Reached;
+    Program answered(shop.platform, shop.folder());
+    QVERIFY(answered.start());
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 状态 FROM 销售单")), QList<QVariantList>({{settled}}));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
+             QList<QVariantList>({{QStringLiteral("20260104"), 105.0}}));
 }
 
 void JournalTest::saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide_data() {
-    QTest::addColumn<bool>("unanswered");
     QTest::addColumn<bool>("printed");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("remark");
     QTest::addColumn<double>("takings");
     QTest::newRow("Yes settles the sale into the takings of its own day")
-        << false << true << settled << QStringLiteral("程序中断后结算: 收银员确认小票已打印出来") << 105.0;
-    QTest::newRow("No drops the sale") << false << false << QStringLiteral("已作废")
+        << true << settled << QStringLiteral("程序中断后结算: 收银员确认小票已打印出来") << 105.0;
+    QTest::newRow("No drops the sale") << false << QStringLiteral("已作废")
                                        << QStringLiteral("程序中断后作废: 收银员确认小票没有打印出来") << 100.0;
-    QTest::newRow("a print system that cannot be asked leaves it to the cashier too: Yes settles it")
-        << true << true << settled << QStringLiteral("程序中断后结算: 打印服务无法询问, 收银员确认小票已打印出来")
-        << 105.0;
-    QTest::newRow("a print system that cannot be asked leaves it to the cashier too: No drops it")
-        << true << false << QStringLiteral("已作废")
-        << QStringLiteral("程序中断后作废: 打印服务无法询问, 收银员确认小票没有打印出来") << 100.0;
 }
 
 // A device or a network printer keeps no job that could be looked up: a sale left being
 // printed on one is asked about, whatever the print system would say of a job by its name.
-// A print system that does not answer leaves no sale being printed for good either.
 void JournalTest::saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide() {
-    QFETCH(bool, unanswered);
     QFETCH(bool, printed);
     QFETCH(QString, state);
     QFETCH(QString, remark);
     QFETCH(double, takings);
     TestShop shop;
     shop.addTakings(QStringLiteral("20260104"), 100);
-    QCOMPARE(
-        leaveSaleBeingPrinted(
-            shop, unanswered ? QString() : LinePrinter::noRecordReference(QStringLiteral("tcp://192.168.1.50:9100"))),
-        1);
-    shop.printer.fateAnswer = unanswered ? JobFate::Unknown : printed ? JobFate::Lost : JobFate::Reached;
+    QCOMPARE(leaveSaleBeingPrinted(shop, LinePrinter::noRecordReference(QStringLiteral("tcp://192.168.1.50:9100"))), 1);
+    shop.printer.fateAnswer = printed ? JobFate::Lost : JobFate::Reached;
     shop.dialogs.yesNoAnswers = {printed};
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
@@ -292,12 +279,9 @@ void JournalTest::saleLeftOnAPrinterWithoutRecordIsTheCashiersToDecide() {
     QCOMPARE(shop.dialogs.shown.size(), 1);
     QCOMPARE(shop.dialogs.shown.first().kind, RecordingDialogs::Shown::Kind::Question);
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("询问"));
-    QCOMPARE(
-        shop.dialogs.shown.first().text,
-        QStringLiteral("上次程序中断时, 这笔销售的小票正在打印:\n单号: 1\n时间: 2026年01月04日 22:00:00\n"
-                       "合计: 5.00元\n打印机: ") +
-            (unanswered ? QStringLiteral("系统打印服务 (现在无法询问)") : QStringLiteral("tcp://192.168.1.50:9100")) +
-            QStringLiteral("\n\n小票打印出来了吗?"));
+    QCOMPARE(shop.dialogs.shown.first().text,
+             QStringLiteral("上次程序中断时, 这笔销售的小票正在打印:\n单号: 1\n时间: 2026年01月04日 22:00:00\n"
+                            "合计: 5.00元\n打印机: tcp://192.168.1.50:9100\n\n小票打印出来了吗?"));
     QCOMPARE(shop.rows(QStringLiteral("SELECT 状态, 说明 FROM 销售单")), QList<QVariantList>({{state, remark}}));
     QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
              QList<QVariantList>({{QStringLiteral("20260104"), takings}}));
@@ -399,8 +383,8 @@ void JournalTest::databaseThatCannotTakeTheJournalRunsWithoutIt_data() {
     QTest::addColumn<QString>("arrangement");
     QTest::addColumn<QStringList>("messages");
     // SQLite writes nothing to a file whose header asks for a newer writer (byte 18 above 2);
-    // the till fails on it as it always did, when it empties the pending lines.
-    QTest::newRow("a file that cannot be written fails at start-up as it always did")
+    // the till's start-up fails on it when it empties the pending lines.
+    QTest::newRow("a file that cannot be written fails at start-up")
         << QStringLiteral("read-only")
         << QStringList{
                QStringLiteral("数据库错误: 删除待结算商品\nattempt to write a readonly database Unable to fetch row")};

@@ -282,7 +282,7 @@ void TestReadIni::configKeysStandInTheirSectionWithTheirDefaults_data() {
     QTest::newRow("附言 defaults to nothing and is seeded") << int(ConfigKey::FooterNote) << u"附言"_qs << QString();
 }
 
-// The documented keys stand in [系统设置] and are read as ReadIni reads them.
+// The keys stand in [系统设置] and are read as ReadIni reads them.
 void TestReadIni::configKeysStandInTheirSectionWithTheirDefaults() {
     QFETCH(int, key);
     QFETCH(QString, name);

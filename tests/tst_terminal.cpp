@@ -414,12 +414,13 @@ void TerminalTest::aboutSaysHelloWorld() {
 void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder_data() {
     QTest::addColumn<QString>("configLine");
     QTest::addColumn<QStringList>("menus");
-    const QStringList documented{QStringLiteral("商品 添加 查号 编辑"), QStringLiteral("业绩 显示 打印"),
+    const QStringList plainMenus{QStringLiteral("商品 添加 查号 编辑"), QStringLiteral("业绩 显示 打印"),
                                  QStringLiteral("系统 设置 关于")};
-    QTest::newRow("without 扩展功能 the window has the three documented menus") << QString() << documented;
-    QTest::newRow("扩展功能=0 is the same") << QStringLiteral("扩展功能=0") << documented;
+    QTest::newRow("without 扩展功能 the window has its three menus") << QString() << plainMenus;
+    QTest::newRow("扩展功能=0 is the same") << QStringLiteral("扩展功能=0") << plainMenus;
     QTest::newRow("扩展功能=1 adds the 收银 menu after them and moves nothing")
-        << QStringLiteral("扩展功能=1") << documented + QStringList{QStringLiteral("收银 数量 删除行 挂单 取单")};
+        << QStringLiteral("扩展功能=1")
+        << plainMenus + QStringList{QStringLiteral("收银 数量 删除行 挂单 取单 退货 优惠")};
 }
 
 void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {

@@ -1,0 +1,304 @@
+// The journal's chain: 校验链 holds one row per finished record, 校验链起点 where the chain
+// began. The content and the hash of a record are chainform's; this is where they are kept.
+#include "store/chainschema.h"
+#include "store/chainstatements.h"
+#include "store/engine.h"
+#include "store/sqlsupport.h"
+#include "store/store.h"
+
+#include "core/failure.h"
+
+#include <QHash>
+#include <QSqlError>
+
+namespace {
+
+using sql::prepared;
+using sql::run;
+
+const auto beingPrinted = QStringLiteral("打印中");
+
+// The kinds of records the chain holds and the column that numbers each kind's table, which
+// is named after the kind and keeps 日期, 时间 and 状态 as the sales do. A new kind of record
+// joins the chain with a row here, its content in chainform and its reading in recordsNow.
+struct ChainedTable {
+    QString kind;
+    QString numberColumn;
+};
+
+const QList<ChainedTable>& chainedTables() {
+    static const QList<ChainedTable> tables{{chain::saleKind, QStringLiteral("单号")},
+                                            {chain::returnKind, QStringLiteral("退货号")}};
+    return tables;
+}
+
+// A few thousand links at a time: their records are read by one statement per kind.
+constexpr qint64 linksPerRead = 4000;
+
+ChainLink linkFrom(const QSqlQuery& query) {
+    return {query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toLongLong(),
+            query.value(3).toString(),   query.value(4).toString(), query.value(5).toString()};
+}
+
+const auto linkColumns = QStringLiteral("序号, 类别, 单号, 日期, 上一校验, 校验");
+
+} // namespace
+
+namespace sql {
+
+const TableSet& chainTables() {
+    static const TableSet tables{
+        QStringLiteral("校验链"),
+        {{QStringLiteral("校验链"), linkColumns}, {QStringLiteral("校验链起点"), QStringLiteral("类别, 此前单号")}},
+        {
+            QStringLiteral("CREATE TABLE 校验链 (序号 INTEGER PRIMARY KEY, 类别 TEXT NOT NULL, 单号 INTEGER NOT NULL, "
+                           "日期 TEXT NOT NULL, 上一校验 TEXT NOT NULL, 校验 TEXT NOT NULL)"),
+            // A record is chained once.
+            QStringLiteral("CREATE UNIQUE INDEX 校验链_记录 ON 校验链 (类别, 单号)"),
+            QStringLiteral("CREATE INDEX 校验链_日期 ON 校验链 (日期)"),
+            QStringLiteral("CREATE TABLE 校验链起点 (类别 TEXT PRIMARY KEY, 此前单号 INTEGER NOT NULL)"),
+        },
+    };
+    return tables;
+}
+
+} // namespace sql
+
+ChainStatements::ChainStatements(const QSqlDatabase& db)
+    : db(db), lastLink(prepared(db, QStringLiteral("SELECT 序号, 校验 FROM 校验链 ORDER BY 序号 DESC LIMIT 1"))),
+      insertLink(prepared(db, QStringLiteral("INSERT INTO 校验链 (") + linkColumns +
+                                  QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?)"))) {}
+
+namespace {
+
+// Writes the link and returns its hash.
+QString insertLink(QSqlQuery& insert, qint64 position, const ChainEntry& entry, const QString& previous) {
+    const QString hash = chain::hashText(chain::hashOf(chain::hashFromText(previous), entry.content));
+    insert.bindValue(0, position);
+    insert.bindValue(1, entry.kind);
+    insert.bindValue(2, entry.number);
+    insert.bindValue(3, entry.dayKey);
+    insert.bindValue(4, previous);
+    insert.bindValue(5, hash);
+    run(insert, QStringLiteral("记录校验链"));
+    return hash;
+}
+
+} // namespace
+
+// Inside the transaction that finishes the record, so that the link is as durable as the
+// record and two links never follow the same one: the file's write transaction excludes every
+// other writer, a server's lock on the numbering every other till's.
+void Store::chainRecord(const ChainEntry& entry) {
+    if (!chainOn())
+        return;
+    const QSqlDatabase db = this->db();
+    if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
+        sql::runText(db, lock, QStringLiteral("记录校验链"));
+    QSqlQuery& last = m_chainStatements->lastLink;
+    run(last, QStringLiteral("读取校验链"));
+    qint64 position = 0;
+    QString previous = chain::hashText(chain::origin());
+    if (last.next()) {
+        position = last.value(0).toLongLong();
+        previous = last.value(1).toString();
+    }
+    last.finish();
+    if (position == 0) {
+        const QList<std::pair<QString, qint64>> before = finishedBeforeChain(entry);
+        QSqlQuery start = prepared(db, QStringLiteral("INSERT INTO 校验链起点 (类别, 此前单号) VALUES (?, ?)"));
+        for (const auto& [kind, number] : before) {
+            start.bindValue(0, kind);
+            start.bindValue(1, number);
+            run(start, QStringLiteral("记录校验链起点"));
+        }
+        previous =
+            insertLink(m_chainStatements->insertLink, ++position, chain::startEntry(before, entry.dayKey), previous);
+    }
+    insertLink(m_chainStatements->insertLink, position + 1, entry, previous);
+}
+
+// The returns' table stands only where the database could take it.
+bool Store::holdsTableOf(const QString& kind) const {
+    return kind != chain::returnKind || returnsOn();
+}
+
+// For each kind, the highest number finished before this first chained record.
+QList<std::pair<QString, qint64>> Store::finishedBeforeChain(const ChainEntry& first) {
+    const QSqlDatabase db = this->db();
+    QList<std::pair<QString, qint64>> before;
+    for (const ChainedTable& table : chainedTables()) {
+        if (!holdsTableOf(table.kind))
+            continue;
+        QSqlQuery highest =
+            prepared(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2 WHERE 状态 <> ? AND %1 <> ?")
+                             .arg(table.numberColumn, table.kind));
+        highest.bindValue(0, beingPrinted);
+        highest.bindValue(1, table.kind == first.kind ? first.number : qint64(-1));
+        run(highest, QStringLiteral("读取校验链起点"));
+        before.append({table.kind, highest.next() ? highest.value(0).toLongLong() : 0});
+    }
+    return before;
+}
+
+ChainEntry Store::returnChainEntry(int number) {
+    const QList<ReturnRecord> returns = readReturnsWhere(QStringLiteral("退货号 = ?"), {number});
+    if (returns.isEmpty())
+        throw Failure(QStringLiteral("数据库错误: 没有退货单 ") + QString::number(number));
+    return chain::entryOf(returns.first());
+}
+
+ChainEntry Store::saleChainEntry(int number) {
+    const QList<SaleRecord> sales = salesWhere(QStringLiteral("单号 = ?"), {number});
+    if (sales.isEmpty())
+        throw Failure(QStringLiteral("数据库错误: 没有销售单 ") + QString::number(number));
+    return chain::entryOf(sales.first());
+}
+
+std::optional<QList<std::pair<QString, qint64>>> Store::chainStart() {
+    std::optional<QList<std::pair<QString, qint64>>> result;
+    operation(QStringLiteral("读取校验链起点"), Rerun::Reads, [&] {
+        result.reset();
+        QSqlQuery query = prepared(db(), QStringLiteral("SELECT 类别, 此前单号 FROM 校验链起点"));
+        run(query, QStringLiteral("读取校验链起点"));
+        QList<std::pair<QString, qint64>> before;
+        while (query.next())
+            before.append({query.value(0).toString(), query.value(1).toLongLong()});
+        if (!before.isEmpty())
+            result = before;
+    });
+    return result;
+}
+
+std::optional<ChainLink> Store::chainLink(qint64 position) {
+    std::optional<ChainLink> result;
+    operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
+        result.reset();
+        QSqlQuery query =
+            prepared(db(), QStringLiteral("SELECT ") + linkColumns + QStringLiteral(" FROM 校验链 WHERE 序号 = ?"));
+        query.bindValue(0, position);
+        run(query, QStringLiteral("读取校验链"));
+        if (query.next())
+            result = linkFrom(query);
+    });
+    return result;
+}
+
+std::optional<std::pair<qint64, qint64>> Store::chainPositionsOfDays(const QString& fromDayKey,
+                                                                     const QString& toDayKey) {
+    std::optional<std::pair<qint64, qint64>> result;
+    operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
+        result.reset();
+        QSqlQuery query =
+            prepared(db(), QStringLiteral("SELECT min(序号), max(序号) FROM 校验链 WHERE 日期 BETWEEN ? AND ?"));
+        query.bindValue(0, fromDayKey);
+        query.bindValue(1, toDayKey);
+        run(query, QStringLiteral("读取校验链"));
+        if (query.next() && !query.value(0).isNull())
+            result = std::pair(query.value(0).toLongLong(), query.value(1).toLongLong());
+    });
+    return result;
+}
+
+// Each piece is read in an operation of its own and visited after it, so that a read run again
+// on a reopened connection visits nothing twice.
+void Store::forEachChainLink(qint64 from, qint64 to,
+                             const std::function<void(const ChainLink&, const std::optional<ChainEntry>&)>& visit) {
+    const std::optional<QList<std::pair<QString, qint64>>> start = chainStart();
+    const auto inPiece = QStringLiteral("单号 IN (SELECT 单号 FROM 校验链 WHERE 类别 = ? AND 序号 BETWEEN ? AND ?)");
+    for (qint64 first = from; first <= to; first += linksPerRead) {
+        const qint64 last = std::min(to, first + linksPerRead - 1);
+        QList<ChainLink> read;
+        QHash<qint64, ChainEntry> sales;
+        QHash<qint64, ChainEntry> returns;
+        operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
+            read.clear();
+            QSqlQuery links = prepared(db(),
+                                       QStringLiteral("SELECT ") + linkColumns +
+                                           QStringLiteral(" FROM 校验链 WHERE 序号 BETWEEN ? AND ? ORDER BY 序号"),
+                                       sql::Walk::ForwardOnly);
+            links.bindValue(0, first);
+            links.bindValue(1, last);
+            run(links, QStringLiteral("读取校验链"));
+            while (links.next())
+                read.append(linkFrom(links));
+        });
+        for (const SaleRecord& sale : salesWhere(inPiece, {chain::saleKind, first, last}))
+            sales.insert(sale.number, chain::entryOf(sale));
+        if (returnsOn()) {
+            const auto returnsInPiece =
+                QStringLiteral("退货号 IN (SELECT 单号 FROM 校验链 WHERE 类别 = ? AND 序号 BETWEEN ? AND ?)");
+            for (const ReturnRecord& record : returnsWhere(returnsInPiece, {chain::returnKind, first, last}))
+                returns.insert(record.number, chain::entryOf(record));
+        }
+        for (const ChainLink& link : std::as_const(read)) {
+            std::optional<ChainEntry> now;
+            if (link.kind == chain::saleKind) {
+                if (const auto found = sales.constFind(link.number); found != sales.constEnd())
+                    now = *found;
+            } else if (link.kind == chain::returnKind) {
+                if (const auto found = returns.constFind(link.number); found != returns.constEnd())
+                    now = *found;
+            } else if (link.kind == chain::startKind) {
+                now = chain::startEntry(start.value_or(QList<std::pair<QString, qint64>>()), link.dayKey);
+            }
+            visit(link, now);
+        }
+    }
+}
+
+QList<UnchainedRecord> Store::unchainedRecords(const QString& fromDayKey, const QString& toDayKey) {
+    const std::optional<QList<std::pair<QString, qint64>>> start = chainStart();
+    QList<UnchainedRecord> found;
+    operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
+        found.clear();
+        for (const ChainedTable& table : chainedTables()) {
+            if (!holdsTableOf(table.kind))
+                continue;
+            // Before the chain's start, every finished record predates it.
+            std::optional<qint64> before;
+            if (start) {
+                before = 0;
+                for (const auto& [kind, number] : *start) {
+                    if (kind == table.kind)
+                        before = number;
+                }
+            }
+            QSqlQuery query = prepared(
+                db(),
+                QStringLiteral("SELECT r.%1, r.日期, r.时间 FROM %2 r WHERE r.日期 BETWEEN ? AND ? AND r.状态 <> ? AND "
+                               "NOT EXISTS (SELECT 1 FROM 校验链 c WHERE c.类别 = ? AND c.单号 = r.%1) ORDER BY r.%1")
+                    .arg(table.numberColumn, table.kind),
+                sql::Walk::ForwardOnly);
+            query.bindValue(0, fromDayKey);
+            query.bindValue(1, toDayKey);
+            query.bindValue(2, beingPrinted);
+            query.bindValue(3, table.kind);
+            run(query, QStringLiteral("读取校验链"));
+            while (query.next()) {
+                const qint64 number = query.value(0).toLongLong();
+                found.append({table.kind, number, query.value(1).toString(), query.value(2).toString(),
+                              !before || number <= *before});
+            }
+        }
+    });
+    return found;
+}
+
+ChainDay Store::chainOfDay(const QString& dayKey) {
+    ChainDay result;
+    operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
+        result = {};
+        QSqlQuery query = prepared(db(), QStringLiteral("SELECT count(*), (SELECT 校验 FROM 校验链 WHERE 日期 = ? AND "
+                                                        "类别 <> ? ORDER BY 序号 DESC LIMIT 1) FROM 校验链 "
+                                                        "WHERE 日期 = ? AND 类别 <> ?"));
+        query.bindValue(0, dayKey);
+        query.bindValue(1, chain::startKind);
+        query.bindValue(2, dayKey);
+        query.bindValue(3, chain::startKind);
+        run(query, QStringLiteral("读取校验链"));
+        if (query.next())
+            result = {query.value(0).toInt(), query.value(1).toString()};
+    });
+    return result;
+}
