@@ -135,6 +135,8 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         printer.documents.clear();
+        // The refund's message is the return's own; the next scan looks for the server's only.
+        dialogs.clear();
         std::fputs("returned\n", stdout);
         std::fflush(stdout);
     }
