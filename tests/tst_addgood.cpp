@@ -76,16 +76,10 @@ void AddGoodTest::windowHasItsLayoutNamesAndTabOrder() {
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
-    compareControls(window, {
-                                {"Label1", {8, 8, 57, 17}, QStringLiteral("商品编号 ")},
-                                {"Text1", {64, 8, 105, 24}, QString()},
-                                {"Label2", {8, 40, 57, 17}, QStringLiteral("商品名称")},
-                                {"Text2", {64, 40, 105, 24}, QString()},
-                                {"Label3", {8, 72, 57, 17}, QStringLiteral("商品价格")},
-                                {"Text3", {64, 72, 105, 24}, QString()},
-                                {"Command1", {8, 104, 161, 25}, QStringLiteral("加入")},
-                                {"Command2", {8, 136, 161, 25}, QStringLiteral("取消")},
-                            });
+    compareControls(window, goodsRows() + QList<ExpectedControl>{
+                                              {"Command1", {8, 104, 161, 25}, QStringLiteral("加入")},
+                                              {"Command2", {8, 136, 161, 25}, QStringLiteral("取消")},
+                                          });
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(form.Text1->accessibleName(), QStringLiteral("商品编号"));
@@ -93,11 +87,7 @@ void AddGoodTest::windowHasItsLayoutNamesAndTabOrder() {
     QCOMPARE(form.Text3->accessibleName(), QStringLiteral("商品价格"));
 
     QTRY_COMPARE(QApplication::focusWidget(), form.Text1);
-    QWidget* order[] = {form.Text2, form.Text3, form.Command1, form.Command2, form.Text1};
-    for (QWidget* next : order) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), next);
-    }
+    compareTabOrder({form.Text2, form.Text3, form.Command1, form.Command2, form.Text1});
 }
 
 void AddGoodTest::addStoresTheArticleAndEmptiesTheBoxes_data() {

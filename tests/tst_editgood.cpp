@@ -88,17 +88,11 @@ void EditGoodTest::windowHasItsLayoutNamesAndTabOrder() {
     QCOMPARE(window->size(), QSize(177, 204));
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    compareControls(window, {
-                                {"Label1", {8, 8, 57, 17}, QStringLiteral("商品编号 ")},
-                                {"Text1", {64, 8, 105, 24}, QString()},
-                                {"Label2", {8, 40, 57, 17}, QStringLiteral("商品名称")},
-                                {"Text2", {64, 40, 105, 24}, QString()},
-                                {"Label3", {8, 72, 57, 17}, QStringLiteral("商品价格")},
-                                {"Text3", {64, 72, 105, 24}, QString()},
-                                {"Command1", {8, 104, 161, 25}, QStringLiteral("修改")},
-                                {"Command3", {8, 136, 161, 25}, QStringLiteral("删除")},
-                                {"Command2", {8, 168, 161, 25}, QStringLiteral("取消")},
-                            });
+    compareControls(window, goodsRows() + QList<ExpectedControl>{
+                                              {"Command1", {8, 104, 161, 25}, QStringLiteral("修改")},
+                                              {"Command3", {8, 136, 161, 25}, QStringLiteral("删除")},
+                                              {"Command2", {8, 168, 161, 25}, QStringLiteral("取消")},
+                                          });
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!form.Text1->isEnabled());
@@ -106,11 +100,9 @@ void EditGoodTest::windowHasItsLayoutNamesAndTabOrder() {
     QCOMPARE(form.Text3->accessibleName(), QStringLiteral("商品价格"));
 
     QTRY_COMPARE(QApplication::focusWidget(), form.Text2);
-    QWidget* order[] = {form.Text3, form.Command1, form.Command2, form.Command3, form.Text2};
-    for (QWidget* next : order) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), next);
-    }
+    compareTabOrder({form.Text3, form.Command1, form.Command2, form.Command3, form.Text2});
+    if (QTest::currentTestFailed())
+        return;
 
     form.Text3->clear();
     form.Text3->setFocus();
