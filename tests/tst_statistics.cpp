@@ -47,6 +47,21 @@ void addTakingsRows(TestShop& shop, const QList<Takings>& takings) {
         shop.addTakings(row.day, row.amount);
 }
 
+// The program started over a shop whose 业绩 holds the rows, on the fixed day.
+struct TakingsFixture {
+    explicit TakingsFixture(const QList<Takings>& takings) {
+        shop.clock.time = fixedNow;
+        addTakingsRows(shop, takings);
+        started = program.start();
+    }
+    // A command of the 业绩 menu by its caption ("显示").
+    void run(const char* caption) { control<QAction>(program.main(), caption)->trigger(); }
+
+    TestShop shop;
+    Program program{shop.platform, shop.folder()};
+    bool started = false;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Takings>)
@@ -105,35 +120,29 @@ void StatisticsTest::addPeriodRows() {
 void StatisticsTest::showTotals() {
     QFETCH(QList<Takings>, takings);
     QFETCH(QStringList, amounts);
-    TestShop shop;
-    shop.clock.time = fixedNow;
-    addTakingsRows(shop, takings);
-    Program program(shop.platform, shop.folder());
-    QVERIFY(program.start());
-    control<QAction>(program.main(), "显示")->trigger();
-    QCOMPARE(shop.dialogs.shown.size(), 1);
-    const RecordingDialogs::Shown& box = shop.dialogs.shown.first();
+    TakingsFixture f(takings);
+    QVERIFY(f.started);
+    f.run("显示");
+    QCOMPARE(f.shop.dialogs.shown.size(), 1);
+    const RecordingDialogs::Shown& box = f.shop.dialogs.shown.first();
     QCOMPARE(box.kind, RecordingDialogs::Shown::Kind::Message);
     QCOMPARE(box.text, totalsMessage(amounts));
     QCOMPARE(box.title, QStringLiteral("销售额统计"));
     QCOMPARE(box.icon, Dialogs::Icon::Information);
-    QVERIFY(shop.printer.documents.isEmpty());
-    QVERIFY(shop.exit.statuses.isEmpty());
+    QVERIFY(f.shop.printer.documents.isEmpty());
+    QVERIFY(f.shop.exit.statuses.isEmpty());
 }
 
 void StatisticsTest::printReport() {
     QFETCH(QList<Takings>, takings);
     QFETCH(QStringList, amounts);
-    TestShop shop;
-    shop.clock.time = fixedNow;
-    addTakingsRows(shop, takings);
-    Program program(shop.platform, shop.folder());
-    QVERIFY(program.start());
-    control<QAction>(program.main(), "打印")->trigger();
-    QCOMPARE(shop.printer.documents.size(), 1);
-    QCOMPARE(shop.printer.lastDocumentLines(), reportLines(amounts));
-    QVERIFY(shop.dialogs.shown.isEmpty());
-    QVERIFY(shop.exit.statuses.isEmpty());
+    TakingsFixture f(takings);
+    QVERIFY(f.started);
+    f.run("打印");
+    QCOMPARE(f.shop.printer.documents.size(), 1);
+    QCOMPARE(f.shop.printer.lastDocumentLines(), reportLines(amounts));
+    QVERIFY(f.shop.dialogs.shown.isEmpty());
+    QVERIFY(f.shop.exit.statuses.isEmpty());
 }
 
 void StatisticsTest::failureStopsTheCommand_data() {
