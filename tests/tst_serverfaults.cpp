@@ -189,6 +189,13 @@ Q_DECLARE_METATYPE(Break)
 
 namespace {
 
+// How long the till goes on retrying a printed sale's settlement, for the scope of the guard
+// returned: a test's own bound in place of the shop's minute.
+[[nodiscard]] auto settleRetryFor(const char* ms) {
+    qputenv("CORVANE_SETTLE_RETRY_MS", ms);
+    return qScopeGuard([] { qunsetenv("CORVANE_SETTLE_RETRY_MS"); });
+}
+
 // The options of this process's TCP connections to the proxy by their descriptors: keepalive on,
 // its idle time, its interval and probe count, and the user timeout, in that order.
 QMap<int, QList<int>> socketOptionsTowardsTheProxy() {
@@ -442,8 +449,7 @@ void ServerFaultsTest::aSettlementCutOffLeavesNoMoneyWithoutItsReceipt() {
     QFETCH(Break, fault);
     QFETCH(bool, afterTheReceipt);
     QFETCH(QList<QVariantList>, sales);
-    qputenv("CORVANE_SETTLE_RETRY_MS", "20000");
-    const auto retryAsShops = qScopeGuard([] { qunsetenv("CORVANE_SETTLE_RETRY_MS"); });
+    const auto retryAsShops = settleRetryFor("20000");
     ProxiedShop shop;
     Till till(shop.folder());
     QVERIFY2(till.started, qPrintable(till.messages()));
@@ -496,8 +502,7 @@ void ServerFaultsTest::aSettlementWaitingOnAStalledServerKeepsItsWindowPainted_d
 void ServerFaultsTest::aSettlementWaitingOnAStalledServerKeepsItsWindowPainted() {
     QFETCH(bool, atTheCommit);
     QFETCH(QString, waitingFor);
-    qputenv("CORVANE_SETTLE_RETRY_MS", "20000");
-    const auto retryAsShops = qScopeGuard([] { qunsetenv("CORVANE_SETTLE_RETRY_MS"); });
+    const auto retryAsShops = settleRetryFor("20000");
     ProxiedShop shop;
     Till till(shop.folder());
     QVERIFY2(till.started, qPrintable(till.messages()));
@@ -543,11 +548,8 @@ void ServerFaultsTest::aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups()
     const std::unique_ptr<FakePrinter> networkPrinter = fakeNetworkPrinter(FakePrinter::Behaviour::Ready);
     const std::unique_ptr<FakePrinter> cups = fakeNetworkPrinter(FakePrinter::Behaviour::ClosesAtOnce);
     qputenv("CUPS_SERVER", cups->address().mid(QStringLiteral("tcp://").size()).toLatin1());
-    qputenv("CORVANE_SETTLE_RETRY_MS", "2000");
-    const auto restore = qScopeGuard([] {
-        qunsetenv("CUPS_SERVER");
-        qunsetenv("CORVANE_SETTLE_RETRY_MS");
-    });
+    const auto restore = qScopeGuard([] { qunsetenv("CUPS_SERVER"); });
+    const auto retryBriefly = settleRetryFor("2000");
     ProxiedShop shop;
     shop.writeConfig(QStringLiteral("打印机=") + networkPrinter->address() + QStringLiteral("\r\n"));
     ShopPrinter printer(shop.folder());
