@@ -28,6 +28,13 @@ void scrollToLine(QTreeWidget* list, double goodsNumber) {
         list->scrollToItem(found.first());
 }
 
+// The number stays in the box, selected, with the focus: Enter again repeats it, the next
+// scan replaces it.
+void selectTheNumber(QLineEdit* box) {
+    box->setSelection(0, int(box->text().size()));
+    box->setFocus();
+}
+
 } // namespace
 
 bool Main::goodsNumberKey(int code) {
@@ -47,8 +54,7 @@ bool Main::goodsNumberKey(int code) {
 // for the scan to be repeated, and the steps after it are left.
 void Main::enterGoodsNumber() {
     const auto unreachable = [this](const ServerUnreachable& failure) {
-        Text1->setSelection(0, int(Text1->text().size()));
-        Text1->setFocus();
+        selectTheNumber(Text1);
         reportUnreachable(failure);
     };
     if (m_extensions.on && conn.weighedLinesOn() && enterScaleLabel())
@@ -93,8 +99,7 @@ void Main::enterGoodsNumber() {
         return unreachable(failure);
     } catch (const Failure&) {
     }
-    Text1->setSelection(0, int(Text1->text().size()));
-    Text1->setFocus();
+    selectTheNumber(Text1);
     try {
         ReList();
         scrollToLine(bg, number());
@@ -126,8 +131,7 @@ bool Main::enterScaleLabel() {
     const double number = m_extensions.scaleLabels.goodsNumber(*label);
     // As for a goods number: a server that cannot be reached is no missing article.
     const auto unreachable = [this](const ServerUnreachable& failure) {
-        Text1->setSelection(0, int(Text1->text().size()));
-        Text1->setFocus();
+        selectTheNumber(Text1);
         reportUnreachable(failure);
         return true;
     };
@@ -146,8 +150,7 @@ bool Main::enterScaleLabel() {
         return unreachable(failure);
     } catch (const Failure&) {
     }
-    Text1->setSelection(0, int(Text1->text().size()));
-    Text1->setFocus();
+    selectTheNumber(Text1);
     try {
         ReList();
         // The label's line is the last of the list.
