@@ -174,6 +174,8 @@ JournalStatements::JournalStatements(const QSqlDatabase& db)
       mark(sql::prepared(
           db, QStringLiteral("UPDATE 销售单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 单号 = ? AND 状态 = ?"))) {}
 
+JournalStatements::~JournalStatements() = default;
+
 QSqlQuery& JournalStatements::insertLines(int count) {
     std::optional<QSqlQuery>& statement = insertLinesOf.at(size_t(count - 1));
     if (!statement) {
@@ -518,6 +520,47 @@ QSqlQuery onServer(const QSqlDatabase& db, const QString& text, const QVariantLi
 } // namespace
 
 // The sales that meet a condition on 销售单, with their lines, in number order.
+// Inside the operation that finishes the sale, by statements prepared once: the chain's read of
+// each settlement.
+SaleRecord Store::finishedSale(int number) {
+    const QSqlDatabase db = this->db();
+    JournalStatements& statements = *m_journalStatements;
+    const auto bySaleNumber = QStringLiteral("单号 = ?");
+    QList<SaleRecord> found;
+    if (sql::engineOf(db) == sql::Engine::Sqlite) {
+        if (!statements.saleOnFile) {
+            statements.saleOnFile = onFile(db, salesSql(bySaleNumber), QStringLiteral("读取销售单"), {});
+            statements.linesOnFile =
+                onFile(db, linesSql(bySaleNumber, weighedLinesOn()), QStringLiteral("读取销售明细"), {});
+        }
+        const sql::SqliteStatement::Run sale(*statements.saleOnFile);
+        const sql::SqliteStatement::Run lines(*statements.linesOnFile);
+        statements.saleOnFile->bind(1, number);
+        statements.linesOnFile->bind(1, number);
+        found = readSales(*statements.saleOnFile, *statements.linesOnFile, weighedLinesOn(), [] {});
+    } else {
+        if (!statements.saleOnServer) {
+            statements.saleOnServer = onServer(db, salesSql(bySaleNumber), {});
+            statements.linesOnServer = onServer(db, linesSql(bySaleNumber, weighedLinesOn()), {});
+        }
+        QSqlQuery& sales = *statements.saleOnServer;
+        QSqlQuery& lines = *statements.linesOnServer;
+        sales.bindValue(0, number);
+        lines.bindValue(0, number);
+        run(sales, QStringLiteral("读取销售单"));
+        sql::QtRows saleRows(sales);
+        sql::QtRows lineRows(lines);
+        found = readSales(saleRows, lineRows, weighedLinesOn(), [&] {
+            sales.finish();
+            run(lines, QStringLiteral("读取销售明细"));
+        });
+        lines.finish();
+    }
+    if (found.isEmpty())
+        throw Failure(QStringLiteral("数据库错误: 没有销售单 ") + QString::number(number));
+    return found.first();
+}
+
 QList<SaleRecord> Store::salesWhere(const QString& condition, const QVariantList& values) {
     QList<SaleRecord> result{};
     operation(QStringLiteral("读取销售单"), Rerun::Reads, [&] {

@@ -4,7 +4,12 @@
 #include <QSqlQuery>
 
 #include <array>
+#include <memory>
 #include <optional>
+
+namespace sql {
+class SqliteStatement;
+}
 
 // The journal's statements of a settlement, prepared once when the journal is opened, so
 // that a sale of many lines pays for no prepare.
@@ -13,6 +18,7 @@ struct JournalStatements {
     static constexpr int linesPerStatement = 20;
 
     explicit JournalStatements(const QSqlDatabase& db);
+    ~JournalStatements();
     // The statement that inserts this many lines (1 … linesPerStatement), prepared when first asked for.
     QSqlQuery& insertLines(int count);
 
@@ -26,5 +32,11 @@ struct JournalStatements {
     QSqlQuery settlingFacts;
     QSqlQuery mark;
     std::array<std::optional<QSqlQuery>, linesPerStatement> insertLinesOf;
+    // A sale and its lines by number, read back for the journal's chain in the transaction that
+    // finishes it; on the file through SQLite's own statements. Prepared when first asked for.
+    std::unique_ptr<sql::SqliteStatement> saleOnFile;
+    std::unique_ptr<sql::SqliteStatement> linesOnFile;
+    std::optional<QSqlQuery> saleOnServer;
+    std::optional<QSqlQuery> linesOnServer;
     std::array<std::optional<QSqlQuery>, linesPerStatement> insertSaleWithLinesOf;
 };

@@ -334,6 +334,7 @@ private:
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
     void chainRecord(const ChainEntry& entry);
     ChainEntry saleChainEntry(int number);
+    SaleRecord finishedSale(int number);
     QList<std::pair<QString, qint64>> finishedBeforeChain(const ChainEntry& first);
 
     struct Statements;
