@@ -67,6 +67,7 @@ void registerCases(const Options& options) {
     // At one size the memory case only shows that it runs: a few scans do.
     registerMemory(sizes.front(), sizes.back(), options.smallOnly ? 20 : 500);
     registerJournal(options.smallOnly ? 7 : 365);
+    registerReturns(options.smallOnly ? 7 : 365);
     registerGoodsImport(sizes.back());
     registerGoodsExport(sizes.back());
     registerGoodsMemory(sizes.front(), sizes.back());

@@ -11,6 +11,9 @@ void registerSearch(qint64 articles);
 void registerStartUp(qint64 articles);
 // The journal's settlement cost at 50 lines, and corvane-sales day over this many days.
 void registerJournal(int days);
+// The return window opening on a sale of 50 lines in a journal of this many days, and a
+// return's database work beside a sale's.
+void registerReturns(int days);
 void registerMemory(qint64 smallArticles, qint64 largeArticles, int scans);
 void registerGoodsImport(qint64 rows);
 void registerGoodsExport(qint64 rows);

@@ -17,7 +17,7 @@ namespace shopdata {
 namespace {
 
 // Bump when the generated data or the schema change, so that stale caches are not reused.
-constexpr int dataVersion = 3;
+constexpr int dataVersion = 4;
 
 const std::array origins = {u"东北", u"四川", u"云南", u"山东", u"广式", u"台式", u"港式", u"北京", u"上海", u"新疆"};
 const std::array kinds = {u"精选", u"特级", u"优质", u"家庭装", u"经典", u"原味", u"无糖", u"低脂",

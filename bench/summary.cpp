@@ -39,6 +39,10 @@ const char* targetOf(const std::string& name) {
         return "<= 1.05";
     if (name.rfind("hold/", 0) == 0 || name.rfind("recall/", 0) == 0)
         return "case < 50 ms";
+    if (name.rfind("returns_open/", 0) == 0)
+        return "case < 20 ms";
+    if (name.rfind("returns_settle/", 0) == 0)
+        return "case - floor < 1 ms CPU";
     return "";
 }
 

@@ -3,14 +3,9 @@
 namespace {
 
 const auto prefix = QStringLiteral("XS");
+const auto returnPrefix = QStringLiteral("TH");
 
-} // namespace
-
-QString saleBarcodeText(int saleNumber) {
-    return prefix + QString::number(saleNumber);
-}
-
-std::optional<int> saleNumberFromBarcode(const QString& text) {
+std::optional<int> numberAfter(const QString& prefix, const QString& text) {
     const QString code = text.trimmed();
     if (!code.startsWith(prefix, Qt::CaseInsensitive) || code.size() == prefix.size())
         return std::nullopt;
@@ -23,4 +18,22 @@ std::optional<int> saleNumberFromBarcode(const QString& text) {
     if (!ok || number <= 0)
         return std::nullopt;
     return number;
+}
+
+} // namespace
+
+QString saleBarcodeText(int saleNumber) {
+    return prefix + QString::number(saleNumber);
+}
+
+std::optional<int> saleNumberFromBarcode(const QString& text) {
+    return numberAfter(prefix, text);
+}
+
+QString returnBarcodeText(int returnNumber) {
+    return returnPrefix + QString::number(returnNumber);
+}
+
+std::optional<int> returnNumberFromBarcode(const QString& text) {
+    return numberAfter(returnPrefix, text);
 }

@@ -5,6 +5,7 @@
 #include "goodsfile/goodsimport.h"
 #include "goodsfile/progressline.h"
 #include "goodsfile/scaletest.h"
+#include "settings/configkeys.h"
 #include "settings/readini.h"
 #include "settings/scalesettings.h"
 #include "settings/tooldatabase.h"
@@ -179,6 +180,10 @@ int runScaleTest(const QString& database, const Command& command, const QString&
         scaleTest(labels, command.codes, [&store](double goodsNumber) { return store.findArticle(goodsNumber); });
     for (const QString& line : report.lines)
         print(out, line);
+    // The formats can be checked before the shop switches the extensions on.
+    if (readConfigWithoutWriting(ConfigKey::Extensions, programFolder).trimmed() != u"1")
+        print(out, QStringLiteral(
+                       "注意: Config.ini 中没有 扩展功能=1, 收银台现在不读电子秤标签, 把这些条码当作普通商品编号。"));
     return report.allGiveLines ? 0 : 1;
 }
 

@@ -161,7 +161,7 @@ int keyedColumn(const QTreeWidget* list, const QString& key) {
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry, const QFont& font) {
     auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    label->setObjectName(QString::fromUtf8(name));
     label->setGeometry(geometry);
     label->setFont(font);
     return label;
@@ -170,7 +170,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, con
 QLineEdit* makeBox(QWidget* parent, const char* name, const QString& accessibleName, const QRect& geometry,
                    const QFont& font) {
     auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
+    box->setObjectName(QString::fromUtf8(name));
     box->setAccessibleName(accessibleName);
     // The toolkit cuts a box's text at 32,767 characters; these boxes have no limit.
     box->setMaxLength(std::numeric_limits<int>::max());
@@ -182,7 +182,7 @@ QLineEdit* makeBox(QWidget* parent, const char* name, const QString& accessibleN
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
                         const QFont& font) {
     auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
+    button->setObjectName(QString::fromUtf8(name));
     button->setGeometry(geometry);
     button->setFont(font);
     button->setAutoDefault(false);

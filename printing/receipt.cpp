@@ -10,26 +10,32 @@
 
 namespace {
 
-const auto columnHeader = QStringLiteral("名称       数量  单价        小计");
 constexpr int quantityColumn = 10;
 constexpr int priceColumn = 15;
 constexpr int subtotalColumn = 24;
 constexpr int noteWrap = 15;
 
 void printItemLines(LinePrinter& printer, const QList<SaleLine>& lines) {
-    for (const SaleLine& line : lines) {
-        printer.PrintOpen(line.name);
-        // A weight ("1.235kg") reaches past the price's column, which the line model then
-        // starts on the next line, so the price and the amount keep their columns.
-        printer.PrintAtColumn(quantityColumn, quantityText(line.quantity, line.weighing), LinePrinter::Ending::Open);
-        printer.PrintAtColumn(priceColumn, moneyText(line.price), LinePrinter::Ending::Open);
-        printer.PrintAtColumn(subtotalColumn, moneyText(line.subtotal()), LinePrinter::Ending::End);
-    }
+    // A weight ("1.235kg") reaches past the price's column, which the line model then starts
+    // on the next line, so the price and the amount keep their columns.
+    for (const SaleLine& line : lines)
+        printItemLine(printer, line.name, quantityText(line.quantity, line.weighing), line.price, line.subtotal());
 }
 
 void printTender(LinePrinter& printer, const QString& label, double amount) {
     if (amount > 0)
         printer.PrintLine(label + moneyText(amount) + QStringLiteral("元"));
+}
+
+// The discount and the round-off, then what is left to pay; a sale without either has no such
+// lines.
+void printTakenOff(LinePrinter& printer, const SaleRecord& sale) {
+    if (sale.discount > 0)
+        printer.PrintLine(QStringLiteral("优惠: ") + moneyText(-sale.discount));
+    if (sale.roundOff > 0)
+        printer.PrintLine(QStringLiteral("抹零: ") + moneyText(-sale.roundOff) + QStringLiteral("元"));
+    if (sale.discount > 0 || sale.roundOff > 0)
+        printer.PrintLine(QStringLiteral("应收: ") + moneyText(sale.amountDue()) + QStringLiteral("元"));
 }
 
 // The footer note, one character at a time with a line end after every 15th; the CR LF
@@ -58,13 +64,16 @@ QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString
         if (numbered)
             printer.PrintLine(QStringLiteral("单号: ") + QString::number(sale.number));
         printer.PrintLine(ruler());
-        printer.PrintLine(columnHeader);
+        printer.PrintLine(receiptColumnHeader());
         printItemLines(printer, sale.lines);
         printer.PrintLine(ruler());
         printer.PrintLine(QStringLiteral("合计: ") + moneyText(sale.goodsTotal) + QStringLiteral("元"));
+        printTakenOff(printer, sale);
         printTender(printer, QStringLiteral("现金: "), sale.cash);
         printTender(printer, QStringLiteral("支票: "), sale.cheque);
         printTender(printer, QStringLiteral("刷卡: "), sale.card);
+        for (const TenderAmount& tender : sale.namedTenders)
+            printTender(printer, tender.name + QStringLiteral(": "), tender.amount);
         printer.PrintLine(QStringLiteral("找零: ") + moneyText(sale.change) + QStringLiteral("元"));
         printNote(printer, QString(sale.note).replace(QStringLiteral("\\n"), QStringLiteral("\r\n")));
         printer.PrintLine(ruler());
@@ -77,4 +86,15 @@ QString PrintReceipt(LinePrinter& printer, const SaleRecord& sale, const QString
         printer.discardDocument();
         throw;
     }
+}
+
+QString receiptColumnHeader() {
+    return QStringLiteral("名称       数量  单价        小计");
+}
+
+void printItemLine(LinePrinter& printer, const QString& name, const QString& quantity, double price, double amount) {
+    printer.PrintOpen(name);
+    printer.PrintAtColumn(quantityColumn, quantity, LinePrinter::Ending::Open);
+    printer.PrintAtColumn(priceColumn, moneyText(price), LinePrinter::Ending::Open);
+    printer.PrintAtColumn(subtotalColumn, moneyText(amount), LinePrinter::Ending::End);
 }

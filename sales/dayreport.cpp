@@ -21,30 +21,61 @@ QString printedDay(const QString& dayKey) {
     return date.isValid() ? date.toString(QStringLiteral("yyyy年MM月dd日")) : dayKey;
 }
 
-QList<ArticleSold> articlesOf(const QList<SaleRecord>& sales) {
-    QList<ArticleSold> articles;
-    // Where each goods number and name, by weight or counted, stands in articles, in the order
-    // first sold.
-    using ArticleKey = std::pair<std::pair<double, QString>, bool>;
-    QHash<ArticleKey, qsizetype> placeOf;
-    for (const SaleRecord& sale : sales) {
-        for (const SaleLine& line : sale.lines) {
-            const bool byWeight = line.weighing && line.weighing->kilograms;
-            const ArticleKey key{{line.goodsNumber, line.name}, byWeight};
-            auto place = placeOf.constFind(key);
-            if (place == placeOf.constEnd()) {
-                place = placeOf.insert(key, articles.size());
-                articles.append({line.goodsNumber, line.name, byWeight, 0, 0});
-            }
-            ArticleSold& same = articles[*place];
-            same.quantity += line.quantity;
-            same.amount += line.subtotal();
+// Sums the lines into articles by goods number and printed name, those sold by weight apart
+// from those counted, in the order first met.
+class ArticleSums {
+public:
+    void add(double goodsNumber, const QString& name, bool byWeight, double quantity, double amount) {
+        const ArticleKey key{{goodsNumber, name}, byWeight};
+        auto place = m_placeOf.constFind(key);
+        if (place == m_placeOf.constEnd()) {
+            place = m_placeOf.insert(key, m_articles.size());
+            m_articles.append({goodsNumber, name, byWeight, 0, 0});
         }
+        ArticleSold& same = m_articles[*place];
+        same.quantity += quantity;
+        same.amount += amount;
     }
-    std::stable_sort(articles.begin(), articles.end(), [](const ArticleSold& a, const ArticleSold& b) {
-        return a.amount != b.amount ? a.amount > b.amount : a.goodsNumber < b.goodsNumber;
-    });
-    return articles;
+
+    QList<ArticleSold> largestFirst() const {
+        QList<ArticleSold> articles = m_articles;
+        std::stable_sort(articles.begin(), articles.end(), [](const ArticleSold& a, const ArticleSold& b) {
+            return a.amount != b.amount ? a.amount > b.amount : a.goodsNumber < b.goodsNumber;
+        });
+        return articles;
+    }
+
+private:
+    using ArticleKey = std::pair<std::pair<double, QString>, bool>;
+    QList<ArticleSold> m_articles;
+    QHash<ArticleKey, qsizetype> m_placeOf;
+};
+
+bool soldByWeight(const std::optional<Weighing>& weighing) {
+    return weighing && weighing->kilograms;
+}
+
+// The day's sales, returns and net side by side: the goods and each tender.
+QStringList tenderColumns(const DayReport& report) {
+    const auto row = [](const QString& label, const QStringList& amounts) {
+        QString line = padToCells(label, 12);
+        for (qsizetype i = 0; i < amounts.size(); ++i)
+            line += i + 1 < amounts.size() ? padToCells(amounts.at(i), 12) : amounts.at(i);
+        return line;
+    };
+    const auto amounts = [](double sold, double returned) {
+        return QStringList{moneyText(sold), moneyText(returned), moneyText(sold - returned)};
+    };
+    QStringList lines{row(QString(), {QStringLiteral("销售"), QStringLiteral("退货"), QStringLiteral("净额")}),
+                      row(QStringLiteral("商品合计"), amounts(report.goodsTotal, report.refunds)),
+                      row(QStringLiteral("现金"), amounts(report.cash, report.refundCash)),
+                      row(QStringLiteral("支票"), amounts(report.cheque, report.refundCheque)),
+                      row(QStringLiteral("刷卡"), amounts(report.card, report.refundCard))};
+    // Refunds go back to cash, cheque and card alone.
+    for (const TenderAmount& tender : report.namedTenders)
+        lines << row(tender.name, amounts(tender.amount, 0));
+    lines << row(QStringLiteral("找零"), {moneyText(report.change), QString(), moneyText(report.change)});
+    return lines;
 }
 
 QString takingsLine(const DayReport& report) {
@@ -53,7 +84,7 @@ QString takingsLine(const DayReport& report) {
     if (report.takingsAgree())
         return QStringLiteral("业绩: ") + yuan(*report.takings) + QStringLiteral(", 与销售记录相符");
     return QStringLiteral("业绩: ") + yuan(*report.takings) + QStringLiteral(", 与销售记录不符 (相差 ") +
-           yuan(*report.takings - report.goodsTotal) + QStringLiteral(")");
+           yuan(*report.takings - report.net()) + QStringLiteral(")");
 }
 
 } // namespace
@@ -63,16 +94,16 @@ QString padToCells(const QString& text, int width) {
 }
 
 bool DayReport::takingsAgree() const {
-    return takings && moneyText(*takings) == moneyText(goodsTotal);
+    return takings && moneyText(*takings) == moneyText(net());
 }
 
-DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::optional<double> takings,
-                    bool beforeJournal) {
+DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns,
+                    std::optional<double> takings, bool beforeJournal) {
     DayReport report;
     report.dayKey = dayKey;
     report.takings = takings;
     report.beforeJournal = beforeJournal;
-    QList<SaleRecord> settled;
+    ArticleSums articles;
     for (const SaleRecord& sale : sales) {
         if (sale.dayKey != dayKey)
             continue;
@@ -80,15 +111,42 @@ DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::
             report.dropped += sale.state == SaleState::Dropped ? 1 : 0;
             continue;
         }
-        settled.append(sale);
+        for (const SaleLine& line : sale.lines)
+            articles.add(line.goodsNumber, line.name, soldByWeight(line.weighing), line.quantity, line.subtotal());
         ++report.sales;
         report.goodsTotal += sale.goodsTotal;
+        report.discount += sale.discount;
+        report.roundOff += sale.roundOff;
+        report.amountDue += sale.amountDue();
         report.cash += sale.cash;
         report.cheque += sale.cheque;
         report.card += sale.card;
         report.change += sale.change;
+        for (const TenderAmount& tender : sale.namedTenders) {
+            auto same = std::find_if(report.namedTenders.begin(), report.namedTenders.end(),
+                                     [&](const TenderAmount& total) { return total.name == tender.name; });
+            if (same == report.namedTenders.end())
+                report.namedTenders.append(tender);
+            else
+                same->amount += tender.amount;
+        }
     }
-    report.articles = articlesOf(settled);
+    for (const ReturnRecord& record : returns) {
+        if (record.dayKey != dayKey)
+            continue;
+        if (record.state != SaleState::Settled) {
+            report.droppedReturns += record.state == SaleState::Dropped ? 1 : 0;
+            continue;
+        }
+        for (const ReturnLine& line : record.lines)
+            articles.add(line.goodsNumber, line.name, soldByWeight(line.weighing), -line.quantity, -line.amount);
+        ++report.returns;
+        report.refunds += record.total;
+        report.refundCash += record.cash;
+        report.refundCheque += record.cheque;
+        report.refundCard += record.card;
+    }
+    report.articles = articles.largestFirst();
     return report;
 }
 
@@ -99,13 +157,32 @@ QStringList dayReportLines(const DayReport& report) {
               << QStringLiteral("业绩: ") + yuan(report.takings.value_or(0)) << ruler();
         return lines;
     }
-    lines << QStringLiteral("销售单数: ") + QString::number(report.sales)
-          << QStringLiteral("商品合计: ") + yuan(report.goodsTotal) << QStringLiteral("现金: ") + yuan(report.cash)
-          << QStringLiteral("支票: ") + yuan(report.cheque) << QStringLiteral("刷卡: ") + yuan(report.card)
-          << QStringLiteral("找零: ") + yuan(report.change)
-          << QStringLiteral("钱箱应有现金: ") + yuan(report.drawerCash());
+    lines << QStringLiteral("销售单数: ") + QString::number(report.sales);
+    if (report.returns > 0)
+        lines << QStringLiteral("退货单数: ") + QString::number(report.returns);
+    if (report.returns == 0)
+        lines << QStringLiteral("商品合计: ") + yuan(report.goodsTotal);
+    // A day with discounts or round-offs says what they took off and what was due.
+    if (report.discount > 0)
+        lines << QStringLiteral("优惠: ") + yuan(-report.discount);
+    if (report.roundOff > 0)
+        lines << QStringLiteral("抹零: ") + yuan(-report.roundOff);
+    if (report.discount > 0 || report.roundOff > 0)
+        lines << QStringLiteral("应收合计: ") + yuan(report.amountDue);
+    if (report.returns == 0) {
+        lines << QStringLiteral("现金: ") + yuan(report.cash) << QStringLiteral("支票: ") + yuan(report.cheque)
+              << QStringLiteral("刷卡: ") + yuan(report.card);
+        for (const TenderAmount& tender : report.namedTenders)
+            lines << tender.name + QStringLiteral(": ") + yuan(tender.amount);
+        lines << QStringLiteral("找零: ") + yuan(report.change);
+    } else {
+        lines << tenderColumns(report);
+    }
+    lines << QStringLiteral("钱箱应有现金: ") + yuan(report.drawerCash());
     if (report.dropped > 0)
         lines << QStringLiteral("作废单数: ") + QString::number(report.dropped);
+    if (report.droppedReturns > 0)
+        lines << QStringLiteral("作废退货单数: ") + QString::number(report.droppedReturns);
     lines << ruler() << QStringLiteral("商品                    数量        金额");
     for (const ArticleSold& article : report.articles)
         lines << padToCells(padToCells(article.name, 24) +

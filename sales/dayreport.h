@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/salereturn.h"
 #include "store/store.h"
 
 #include <QList>
@@ -18,17 +19,31 @@ struct ArticleSold {
     double amount = 0;
 };
 
-// The end-of-day report of one day, from its settled sales in the journal and its row of 业绩.
+// The end-of-day report of one day, from its settled sales and returns in the journal and its
+// row of 业绩.
 struct DayReport {
     QString dayKey;
     int sales = 0;
     int dropped = 0;
     double goodsTotal = 0;
+    // The discounts and round-offs of the day's sales, and what was due after them.
+    double discount = 0;
+    double roundOff = 0;
+    double amountDue = 0;
     double cash = 0;
     double cheque = 0;
     double card = 0;
+    // The named tenders' totals, in the order first used.
+    QList<TenderAmount> namedTenders;
     double change = 0;
-    // Largest amount first.
+    // The day's settled returns: their number, the refunds and what went back to each tender.
+    int returns = 0;
+    int droppedReturns = 0;
+    double refunds = 0;
+    double refundCash = 0;
+    double refundCheque = 0;
+    double refundCard = 0;
+    // Sold less returned, largest amount first.
     QList<ArticleSold> articles;
     std::optional<double> takings;
     // The day lies before the journal began: 业绩 alone knows of it.
@@ -37,18 +52,22 @@ struct DayReport {
     // chain holds none of the day.
     std::optional<ChainDay> chain;
 
-    // What the drawer should hold of the day's sales: cash taken minus change given.
-    double drawerCash() const { return cash - change; }
+    // The day's takings as 业绩 should hold them: what the sales were due less the refunds.
+    double net() const { return amountDue - refunds; }
+    // What the drawer should hold of the day: cash taken, less change given and cash refunded.
+    double drawerCash() const { return cash - change - refundCash; }
     // The day's 业绩 row and the journal agree to the cent.
     bool takingsAgree() const;
 };
 
-DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, std::optional<double> takings,
-                    bool beforeJournal);
+// The returns are those of the day, whatever day their sales were made on.
+DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns,
+                    std::optional<double> takings, bool beforeJournal);
 
 // The text followed by blanks up to this many character cells (a Chinese character takes
 // two), and one blank at least, for columns of the report and the list.
 QString padToCells(const QString& text, int cells);
 
 // The report as it is shown and printed, one text per line, within the 51 columns of a receipt.
+// A day with returns shows the amounts per tender in three columns: sales, returns and net.
 QStringList dayReportLines(const DayReport& report);

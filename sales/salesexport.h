@@ -1,10 +1,14 @@
 #pragma once
 
 #include "store/sale.h"
+#include "store/salereturn.h"
 
 #include <QByteArray>
 #include <QList>
 
-// The settled sales as CSV, one row per sale line under a header row: UTF-8 with a byte-order
-// mark and CRLF line ends, so that spreadsheet programs open the Chinese text as it is.
-QByteArray salesCsv(const QList<SaleRecord>& sales);
+// The settled sales and returns as CSV, one row per line under a header row: UTF-8 with a
+// byte-order mark and CRLF line ends, so that spreadsheet programs open the Chinese text as it
+// is. The sales' lines come first; then each settled return's lines with its time and operator,
+// the number (单号) and line (行号) of the sale they came back from, the quantity and the amount
+// negative, and the return's number in the last column (退货号), which a sale's lines leave empty.
+QByteArray salesCsv(const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns);

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "printing/lineprinter.h"
 #include "printing/receipt.h"
+#include "printing/refundreceipt.h"
 #include "sales/chaincheck.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
@@ -17,6 +18,8 @@
 #include <QDate>
 #include <QSaveFile>
 #include <QTextStream>
+
+#include <functional>
 
 namespace {
 
@@ -38,12 +41,12 @@ QString dayArgument(const QStringList& arguments, qsizetype at, const Clock& clo
     return text;
 }
 
-QString stateText(const SaleRecord& sale) {
-    switch (sale.state) {
+QString stateText(SaleState state, const QString& remark) {
+    switch (state) {
     case SaleState::Settled:
         return QStringLiteral("已结算");
     case SaleState::Dropped:
-        return (QStringLiteral("已作废 ") + sale.remark).trimmed();
+        return (QStringLiteral("已作废 ") + remark).trimmed();
     case SaleState::BeingPrinted:
         break;
     }
@@ -51,43 +54,96 @@ QString stateText(const SaleRecord& sale) {
 }
 
 // The time of day of the stored "yyyy-MM-dd hh:mm:ss".
-QString clockTime(const SaleRecord& sale) {
-    return sale.timeText.mid(11);
+QString clockTime(const QString& timeText) {
+    return timeText.mid(11);
 }
 
+// A table of the list: the fields padded to their widths in cells, the last one as it is.
+QString listRow(const QList<int>& widths, const QStringList& fields) {
+    QString line;
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        line += padToCells(fields.at(i), widths.at(i));
+    return line + fields.at(widths.size());
+}
+
+// The day's sales, then its returns under a table of their own.
 void list(Store& store, const QString& day, QTextStream& out) {
     const QList<SaleRecord> sales = store.salesOfDays(day, day);
-    if (sales.isEmpty())
+    const QList<ReturnRecord> returns = store.returnsOn() ? store.returnsOfDays(day, day) : QList<ReturnRecord>();
+    if (sales.isEmpty() && returns.isEmpty())
         throw Refusal{QStringLiteral("销售记录中没有这一天: ") + day};
-    const int widths[] = {8, 10, 10, 12, 12, 12, 12};
-    const auto row = [&](const QStringList& fields) {
-        QString line;
-        for (int i = 0; i < 7; ++i)
-            line += padToCells(fields.at(i), widths[i]);
-        return line + fields.at(7);
-    };
-    out << row({QStringLiteral("单号"), QStringLiteral("时间"), QStringLiteral("操作员"), QStringLiteral("合计"),
-                QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("刷卡"), QStringLiteral("状态")})
-        << Qt::endl;
-    for (const SaleRecord& sale : sales)
-        out << row({QString::number(sale.number), clockTime(sale), sale.operatorName, moneyText(sale.goodsTotal),
-                    moneyText(sale.cash), moneyText(sale.cheque), moneyText(sale.card), stateText(sale)})
+    if (!sales.isEmpty()) {
+        const QList<int> widths{8, 10, 10, 12, 12, 12, 12};
+        out << listRow(widths, {QStringLiteral("单号"), QStringLiteral("时间"), QStringLiteral("操作员"),
+                                QStringLiteral("合计"), QStringLiteral("现金"), QStringLiteral("支票"),
+                                QStringLiteral("刷卡"), QStringLiteral("状态")})
             << Qt::endl;
+        for (const SaleRecord& sale : sales)
+            out << listRow(widths, {QString::number(sale.number), clockTime(sale.timeText), sale.operatorName,
+                                    moneyText(sale.goodsTotal), moneyText(sale.cash), moneyText(sale.cheque),
+                                    moneyText(sale.card), stateText(sale.state, sale.remark)})
+                << Qt::endl;
+    }
+    if (returns.isEmpty())
+        return;
+    if (!sales.isEmpty())
+        out << Qt::endl;
+    const QList<int> widths{8, 8, 10, 10, 12, 12, 12, 12};
+    out << listRow(widths, {QStringLiteral("退货号"), QStringLiteral("原单号"), QStringLiteral("时间"),
+                            QStringLiteral("操作员"), QStringLiteral("退款"), QStringLiteral("现金"),
+                            QStringLiteral("支票"), QStringLiteral("刷卡"), QStringLiteral("状态")})
+        << Qt::endl;
+    for (const ReturnRecord& record : returns)
+        out << listRow(widths,
+                       {QString::number(record.number), QString::number(record.saleNumber), clockTime(record.timeText),
+                        record.operatorName, moneyText(record.total), moneyText(record.cash), moneyText(record.cheque),
+                        moneyText(record.card), stateText(record.state, record.remark)})
+            << Qt::endl;
+}
+
+// The number an argument gives, or the last settled one with --last (or none given).
+int numberArgument(const QStringList& arguments, qsizetype at, const std::function<std::optional<int>()>& last,
+                   const QString& noneYet, const QString& wrong) {
+    if (arguments.size() <= at || arguments.at(at) == QStringLiteral("--last")) {
+        const std::optional<int> number = last();
+        if (!number)
+            throw Refusal{noneYet};
+        return *number;
+    }
+    bool ok = false;
+    const int number = arguments.at(at).toInt(&ok);
+    if (!ok || number <= 0)
+        throw Refusal{wrong + arguments.at(at)};
+    return number;
+}
+
+void reprintReturn(Store& store, const QStringList& arguments, LinePrinter& printer, QTextStream& out) {
+    if (!store.returnsOn())
+        throw Refusal{QStringLiteral("这个数据库还没有退货记录 (退货单, 退货明细): 收银程序打开它时会建立")};
+    const int number = numberArgument(
+        arguments, 2, [&] { return store.lastSettledReturnNumber(); }, QStringLiteral("还没有结算过的退货单"),
+        QStringLiteral("退货号不对: "));
+    const std::optional<ReturnRecord> record = store.returnRecord(number);
+    if (!record)
+        throw Refusal{QStringLiteral("没有这张退货单: ") + QString::number(number)};
+    if (record->state != SaleState::Settled)
+        throw Refusal{QStringLiteral("退货单 ") + QString::number(number) +
+                      QStringLiteral(" 没有结算, 没有小票可以重印")};
+    printer.setFontFace(printerFace);
+    PrintRefundReceipt(printer, *record, QStringLiteral("Corvane 重印 退货单 ") + QString::number(number), copyMark);
+    out << QStringLiteral("已重印退货单 ") << number << QStringLiteral(" (") << record->timeText << QStringLiteral(")")
+        << Qt::endl;
 }
 
 void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, ReceiptNumber receiptNumber,
              QTextStream& out) {
-    std::optional<int> number;
-    if (arguments.size() < 2 || arguments.at(1) == QStringLiteral("--last")) {
-        number = store.lastSettledSaleNumber();
-        if (!number)
-            throw Refusal{QStringLiteral("还没有结算过的销售单")};
-    } else {
-        bool ok = false;
-        number = arguments.at(1).toInt(&ok);
-        if (!ok || *number <= 0)
-            throw Refusal{QStringLiteral("单号不对: ") + arguments.at(1)};
+    if (arguments.size() > 1 && arguments.at(1) == QStringLiteral("--return")) {
+        reprintReturn(store, arguments, printer, out);
+        return;
     }
+    const std::optional<int> number = numberArgument(
+        arguments, 1, [&] { return store.lastSettledSaleNumber(); }, QStringLiteral("还没有结算过的销售单"),
+        QStringLiteral("单号不对: "));
     const std::optional<SaleRecord> sale = store.sale(*number);
     if (!sale)
         throw Refusal{QStringLiteral("没有这张销售单: ") + QString::number(*number)};
@@ -103,12 +159,13 @@ void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, R
 
 DayReport reportOf(Store& store, const QString& day) {
     const QList<SaleRecord> sales = store.journalOn() ? store.salesOfDays(day, day) : QList<SaleRecord>();
+    const QList<ReturnRecord> returns = store.returnsOn() ? store.returnsOfDays(day, day) : QList<ReturnRecord>();
     const std::optional<double> takings = store.firstTakingsOf(day);
     const std::optional<QString> firstDay = store.journalOn() ? store.firstJournalDay() : std::nullopt;
-    const bool beforeJournal = sales.isEmpty() && (!firstDay || day < *firstDay);
-    if (sales.isEmpty() && !takings)
+    const bool beforeJournal = sales.isEmpty() && returns.isEmpty() && (!firstDay || day < *firstDay);
+    if (sales.isEmpty() && returns.isEmpty() && !takings)
         throw Refusal{QStringLiteral("没有这一天的销售: ") + day};
-    DayReport report = dayReport(day, sales, takings, beforeJournal);
+    DayReport report = dayReport(day, sales, returns, takings, beforeJournal);
     if (store.chainOn()) {
         if (const ChainDay chain = store.chainOfDay(day); chain.records > 0)
             report.chain = chain;
@@ -135,11 +192,14 @@ void exportSales(Store& store, const QStringList& arguments, const Clock& clock,
     if (from > to)
         throw Refusal{QStringLiteral("起始日期晚于结束日期: ") + from + QStringLiteral(" ") + to};
     const QList<SaleRecord> sales = store.salesOfDays(from, to);
+    const QList<ReturnRecord> returns = store.returnsOn() ? store.returnsOfDays(from, to) : QList<ReturnRecord>();
     if (std::none_of(sales.begin(), sales.end(),
-                     [](const SaleRecord& sale) { return sale.state == SaleState::Settled; }))
+                     [](const SaleRecord& sale) { return sale.state == SaleState::Settled; }) &&
+        std::none_of(returns.begin(), returns.end(),
+                     [](const ReturnRecord& record) { return record.state == SaleState::Settled; }))
         throw Refusal{QStringLiteral("这段日期没有结算过的销售: ") + from + QStringLiteral(" - ") + to};
     QSaveFile file(arguments.at(3));
-    if (!file.open(QIODevice::WriteOnly) || file.write(salesCsv(sales)) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(salesCsv(sales, returns)) < 0 || !file.commit())
         throw Refusal{QStringLiteral("无法写入文件: ") + arguments.at(3) + QStringLiteral(" (") + file.errorString() +
                       QStringLiteral(")")};
     out << QStringLiteral("已导出到 ") << arguments.at(3) << Qt::endl;
@@ -171,7 +231,7 @@ bool understood(const QStringList& arguments) {
     if (command == QStringLiteral("list"))
         return count <= 2;
     if (command == QStringLiteral("reprint"))
-        return count <= 2;
+        return count <= 2 || (count == 3 && arguments.at(1) == QStringLiteral("--return"));
     if (command == QStringLiteral("day"))
         return count <= 2;
     if (command == QStringLiteral("export"))
@@ -189,12 +249,16 @@ QString salesToolHelp() {
                           "数据库中的数据不会被修改。\n"
                           "\n"
                           "命令:\n"
-                          "  list [日期]                  列出这一天的销售单 (默认今天)\n"
+                          "  list [日期]                  列出这一天的销售单和退货单 (默认今天)\n"
                           "  reprint [单号 | --last]      从销售记录重印小票, 第一行标明 \"重印\" (默认最后一张)\n"
+                          "  reprint --return [退货号 | --last]\n"
+                          "                               重印退货单 (默认最后一张)\n"
                           "  day [日期] [--print]         日结: 销售单数, 商品合计, 现金, 支票, 刷卡, 找零,\n"
-                          "                               钱箱应有现金, 售出商品, 与业绩是否相符; --print 同时打印\n"
+                          "                               有退货时: 销售、退货和净额, 钱箱应有现金, 售出商品,\n"
+                          "                               与业绩是否相符; --print 同时打印\n"
                           "  export 起始日期 结束日期 文件.csv\n"
-                          "                               导出每一行销售明细 (UTF-8 带 BOM, 表格程序可直接打开)\n"
+                          "                               导出每一行销售明细和退货明细 (退货的数量和小计为负数;\n"
+                          "                               UTF-8 带 BOM, 表格程序可直接打开)\n"
                           "  verify [起始日期 结束日期]   核对校验链: 每条记录的内容与校验值, 前后是否相接,\n"
                           "                               每天的业绩与校验链中的记录是否相符 (默认全部);\n"
                           "                               完好时退出状态为 0, 否则为 1\n"

@@ -1,6 +1,8 @@
 #include "settings/configkeys.h"
 
 #include "core/failure.h"
+#include "settings/gbk.h"
+#include "settings/paymentsettings.h"
 #include "settings/readini.h"
 #include "settings/scalesettings.h"
 
@@ -28,7 +30,16 @@ constexpr std::array<ConfigEntry, std::size_t(ConfigKey::Count)> configKeys{{
     {ConfigKey::ScaleNumberPrefix, systemSection, u"电子秤编号前缀", u"", DefaultIs::Text, WhenEmpty::LeaveFile},
     // The shop extensions: 1 switches them on.
     {ConfigKey::Extensions, systemSection, u"扩展功能", u"0", DefaultIs::Text, WhenEmpty::LeaveFile},
+    // The named tenders beside cash, cheque and card (settings/paymentsettings.h): empty, none.
+    {ConfigKey::Tenders, systemSection, u"付款方式", u"", DefaultIs::Text, WhenEmpty::LeaveFile},
+    {ConfigKey::RoundOff, systemSection, u"抹零", u"0", DefaultIs::Text, WhenEmpty::LeaveFile},
+    // Returns: the days after a sale's day within which it may be returned; empty, no limit.
+    {ConfigKey::ReturnPeriod, systemSection, u"退货期限", u"", DefaultIs::Text, WhenEmpty::LeaveFile},
 }};
+
+// Config.ini gives at most this many bytes of a value; a longer one arrives cut, which could
+// leave a value that still reads but no longer says what the shop wrote.
+constexpr qsizetype longestValue = 143;
 
 constexpr bool inEnumOrder() {
     for (std::size_t i = 0; i < configKeys.size(); ++i) {
@@ -66,6 +77,14 @@ QString readConfigWithoutWriting(ConfigKey key, const QString& folder) {
                                  configDefault(key, folder));
 }
 
+QString readExtensionValue(ConfigKey key, const QString& folder) {
+    const QString value = readConfigWithoutWriting(key, folder).trimmed();
+    if (toGbk(value).size() >= longestValue)
+        refuseConfigValueBecause(key, value,
+                                 QStringLiteral("太长: Config.ini 的值最多读 %1 字节").arg(longestValue - 1));
+    return value;
+}
+
 void refuseConfigValue(ConfigKey key, const QString& value, const QString& allowed) {
     refuseConfigValueBecause(key, value, QStringLiteral("可用: ") + allowed);
 }
@@ -75,13 +94,34 @@ void refuseConfigValueBecause(ConfigKey key, const QString& value, const QString
                   QStringLiteral(" (") + reason + u')');
 }
 
+namespace {
+
+// 退货期限: whole days, from 0; empty, no limit.
+std::optional<int> readReturnDays(const QString& folder) {
+    const QString days = readConfig(ConfigKey::ReturnPeriod, folder).trimmed();
+    if (days.isEmpty())
+        return std::nullopt;
+    bool digits = days.size() <= 5;
+    for (QChar c : days)
+        digits = digits && c >= u'0' && c <= u'9';
+    if (!digits)
+        refuseConfigValue(ConfigKey::ReturnPeriod, days, QStringLiteral("天数, 例如 7; 不填为不限"));
+    return days.toInt();
+}
+
+} // namespace
+
 ExtensionSettings readExtensionSettings(const QString& folder) {
     ExtensionSettings settings;
     const QString on = readConfig(ConfigKey::Extensions, folder).trimmed();
     if (on != QStringLiteral("0") && on != QStringLiteral("1"))
         refuseConfigValue(ConfigKey::Extensions, on, QStringLiteral("0, 1"));
     settings.on = on == QStringLiteral("1");
-    if (settings.on)
+    if (settings.on) {
         settings.scaleLabels = readScaleLabels(folder);
+        settings.tenderNames = readTenderNames(folder);
+        settings.roundOff = readRoundOff(folder);
+        settings.returnDays = readReturnDays(folder);
+    }
     return settings;
 }

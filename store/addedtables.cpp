@@ -5,6 +5,8 @@
 #include "store/engine.h"
 #include "store/heldsalesschema.h"
 #include "store/journalschema.h"
+#include "store/paymentsschema.h"
+#include "store/returnsschema.h"
 #include "store/sqlsupport.h"
 #include "store/weighedlines.h"
 
@@ -15,11 +17,15 @@ namespace sql {
 
 namespace {
 
+bool reads(const QSqlDatabase& db, const QString& table, const QString& columns) {
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table +
+                      QStringLiteral(" LIMIT 0"));
+}
+
 bool complete(const QSqlDatabase& db, const TableSet& set) {
-    for (const auto& [table, columns] : set.tables) {
-        QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table +
-                        QStringLiteral(" LIMIT 0")))
+    for (const auto& [table, columns] : set.tables + set.addedColumns) {
+        if (!reads(db, table, columns))
             return false;
     }
     return true;
@@ -34,12 +40,27 @@ QSet<QString> tableNames(const QSqlDatabase& db) {
     return names;
 }
 
-bool anyTableOf(const TableSet& set, const QSet<QString>& names) {
+bool anyPartOf(const QSqlDatabase& db, const TableSet& set, const QSet<QString>& names) {
     for (const auto& table : set.tables) {
         if (names.contains(table.first))
             return true;
     }
+    for (const auto& [table, columns] : set.addedColumns) {
+        for (const QString& column : columns.split(QStringLiteral(", "))) {
+            if (reads(db, table, column))
+                return true;
+        }
+    }
     return false;
+}
+
+// The tables whose columns the set adds stand, or are made in the same step.
+bool hasItsTables(const TableSet& set, const QSet<QString>& names) {
+    for (const auto& table : set.addedColumns) {
+        if (!names.contains(table.first))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -53,25 +74,33 @@ const TableSet& tableSet(AddedTables set) {
     case AddedTables::Chain:
         return chainTables();
     case AddedTables::Weighed:
+        return weighedTables();
+    case AddedTables::Payments:
+        return paymentsTables();
+    case AddedTables::HeldWaiting:
+        return heldWaitingTables();
+    case AddedTables::Returns:
     case AddedTables::Count:
         break;
     }
-    return weighedTables();
+    return returnsTables();
 }
 
 std::vector<SetState> openAddedTables(const QSqlDatabase& db, bool writable, const std::function<void()>& keepCopy) {
     std::vector<SetState> states(size_t(AddedTables::Count), SetState::Present);
     QStringList missing;
     std::vector<size_t> added;
-    const QSet<QString> names = tableNames(db);
+    QSet<QString> names = tableNames(db);
     for (size_t i = 0; i < states.size(); ++i) {
         const TableSet& set = tableSet(AddedTables(i));
         if (complete(db, set))
             continue;
         states[i] = SetState::Off;
-        if (writable && !anyTableOf(set, names)) {
+        if (writable && !anyPartOf(db, set, names) && hasItsTables(set, names)) {
             missing << set.what;
             added.push_back(i);
+            for (const auto& table : set.tables)
+                names.insert(table.first);
         }
     }
     if (added.empty())

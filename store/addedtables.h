@@ -21,13 +21,18 @@ struct TableSet {
     QString what;
     // Each table with the columns the store uses of it: the set is there when all of them read.
     QList<std::pair<QString, QString>> tables;
-    // The statements that make the set; number columns read %2, numbering columns %4 (forEngine).
+    // The statements that make the set (the tables, then ALTER TABLE for the added columns);
+    // number columns read %2, numbering columns %4 (forEngine).
     QStringList schema;
+    // The columns the set adds to tables of the sets before it, each table with its columns:
+    // they read too when the set is there.
+    QList<std::pair<QString, QString>> addedColumns{};
 };
 
 // The sets in the order they are made: the sales journal, the held sales, the scale labels'
-// lines, the journal's chain.
-enum class AddedTables { Journal, HeldSales, Weighed, Chain, Count };
+// lines, the journal's chain, the tenders and discounts, the held sales that wait on a sale
+// being printed, the returns.
+enum class AddedTables { Journal, HeldSales, Weighed, Chain, Payments, HeldWaiting, Returns, Count };
 const TableSet& tableSet(AddedTables set);
 
 // Whether a database carries a set.
@@ -41,7 +46,8 @@ enum class SetState {
 
 // The state of every set, in the order of AddedTables, after giving a writable database
 // the sets it lacks entirely. A set of which only some tables stand is not repaired on a
-// guess, and a set that cannot be added is off. keepCopy runs once before the first change;
+// guess, nor is one whose columns some are there already, and a set that cannot be added is
+// off; so is one that adds columns to a table that is missing. keepCopy runs once before the first change;
 // when it throws, nothing is added.
 std::vector<SetState> openAddedTables(const QSqlDatabase& db, bool writable, const std::function<void()>& keepCopy);
 

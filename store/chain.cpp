@@ -27,7 +27,8 @@ struct ChainedTable {
 };
 
 const QList<ChainedTable>& chainedTables() {
-    static const QList<ChainedTable> tables{{chain::saleKind, QStringLiteral("单号")}};
+    static const QList<ChainedTable> tables{{chain::saleKind, QStringLiteral("单号")},
+                                            {chain::returnKind, QStringLiteral("退货号")}};
     return tables;
 }
 
@@ -150,11 +151,18 @@ void Store::chainRecord(const ChainEntry& entry) {
     insertLink(*m_chainStatements, position + 1, entry, previous);
 }
 
+// The returns' table stands only where the database could take it.
+bool Store::holdsTableOf(const QString& kind) const {
+    return kind != chain::returnKind || returnsOn();
+}
+
 // For each kind, the highest number finished before this first chained record.
 QList<std::pair<QString, qint64>> Store::finishedBeforeChain(const ChainEntry& first) {
     const QSqlDatabase db = this->db();
     QList<std::pair<QString, qint64>> before;
     for (const ChainedTable& table : chainedTables()) {
+        if (!holdsTableOf(table.kind))
+            continue;
         QSqlQuery highest =
             prepared(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2 WHERE 状态 <> ? AND %1 <> ?")
                              .arg(table.numberColumn, table.kind));
@@ -164,6 +172,13 @@ QList<std::pair<QString, qint64>> Store::finishedBeforeChain(const ChainEntry& f
         before.append({table.kind, highest.next() ? highest.value(0).toLongLong() : 0});
     }
     return before;
+}
+
+ChainEntry Store::returnChainEntry(int number) {
+    const QList<ReturnRecord> returns = readReturnsWhere(QStringLiteral("退货号 = ?"), {number});
+    if (returns.isEmpty())
+        throw Failure(QStringLiteral("数据库错误: 没有退货单 ") + QString::number(number));
+    return chain::entryOf(returns.first());
 }
 
 ChainEntry Store::saleChainEntry(int number) {
@@ -225,6 +240,7 @@ void Store::forEachChainLink(qint64 from, qint64 to,
         const qint64 last = std::min(to, first + linksPerRead - 1);
         QList<ChainLink> read;
         QHash<qint64, ChainEntry> sales;
+        QHash<qint64, ChainEntry> returns;
         operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
             const QString text = QStringLiteral("SELECT ") + linkColumns +
                                  QStringLiteral(" FROM 校验链 WHERE 序号 BETWEEN ? AND ? ORDER BY 序号");
@@ -263,10 +279,19 @@ void Store::forEachChainLink(qint64 from, qint64 to,
                                                 : salesWhere(inPiece, {chain::saleKind, first, last});
         for (const SaleRecord& sale : readSales)
             sales.insert(sale.number, chain::entryOf(sale));
+        if (returnsOn()) {
+            const auto returnsInPiece =
+                QStringLiteral("退货号 IN (SELECT 单号 FROM 校验链 WHERE 类别 = ? AND 序号 BETWEEN ? AND ?)");
+            for (const ReturnRecord& record : returnsWhere(returnsInPiece, {chain::returnKind, first, last}))
+                returns.insert(record.number, chain::entryOf(record));
+        }
         for (const ChainLink& link : std::as_const(read)) {
             std::optional<ChainEntry> now;
             if (link.kind == chain::saleKind) {
                 if (const auto found = sales.constFind(link.number); found != sales.constEnd())
+                    now = *found;
+            } else if (link.kind == chain::returnKind) {
+                if (const auto found = returns.constFind(link.number); found != returns.constEnd())
                     now = *found;
             } else if (link.kind == chain::startKind) {
                 now = chain::startEntry(start.value_or(QList<std::pair<QString, qint64>>()), link.dayKey);
@@ -282,6 +307,8 @@ QList<UnchainedRecord> Store::unchainedRecords(const QString& fromDayKey, const 
     operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
         found.clear();
         for (const ChainedTable& table : chainedTables()) {
+            if (!holdsTableOf(table.kind))
+                continue;
             // Before the chain's start, every finished record predates it.
             std::optional<qint64> before;
             if (start) {

@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/numbers.h"
+#include "store/recordstate.h"
 
 #include <QCryptographicHash>
 
@@ -36,18 +37,6 @@ QByteArray escaped(const QString& text) {
         }
     }
     return out;
-}
-
-QString stateText(SaleState state) {
-    switch (state) {
-    case SaleState::BeingPrinted:
-        return QStringLiteral("打印中");
-    case SaleState::Settled:
-        return QStringLiteral("已结算");
-    case SaleState::Dropped:
-        return QStringLiteral("已作废");
-    }
-    return {};
 }
 
 } // namespace
@@ -107,7 +96,7 @@ ChainEntry entryOf(const SaleRecord& sale) {
         .text(sale.timeText)
         .text(sale.dayKey)
         .text(sale.operatorName)
-        .text(stateText(sale.state))
+        .text(sql::stateText(sale.state))
         .money(sale.goodsTotal)
         .money(sale.cash)
         .money(sale.cheque)
@@ -134,9 +123,54 @@ ChainEntry entryOf(const SaleRecord& sale) {
             content.money(line.weighing->amount);
         }
     }
-    return {
-        saleKind,       sale.number, sale.dayKey, sale.timeText, sale.state == SaleState::Settled ? sale.goodsTotal : 0,
-        content.bytes()};
+    // The discount and the round-off, and the tenders kept one by one, of a sale that has them.
+    if (sale.discount != 0 || sale.roundOff != 0)
+        content.line(QStringLiteral("优惠")).money(sale.discount).money(sale.roundOff);
+    for (qsizetype i = 0; i < sale.tenderRows.size(); ++i)
+        content.line(QStringLiteral("付款"))
+            .whole(i + 1)
+            .text(sale.tenderRows.at(i).name)
+            .money(sale.tenderRows.at(i).amount);
+    return {saleKind,
+            sale.number,
+            sale.dayKey,
+            sale.timeText,
+            sale.state == SaleState::Settled ? sale.amountDue() : 0,
+            content.bytes()};
+}
+
+ChainEntry entryOf(const ReturnRecord& record) {
+    ChainContent content;
+    content.line(returnKind)
+        .whole(record.number)
+        .whole(record.saleNumber)
+        .text(record.timeText)
+        .text(record.dayKey)
+        .text(record.operatorName)
+        .text(sql::stateText(record.state))
+        .money(record.total)
+        .money(record.cash)
+        .money(record.cheque)
+        .money(record.card)
+        .text(record.jobReference)
+        .text(record.remark);
+    for (qsizetype i = 0; i < record.lines.size(); ++i) {
+        const ReturnLine& line = record.lines.at(i);
+        content.line(QStringLiteral("明细"))
+            .whole(i + 1)
+            .whole(line.saleLine)
+            .number(line.goodsNumber)
+            .text(line.name)
+            .number(line.quantity)
+            .number(line.price)
+            .money(line.amount);
+    }
+    return {returnKind,
+            record.number,
+            record.dayKey,
+            record.timeText,
+            record.state == SaleState::Settled ? -record.total : 0,
+            content.bytes()};
 }
 
 ChainEntry startEntry(const QList<std::pair<QString, qint64>>& before, const QString& dayKey) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/sale.h"
+#include "store/salereturn.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +24,12 @@
 // A sale: "销售单" 单号, 时间 (as stored, "yyyy-MM-dd hh:mm:ss"), 日期, 操作员, 状态, 合计, 现金,
 // 支票, 刷卡, 找零, 店名, 附言, 打印作业, 说明; then each line in the order of 行号: "明细" 行号,
 // 商品编号, 商品名, 数量, 单价, and after a scale label's line "称重" 行号, 重量 (empty for a
-// label without weight), 金额.
+// label without weight), 金额; then, for a sale with a discount or a round-off, "优惠" 优惠,
+// 抹零; then each of its rows of 销售付款 in the order of 行号: "付款" 行号, 方式, 金额.
+//
+// A return: "退货单" 退货号, 原单号, 时间, 日期, 操作员, 状态, 合计, 现金, 支票, 刷卡, 打印作业,
+// 说明; then each line in the order of 行号: "明细" 行号, 原行号, 商品编号, 商品名, 数量, 单价, 金额.
+// (A scale label's weight is the sale's, chained with the sale.)
 //
 // The start of a database's chain, its first record: "起点", then for each kind of record
 // "此前" 类别, the highest number of that kind finished before the chain began (0 for none),
@@ -35,14 +41,15 @@
 
 // What a finished record gives the chain.
 struct ChainEntry {
-    // The record's table: 销售单, or 起点 for the chain's start.
+    // The record's table: 销售单, 退货单, or 起点 for the chain's start.
     QString kind;
     qint64 number = 0;
     // The day the record belongs to (yyyymmdd): its takings go to that day's 业绩.
     QString dayKey;
     // The record's time as stored, to name it by.
     QString timeText;
-    // What the record added to the takings of its day: a settled sale's goods total, 0 for a
+    // What the record added to the takings of its day: a settled sale's amount due (its goods
+    // total less its discount and round-off), a settled return's refund taken off, 0 for a
     // dropped one.
     double takings = 0;
     QByteArray content;
@@ -71,9 +78,12 @@ namespace chain {
 
 const auto startKind = QStringLiteral("起点");
 const auto saleKind = QStringLiteral("销售单");
+const auto returnKind = QStringLiteral("退货单");
 
 // A sale as read from the journal, settled or dropped.
 ChainEntry entryOf(const SaleRecord& sale);
+// A return likewise.
+ChainEntry entryOf(const ReturnRecord& record);
 
 // The start of a chain: each kind with the highest number of it finished before the chain.
 ChainEntry startEntry(const QList<std::pair<QString, qint64>>& before, const QString& dayKey);

@@ -50,6 +50,7 @@ const Dialect sqlite{
     .rowIdColumn = {},
     .rowIdInIndex = {},
     .saleNumberLock = {},
+    .returnLock = {},
     .dayLock = {},
     .catalogueLock = {},
     .insertsIntoTwoTablesAtOnce = false,
@@ -80,6 +81,9 @@ const Dialect postgres{
     .rowIdInIndex = QStringLiteral(", rowid"),
     // A lock on the numbering alone: other tills' settlements and every reader go on.
     .saleNumberLock = QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('销售单'))"),
+    // One lock for every return: returns are few, and the lock covers both their numbering and
+    // the check of what a sale still has to return.
+    .returnLock = QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('退货单'))"),
     // A lock on the day alone: tills settling on other days, and every reader, go on.
     .dayLock = QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('业绩' || ?))"),
     .catalogueLock = QStringLiteral("LOCK TABLE 商品 IN EXCLUSIVE MODE"),

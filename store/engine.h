@@ -26,6 +26,10 @@ struct Dialect {
     // Run first in a sale's numbering transaction, so that two tills never take the same
     // number; empty where the write transaction already excludes every other writer.
     QString saleNumberLock;
+    // Run first in a return's transaction, so that two tills never take the same return number
+    // nor give back the same line twice; empty where the write transaction already excludes
+    // every other writer.
+    QString returnLock;
     // Run with the day key bound before a day's takings are added, so that the day's row is
     // created once; empty where the write transaction already excludes every other writer.
     QString dayLock;

@@ -1,5 +1,7 @@
 // Held sales: 挂单 holds one row per sale put aside, 挂单明细 its pending lines in their order.
 #include "store/heldsalesschema.h"
+#include "store/journalstatements.h"
+#include "store/paymentsschema.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
 #include "store/weighedlines.h"
@@ -34,10 +36,19 @@ const TableSet& heldSalesTables() {
     return tables;
 }
 
+const TableSet& heldWaitingTables() {
+    static const TableSet tables{
+        QStringLiteral("挂单待定表"),
+        {{QStringLiteral("挂单待定"), QStringLiteral("挂单号, 单号")}},
+        {QStringLiteral("CREATE TABLE 挂单待定 (挂单号 INTEGER PRIMARY KEY, 单号 INTEGER NOT NULL)")},
+    };
+    return tables;
+}
+
 } // namespace sql
 
 std::optional<int> Store::holdPendingSale(const QString& operatorName, const QDateTime& time, double total,
-                                          const QString& remark) {
+                                          const QString& remark, std::optional<int> waitsOnSale) {
     std::optional<int> result{};
     operation(QStringLiteral("挂单"), Rerun::WritesNotBegun, [&] {
         const QSqlDatabase db = this->db();
@@ -67,6 +78,14 @@ std::optional<int> Store::holdPendingSale(const QString& operatorName, const QDa
         run(lines, QStringLiteral("挂单"));
         if (weighedLinesOn())
             sql::holdWeighedLines(db, operatorName, number);
+        if (paymentsOn())
+            sql::holdDiscount(db, operatorName, number);
+        if (waitsOnSale) {
+            QSqlQuery waiting = sql::prepared(db, QStringLiteral("INSERT INTO 挂单待定 (挂单号, 单号) VALUES (?, ?)"));
+            waiting.bindValue(0, number);
+            waiting.bindValue(1, *waitsOnSale);
+            run(waiting, QStringLiteral("挂单"));
+        }
         deletePendingLines(operatorName);
         transaction.commit();
         result = number;
@@ -80,10 +99,13 @@ QList<HeldSale> Store::heldSales() {
         const QString weighedLines =
             weighedLinesOn() ? QStringLiteral(" + (SELECT count(*) FROM 挂单称重 w WHERE w.挂单号 = h.挂单号)")
                              : QString();
+        const QString waitsOn = waitingHeldSalesOn()
+                                    ? QStringLiteral(", (SELECT w.单号 FROM 挂单待定 w WHERE w.挂单号 = h.挂单号)")
+                                    : QString();
         QSqlQuery query =
             sql::prepared(db(), QStringLiteral("SELECT h.挂单号, h.时间, h.操作员, h.合计, h.说明, "
                                                "(SELECT count(*) FROM 挂单明细 d WHERE d.挂单号 = h.挂单号)") +
-                                    weighedLines + QStringLiteral(" FROM 挂单 h ORDER BY h.挂单号"));
+                                    weighedLines + waitsOn + QStringLiteral(" FROM 挂单 h ORDER BY h.挂单号"));
         query.setForwardOnly(true);
         run(query, QStringLiteral("读取挂单"));
         QList<HeldSale> sales;
@@ -95,6 +117,8 @@ QList<HeldSale> Store::heldSales() {
             sale.total = numberIn(query.value(3), QStringLiteral("合计"));
             sale.remark = query.value(4).toString();
             sale.lineCount = query.value(5).toInt();
+            if (waitingHeldSalesOn() && !query.value(6).isNull())
+                sale.waitsOnSale = query.value(6).toInt();
             sales.append(sale);
         }
         result = sales;
@@ -103,13 +127,18 @@ QList<HeldSale> Store::heldSales() {
 }
 
 // The held sale's row is deleted first: on a server a second till deleting it waits for the
-// first one's commit and then finds it gone, so only one of them moves the lines.
+// first one's commit and then finds it gone, so only one of them moves the lines. One that waits
+// on a sale is not deleted: the decision of that sale deletes it or makes it ordinary.
 bool Store::recallHeldSale(int number, const QString& operatorName) {
     bool result{};
     operation(QStringLiteral("取单"), Rerun::WritesNotBegun, [&] {
         const QSqlDatabase db = this->db();
         sql::Transaction transaction(db, QStringLiteral("取单"));
-        QSqlQuery claim = sql::prepared(db, QStringLiteral("DELETE FROM 挂单 WHERE 挂单号 = ?"));
+        const QString notWaiting =
+            waitingHeldSalesOn()
+                ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM 挂单待定 w WHERE w.挂单号 = 挂单.挂单号)")
+                : QString();
+        QSqlQuery claim = sql::prepared(db, QStringLiteral("DELETE FROM 挂单 WHERE 挂单号 = ?") + notWaiting);
         claim.bindValue(0, number);
         run(claim, QStringLiteral("取单"));
         if (claim.numRowsAffected() != 1) {
@@ -127,8 +156,43 @@ bool Store::recallHeldSale(int number, const QString& operatorName) {
         run(done, QStringLiteral("取单"));
         if (weighedLinesOn())
             sql::recallWeighedLines(db, number, operatorName);
+        if (paymentsOn())
+            sql::recallDiscount(db, number, operatorName);
         transaction.commit();
         result = true;
     });
     return result;
+}
+
+bool Store::heldSalesFollow(int saleNumber, SaleState decided) {
+    if (!waitingHeldSalesOn())
+        return false;
+    const QSqlDatabase db = this->db();
+    // Each settlement asks: prepared once, it costs a server one round trip.
+    std::optional<QSqlQuery>& unwait = m_journalStatements->unwaitHeldSales;
+    if (!unwait)
+        unwait = sql::prepared(db, QStringLiteral("DELETE FROM 挂单待定 WHERE 单号 = ? RETURNING 挂单号"));
+    QSqlQuery& waiting = *unwait;
+    waiting.bindValue(0, saleNumber);
+    run(waiting, QStringLiteral("处理等待销售单的挂单"));
+    QList<int> held;
+    while (waiting.next())
+        held.append(waiting.value(0).toInt());
+    waiting.finish();
+    if (decided != SaleState::Settled)
+        return !held.isEmpty();
+    QStringList tables{QStringLiteral("挂单明细"), QStringLiteral("挂单")};
+    if (weighedLinesOn())
+        tables.prepend(QStringLiteral("挂单称重"));
+    if (paymentsOn())
+        tables.prepend(QStringLiteral("挂单优惠"));
+    for (const int number : held) {
+        for (const QString& table : tables) {
+            QSqlQuery gone =
+                sql::prepared(db, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE 挂单号 = ?"));
+            gone.bindValue(0, number);
+            run(gone, QStringLiteral("删除已结算销售单的挂单"));
+        }
+    }
+    return !held.isEmpty();
 }

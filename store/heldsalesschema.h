@@ -8,4 +8,8 @@ namespace sql {
 // and 行号.
 const TableSet& heldSalesTables();
 
+// 挂单待定: a held sale made of the lines of a sale still being printed, by 挂单号, with that
+// sale's 单号. A set of its own, so that a database with the held sales of before is given it.
+const TableSet& heldWaitingTables();
+
 } // namespace sql

@@ -2,6 +2,8 @@
 #include "store/engine.h"
 #include "store/journalschema.h"
 #include "store/journalstatements.h"
+#include "store/paymentsschema.h"
+#include "store/recordstate.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
@@ -15,34 +17,23 @@
 
 namespace {
 
+using sql::markBeingPrinted;
 using sql::numberIn;
 using sql::run;
+using sql::stateFrom;
+using sql::stateText;
 
 const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const auto saleColumns =
     QStringLiteral("单号, 时间, 日期, 操作员, 合计, 现金, 支票, 刷卡, 找零, 店名, 附言, 状态, 打印作业, 说明");
 
-QString stateText(SaleState state) {
-    switch (state) {
-    case SaleState::BeingPrinted:
-        return QStringLiteral("打印中");
-    case SaleState::Settled:
-        return QStringLiteral("已结算");
-    case SaleState::Dropped:
-        return QStringLiteral("已作废");
-    }
-    return {};
+// The columns of 销售单 the store reads and writes: with the tenders and discounts (payments.cpp)
+// the discount and the round-off after the others.
+QString saleColumnsOf(bool withPayments) {
+    return withPayments ? saleColumns + QStringLiteral(", 优惠, 抹零") : saleColumns;
 }
 
-SaleState stateFrom(const QString& text) {
-    if (text == stateText(SaleState::Settled))
-        return SaleState::Settled;
-    if (text == stateText(SaleState::Dropped))
-        return SaleState::Dropped;
-    return SaleState::BeingPrinted;
-}
-
-template <typename Rows> SaleRecord saleFrom(const Rows& row) {
+template <typename Rows> SaleRecord saleFrom(const Rows& row, bool withPayments) {
     SaleRecord sale;
     sale.number = int(row.integer(0));
     sale.timeText = row.text(1);
@@ -58,6 +49,10 @@ template <typename Rows> SaleRecord saleFrom(const Rows& row) {
     sale.state = stateFrom(row.text(11));
     sale.jobReference = row.text(12);
     sale.remark = row.text(13);
+    if (withPayments) {
+        sale.discount = row.number(14, QStringLiteral("优惠"));
+        sale.roundOff = row.number(15, QStringLiteral("抹零"));
+    }
     return sale;
 }
 
@@ -79,10 +74,10 @@ template <typename Rows> SaleLine lineFrom(const Rows& row, bool withWeighings) 
 // The sales in number order, then their lines in the same order, each line put to its sale.
 // The lines are read once the sales have been: a server's connection reads one query at a time.
 template <typename Rows, typename Start>
-QList<SaleRecord> readSales(Rows& sales, Rows& lines, bool withWeighings, Start startLines) {
+QList<SaleRecord> readSales(Rows& sales, Rows& lines, bool withWeighings, bool withPayments, Start startLines) {
     QList<SaleRecord> found;
     while (sales.step())
-        found.append(saleFrom(sales));
+        found.append(saleFrom(sales, withPayments));
     startLines();
     qsizetype at = 0;
     while (lines.step()) {
@@ -93,6 +88,25 @@ QList<SaleRecord> readSales(Rows& sales, Rows& lines, bool withWeighings, Start 
             found[at].lines.append(lineFrom(lines, withWeighings));
     }
     return found;
+}
+
+// The rows of tendersSql (payments.cpp) put to their sales, which are in number order: the named
+// tenders beside the columns of cash, cheque and card.
+template <typename Rows> void putTenders(Rows& tenders, QList<SaleRecord>& sales) {
+    qsizetype at = 0;
+    while (tenders.step()) {
+        const qint64 number = tenders.integer(0);
+        while (at < sales.size() && sales.at(at).number < number)
+            ++at;
+        if (at >= sales.size() || sales.at(at).number != number)
+            continue;
+        SaleRecord& sale = sales[at];
+        sale.tendersKept = true;
+        const TenderAmount row{tenders.text(1), tenders.number(2, QStringLiteral("金额"))};
+        sale.tenderRows.append(row);
+        if (isNamedTender(row.name))
+            sale.namedTenders.append(row);
+    }
 }
 
 // A line's values after its sale's number: 行号, 商品编号, 商品名, 数量, 单价.
@@ -148,17 +162,20 @@ const TableSet& journalTables() {
 
 namespace {
 
-const auto numberedSaleSql = QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
-                             QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
-                                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) RETURNING 单号");
+QString numberedSaleSql(bool withPayments) {
+    return QStringLiteral("INSERT INTO 销售单 (") + saleColumnsOf(withPayments) +
+           QStringLiteral(") VALUES ((SELECT coalesce(max(单号), 0) + 1 FROM 销售单), "
+                          "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL") +
+           (withPayments ? QStringLiteral(", ?, ?") : QString()) + QStringLiteral(") RETURNING 单号");
+}
 
 // The line values of a VALUES list outside an INSERT's own come with their types spelled out.
 const auto typedLineRow =
     QStringLiteral("(CAST(? AS INTEGER), CAST(? AS DOUBLE PRECISION), CAST(? AS TEXT), CAST(? AS DOUBLE PRECISION), "
                    "CAST(? AS DOUBLE PRECISION))");
 
-QString saleWithLinesSql(int count) {
-    return QStringLiteral("WITH sale AS (") + numberedSaleSql +
+QString saleWithLinesSql(int count, bool withPayments) {
+    return QStringLiteral("WITH sale AS (") + numberedSaleSql(withPayments) +
            QStringLiteral("), lines AS (INSERT INTO 销售明细 (单号, 行号, 商品编号, 商品名, 数量, 单价) "
                           "SELECT sale.单号, v.行号, v.商品编号, v.商品名, v.数量, v.单价 FROM sale, (VALUES ") +
            QStringList(count, typedLineRow).join(QStringLiteral(", ")) +
@@ -167,10 +184,12 @@ QString saleWithLinesSql(int count) {
 
 } // namespace
 
-JournalStatements::JournalStatements(const QSqlDatabase& db)
-    : db(db), insertNumberedSale(sql::prepared(db, numberedSaleSql)),
-      settlingFacts(
-          sql::prepared(db, QStringLiteral("SELECT 日期, 合计, 操作员 FROM 销售单 WHERE 单号 = ? AND 状态 = ?"))),
+JournalStatements::JournalStatements(const QSqlDatabase& db, bool withPayments)
+    : db(db), withPayments(withPayments), insertNumberedSale(sql::prepared(db, numberedSaleSql(withPayments))),
+      settlingFacts(sql::prepared(db, withPayments ? QStringLiteral("SELECT 日期, 合计, 操作员, 优惠, 抹零 FROM 销售单 "
+                                                                    "WHERE 单号 = ? AND 状态 = ?")
+                                                   : QStringLiteral("SELECT 日期, 合计, 操作员 FROM 销售单 "
+                                                                    "WHERE 单号 = ? AND 状态 = ?"))),
       mark(sql::prepared(
           db, QStringLiteral("UPDATE 销售单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 单号 = ? AND 状态 = ?"))) {}
 
@@ -190,7 +209,7 @@ QSqlQuery& JournalStatements::insertLines(int count) {
 QSqlQuery& JournalStatements::insertSaleWithLines(int count) {
     std::optional<QSqlQuery>& statement = insertSaleWithLinesOf.at(size_t(count - 1));
     if (!statement)
-        statement = sql::prepared(db, saleWithLinesSql(count));
+        statement = sql::prepared(db, saleWithLinesSql(count, withPayments));
     return *statement;
 }
 
@@ -230,6 +249,8 @@ void Store::beginNumberedSale(const SaleRecord& sale, int& number) {
                  moneyRounded(sale.cash), moneyRounded(sale.cheque), moneyRounded(sale.card), moneyRounded(sale.change),
                  sale.shopName, sale.note, stateText(SaleState::BeingPrinted),
                  sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference)});
+        if (m_journalStatements->withPayments)
+            bindAll(insert, position, {moneyRounded(sale.discount), moneyRounded(sale.roundOff)});
         for (qsizetype i = 0; i < withSale; ++i)
             bindAll(insert, position, lineValues(sale.lines, i));
         run(insert, QStringLiteral("记录销售单"));
@@ -240,22 +261,13 @@ void Store::beginNumberedSale(const SaleRecord& sale, int& number) {
         insertLines(*m_journalStatements, number, sale.lines, withSale);
         if (weighedLinesOn())
             sql::recordWeighings(db, number, sale.lines);
+        if (paymentsOn() && sale.tendersKept)
+            sql::recordTenders(db, number, sale);
         transaction.commit();
     });
 }
 
 namespace {
-
-// Marks a sale that is still being printed; false when it is not (any more).
-bool markSale(QSqlQuery& mark, int number, SaleState state, const QString& jobReference, const QString& remark) {
-    mark.bindValue(0, stateText(state));
-    mark.bindValue(1, jobReference.isEmpty() ? QVariant() : QVariant(jobReference));
-    mark.bindValue(2, remark.isEmpty() ? QVariant() : QVariant(remark));
-    mark.bindValue(3, number);
-    mark.bindValue(4, stateText(SaleState::BeingPrinted));
-    run(mark, QStringLiteral("修改销售单状态"));
-    return mark.numRowsAffected() == 1;
-}
 
 [[noreturn]] void notBeingPrinted(int number) {
     throw Failure(QStringLiteral("数据库错误: 销售单 ") + QString::number(number) + QStringLiteral(" 不在打印中"));
@@ -274,16 +286,22 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
         if (!facts.next())
             notBeingPrinted(number);
         const QString day = facts.value(0).toString();
-        const double goodsTotal = numberIn(facts.value(1), QStringLiteral("合计"));
+        AmountDue amount{numberIn(facts.value(1), QStringLiteral("合计"))};
+        if (m_journalStatements->withPayments) {
+            amount.discount = numberIn(facts.value(3), QStringLiteral("优惠"));
+            amount.roundOff = numberIn(facts.value(4), QStringLiteral("抹零"));
+        }
         const QString operatorName = facts.value(2).toString();
         facts.finish();
-        if (!markSale(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark))
+        if (!markBeingPrinted(m_journalStatements->mark, number, SaleState::Settled, jobReference, remark,
+                              QStringLiteral("修改销售单状态")))
             notBeingPrinted(number);
         // Before the takings: on a server the chain's lock (the numbering's) comes before the day's.
         chainRecord(saleChainEntry(number));
-        deletePendingLines(operatorName);
+        if (!heldSalesFollow(number, SaleState::Settled))
+            deletePendingLines(operatorName);
         // Last before the commit: from here every other till settling on this day waits.
-        addTakingsInTransaction(day, goodsTotal);
+        addTakingsInTransaction(day, amount.due());
         transaction.commit();
     });
 }
@@ -291,9 +309,11 @@ void Store::settleSale(int number, const QString& jobReference, const QString& r
 void Store::dropSale(int number, const QString& remark) {
     operation(QStringLiteral("作废销售单"), Rerun::WritesNotBegun, [&] {
         sql::Transaction transaction(db(), QStringLiteral("作废销售单"));
-        if (!markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
+        if (!markBeingPrinted(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark,
+                              QStringLiteral("修改销售单状态")))
             notBeingPrinted(number);
         chainRecord(saleChainEntry(number));
+        heldSalesFollow(number, SaleState::Dropped);
         transaction.commit();
     });
 }
@@ -315,7 +335,8 @@ void Store::dropUnprintedSales(const SaleRecord& sale, const QString& remark) {
         found.finish();
         // Each dropped one is a finished record of the chain, as any dropped sale.
         for (const int number : numbers) {
-            if (markSale(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark))
+            if (markBeingPrinted(m_journalStatements->mark, number, SaleState::Dropped, QString(), remark,
+                                 QStringLiteral("修改销售单状态")))
                 chainRecord(saleChainEntry(number));
         }
         transaction.commit();
@@ -424,7 +445,7 @@ void Store::forEachSaleNumberAfter(int after, NumberOrder order, const std::func
 std::optional<SaleRecord> Store::saleWithoutLines(int number) {
     std::optional<SaleRecord> result{};
     operation(QStringLiteral("读取销售单"), Rerun::Reads, [&] {
-        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT ") + saleColumns +
+        QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT ") + saleColumnsOf(paymentsOn()) +
                                                   QStringLiteral(" FROM 销售单 WHERE 单号 = ?"));
         query.bindValue(0, number);
         run(query, QStringLiteral("读取销售单"));
@@ -435,7 +456,7 @@ std::optional<SaleRecord> Store::saleWithoutLines(int number) {
             result = std::nullopt;
             return;
         }
-        result = saleFrom(row);
+        result = saleFrom(row, paymentsOn());
     });
     return result;
 }
@@ -445,8 +466,10 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
         const QSqlDatabase db = this->db();
         sql::Transaction transaction(db, QStringLiteral("补入销售单"));
         QSqlQuery stateOf = sql::prepared(db, QStringLiteral("SELECT 状态 FROM 销售单 WHERE 单号 = ?"));
-        QSqlQuery insert = sql::prepared(db, QStringLiteral("INSERT INTO 销售单 (") + saleColumns +
-                                                 QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const int columns = paymentsOn() ? 16 : 14;
+        QSqlQuery insert = sql::prepared(
+            db, QStringLiteral("INSERT INTO 销售单 (") + saleColumnsOf(paymentsOn()) + QStringLiteral(") VALUES (") +
+                    QStringList(columns, QStringLiteral("?")).join(QStringLiteral(", ")) + u')');
         for (const SaleRecord& sale : sales) {
             stateOf.bindValue(0, sale.number);
             run(stateOf, QStringLiteral("读取销售单"));
@@ -456,8 +479,10 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
             if (state) {
                 // Only a sale still being printed here has an outcome to take.
                 if (*state != stateText(SaleState::BeingPrinted) || sale.state == SaleState::BeingPrinted ||
-                    !markSale(m_journalStatements->mark, sale.number, sale.state, sale.jobReference, sale.remark))
+                    !markBeingPrinted(m_journalStatements->mark, sale.number, sale.state, sale.jobReference,
+                                      sale.remark, QStringLiteral("修改销售单状态")))
                     continue;
+                heldSalesFollow(sale.number, sale.state);
             } else {
                 int position = 0;
                 bindAll(insert, position,
@@ -465,15 +490,19 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
                          sale.cheque, sale.card, sale.change, sale.shopName, sale.note, stateText(sale.state),
                          sale.jobReference.isEmpty() ? QVariant() : QVariant(sale.jobReference),
                          sale.remark.isEmpty() ? QVariant() : QVariant(sale.remark)});
+                if (paymentsOn())
+                    bindAll(insert, position, {sale.discount, sale.roundOff});
                 run(insert, QStringLiteral("补入销售单"));
                 insertLines(*m_journalStatements, sale.number, sale.lines, 0);
                 if (weighedLinesOn())
                     sql::recordWeighings(db, sale.number, sale.lines);
+                if (paymentsOn() && sale.tendersKept)
+                    sql::recordTenders(db, sale.number, sale);
             }
             if (sale.state != SaleState::BeingPrinted)
                 chainRecord(saleChainEntry(sale.number));
             if (sale.state == SaleState::Settled)
-                addTakingsInTransaction(sale.dayKey, sale.goodsTotal);
+                addTakingsInTransaction(sale.dayKey, sale.amountDue());
         }
         transaction.commit();
     });
@@ -481,8 +510,8 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
 
 namespace {
 
-QString salesSql(const QString& condition) {
-    return QStringLiteral("SELECT ") + saleColumns + QStringLiteral(" FROM 销售单 WHERE ") + condition +
+QString salesSql(const QString& condition, bool withPayments) {
+    return QStringLiteral("SELECT ") + saleColumnsOf(withPayments) + QStringLiteral(" FROM 销售单 WHERE ") + condition +
            QStringLiteral(" ORDER BY 单号");
 }
 
@@ -519,29 +548,39 @@ QSqlQuery onServer(const QSqlDatabase& db, const QString& text, const QVariantLi
 
 } // namespace
 
-// The sales that meet a condition on 销售单, with their lines, in number order.
-// Inside the operation that finishes the sale, by statements prepared once: the chain's read of
-// each settlement.
+// A sale with its lines and tenders, inside the operation that finishes it, by statements
+// prepared once: the chain's read of each settlement.
 SaleRecord Store::finishedSale(int number) {
     const QSqlDatabase db = this->db();
     JournalStatements& statements = *m_journalStatements;
     const auto bySaleNumber = QStringLiteral("单号 = ?");
+    const bool withPayments = paymentsOn();
     QList<SaleRecord> found;
     if (sql::engineOf(db) == sql::Engine::Sqlite) {
         if (!statements.saleOnFile) {
-            statements.saleOnFile = onFile(db, salesSql(bySaleNumber), QStringLiteral("读取销售单"), {});
+            statements.saleOnFile = onFile(db, salesSql(bySaleNumber, withPayments), QStringLiteral("读取销售单"), {});
             statements.linesOnFile =
                 onFile(db, linesSql(bySaleNumber, weighedLinesOn()), QStringLiteral("读取销售明细"), {});
+            if (withPayments)
+                statements.tendersOnFile =
+                    onFile(db, sql::tendersSql(bySaleNumber), QStringLiteral("读取付款方式"), {});
         }
         const sql::SqliteStatement::Run sale(*statements.saleOnFile);
         const sql::SqliteStatement::Run lines(*statements.linesOnFile);
         statements.saleOnFile->bind(1, number);
         statements.linesOnFile->bind(1, number);
-        found = readSales(*statements.saleOnFile, *statements.linesOnFile, weighedLinesOn(), [] {});
+        found = readSales(*statements.saleOnFile, *statements.linesOnFile, weighedLinesOn(), withPayments, [] {});
+        if (withPayments) {
+            const sql::SqliteStatement::Run tenders(*statements.tendersOnFile);
+            statements.tendersOnFile->bind(1, number);
+            putTenders(*statements.tendersOnFile, found);
+        }
     } else {
         if (!statements.saleOnServer) {
-            statements.saleOnServer = onServer(db, salesSql(bySaleNumber), {});
+            statements.saleOnServer = onServer(db, salesSql(bySaleNumber, withPayments), {});
             statements.linesOnServer = onServer(db, linesSql(bySaleNumber, weighedLinesOn()), {});
+            if (withPayments)
+                statements.tendersOnServer = onServer(db, sql::tendersSql(bySaleNumber), {});
         }
         QSqlQuery& sales = *statements.saleOnServer;
         QSqlQuery& lines = *statements.linesOnServer;
@@ -550,37 +589,56 @@ SaleRecord Store::finishedSale(int number) {
         run(sales, QStringLiteral("读取销售单"));
         sql::QtRows saleRows(sales);
         sql::QtRows lineRows(lines);
-        found = readSales(saleRows, lineRows, weighedLinesOn(), [&] {
+        found = readSales(saleRows, lineRows, weighedLinesOn(), withPayments, [&] {
             sales.finish();
             run(lines, QStringLiteral("读取销售明细"));
         });
         lines.finish();
+        if (withPayments) {
+            QSqlQuery& tenders = *statements.tendersOnServer;
+            tenders.bindValue(0, number);
+            run(tenders, QStringLiteral("读取付款方式"));
+            sql::QtRows tenderRows(tenders);
+            putTenders(tenderRows, found);
+            tenders.finish();
+        }
     }
     if (found.isEmpty())
         throw Failure(QStringLiteral("数据库错误: 没有销售单 ") + QString::number(number));
     return found.first();
 }
 
+// The sales that meet a condition on 销售单, with their lines, in number order.
 QList<SaleRecord> Store::salesWhere(const QString& condition, const QVariantList& values) {
     QList<SaleRecord> result{};
     operation(QStringLiteral("读取销售单"), Rerun::Reads, [&] {
         const QSqlDatabase db = this->db();
+        const bool withPayments = paymentsOn();
         if (sql::engineOf(db) == sql::Engine::Sqlite) {
-            const auto sales = onFile(db, salesSql(condition), QStringLiteral("读取销售单"), values);
+            const auto sales = onFile(db, salesSql(condition, withPayments), QStringLiteral("读取销售单"), values);
             const auto lines =
                 onFile(db, linesSql(condition, weighedLinesOn()), QStringLiteral("读取销售明细"), values);
-            result = readSales(*sales, *lines, weighedLinesOn(), [] {});
+            result = readSales(*sales, *lines, weighedLinesOn(), withPayments, [] {});
+            if (withPayments)
+                putTenders(*onFile(db, sql::tendersSql(condition), QStringLiteral("读取付款方式"), values), result);
             return;
         }
-        QSqlQuery sales = onServer(db, salesSql(condition), values);
+        QSqlQuery sales = onServer(db, salesSql(condition, withPayments), values);
         QSqlQuery lines = onServer(db, linesSql(condition, weighedLinesOn()), values);
         run(sales, QStringLiteral("读取销售单"));
         sql::QtRows saleRows(sales);
         sql::QtRows lineRows(lines);
-        result = readSales(saleRows, lineRows, weighedLinesOn(), [&] {
+        result = readSales(saleRows, lineRows, weighedLinesOn(), withPayments, [&] {
             sales.finish();
             run(lines, QStringLiteral("读取销售明细"));
         });
+        if (withPayments) {
+            lines.finish();
+            QSqlQuery tenders = onServer(db, sql::tendersSql(condition), values);
+            run(tenders, QStringLiteral("读取付款方式"));
+            sql::QtRows tenderRows(tenders);
+            putTenders(tenderRows, result);
+        }
     });
     return result;
 }

@@ -6,6 +6,7 @@
 #include "store/connection.h"
 #include "store/engine.h"
 #include "store/journalstatements.h"
+#include "store/paymentsschema.h"
 #include "store/serveraddress.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
@@ -36,19 +37,13 @@ const auto pendingLinesSql =
                    "FROM 临时 t LEFT JOIN 商品 g "
                    "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = t.商品编号 ORDER BY rowid LIMIT 1) "
                    "WHERE t.操作员 = ? ORDER BY t.rowid");
-// The same lines, then the scale labels' lines, each table's in the order of its row identity;
-// a label's quantity is its weight, or 1 for a label without one.
-const auto pendingAndWeighedLinesSql =
-    QStringLiteral("SELECT 0, t.rowid, t.商品编号, t.数量, g.商品名, g.单价, g.rowid IS NOT NULL, 0, NULL, NULL "
-                   "FROM 临时 t LEFT JOIN 商品 g "
-                   "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = t.商品编号 ORDER BY rowid LIMIT 1) "
-                   "WHERE t.操作员 = ? "
-                   "UNION ALL "
-                   "SELECT 1, w.行号, w.商品编号, coalesce(w.重量, 1), g.商品名, g.单价, g.rowid IS NOT NULL, "
-                   "CASE WHEN w.重量 IS NULL THEN 0 ELSE 1 END, w.重量, w.金额 "
-                   "FROM 称重临时 w LEFT JOIN 商品 g "
+// The scale labels' lines, in the order of their row identity. A statement of their own: one
+// joined to the lines of 临时 costs the scan's rebuild more than a second lookup on an index.
+const auto weighedLinesSql =
+    QStringLiteral("SELECT w.行号, w.商品编号, w.重量 IS NOT NULL, w.重量, w.金额, g.商品名, g.单价, "
+                   "g.rowid IS NOT NULL AS found FROM 称重临时 w LEFT JOIN 商品 g "
                    "ON g.rowid = (SELECT rowid FROM 商品 WHERE 商品编号 = w.商品编号 ORDER BY rowid LIMIT 1) "
-                   "WHERE w.操作员 = ? ORDER BY 1, 2");
+                   "WHERE w.操作员 = ? ORDER BY w.行号");
 const auto findArticleSql =
     QStringLiteral("SELECT 商品编号, 商品名, 单价 FROM 商品 WHERE 商品编号 = ? ORDER BY rowid LIMIT 1");
 const auto findPendingLineSql =
@@ -57,6 +52,8 @@ const auto insertPendingLineSql = QStringLiteral("INSERT INTO 临时 (商品编�
 const auto countUpPendingLineSql = QStringLiteral("UPDATE 临时 SET 数量 = coalesce(数量, 0) + ? WHERE rowid = ?");
 const auto deletePendingLinesSql = QStringLiteral("DELETE FROM 临时 WHERE 操作员 = ?");
 const auto deleteWeighedLinesSql = QStringLiteral("DELETE FROM 称重临时 WHERE 操作员 = ?");
+const auto pendingDiscountSql = QStringLiteral("SELECT 折扣, 金额 FROM 临时优惠 WHERE 操作员 = ?");
+const auto deletePendingDiscountSql = QStringLiteral("DELETE FROM 临时优惠 WHERE 操作员 = ?");
 const auto addToTakingsSql = QStringLiteral("UPDATE 业绩 SET 销售额 = coalesce(销售额, 0) + ? WHERE rowid = "
                                             "(SELECT rowid FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1)");
 const auto insertTakingsSql = QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)");
@@ -115,9 +112,8 @@ void createSchema(QSqlDatabase& db, const QString& path) {
 // round trips (its preparation and its release), and a settlement's run inside the lock on
 // the day's takings.
 struct Store::Statements {
-    Statements(const QSqlDatabase& db, bool withWeighed)
-        : withWeighed(withWeighed),
-          pendingLines(prepared(db, withWeighed ? pendingAndWeighedLinesSql : pendingLinesSql, Walk::ForwardOnly)),
+    Statements(const QSqlDatabase& db, bool withWeighed, bool withPayments)
+        : withWeighed(withWeighed), pendingLines(prepared(db, pendingLinesSql, Walk::ForwardOnly)),
           findArticle(prepared(db, findArticleSql, Walk::ForwardOnly)),
           findPendingLine(prepared(db, findPendingLineSql, Walk::ForwardOnly)),
           insertPendingLine(prepared(db, insertPendingLineSql)),
@@ -126,15 +122,24 @@ struct Store::Statements {
           insertTakings(prepared(db, insertTakingsSql)) {
         if (const QString& lock = sql::dialectOf(db).dayLock; !lock.isEmpty())
             dayLock = prepared(db, lock);
-        if (withWeighed)
+        if (withWeighed) {
+            weighedLines = prepared(db, weighedLinesSql, Walk::ForwardOnly);
             deleteWeighedLines = prepared(db, deleteWeighedLinesSql);
-        if (sql::engineOf(db) == sql::Engine::Sqlite)
+        }
+        if (withPayments) {
+            pendingDiscount = prepared(db, pendingDiscountSql, Walk::ForwardOnly);
+            deletePendingDiscount = prepared(db, deletePendingDiscountSql);
+        }
+        if (sql::engineOf(db) == sql::Engine::Sqlite) {
             pendingLinesOnFile = std::make_unique<sql::SqliteStatement>(
-                sql::sqliteHandle(db), (withWeighed ? pendingAndWeighedLinesSql : pendingLinesSql).toUtf8().constData(),
-                QStringLiteral("读取待结算商品"));
+                sql::sqliteHandle(db), pendingLinesSql.toUtf8().constData(), QStringLiteral("读取待结算商品"));
+            if (withWeighed)
+                weighedLinesOnFile = std::make_unique<sql::SqliteStatement>(
+                    sql::sqliteHandle(db), weighedLinesSql.toUtf8().constData(), QStringLiteral("读取称重商品"));
+        }
     }
 
-    // The pending lines' statements take the scale labels' lines too.
+    // The database holds the scale labels' lines.
     bool withWeighed;
     QSqlQuery pendingLines;
     QSqlQuery findArticle;
@@ -142,7 +147,11 @@ struct Store::Statements {
     QSqlQuery insertPendingLine;
     QSqlQuery countUpPendingLine;
     QSqlQuery deletePendingLines;
+    std::optional<QSqlQuery> weighedLines;
     std::optional<QSqlQuery> deleteWeighedLines;
+    // Where the database keeps the pending sale's discount.
+    std::optional<QSqlQuery> pendingDiscount;
+    std::optional<QSqlQuery> deletePendingDiscount;
     QSqlQuery addToTakings;
     QSqlQuery insertTakings;
     // Only where the engine needs a lock of its own to create the day's row once.
@@ -150,6 +159,7 @@ struct Store::Statements {
     // The list is read back after every scan: on the file through SQLite's own statement,
     // where Qt's work per value would cost as much as the query.
     std::unique_ptr<sql::SqliteStatement> pendingLinesOnFile;
+    std::unique_ptr<sql::SqliteStatement> weighedLinesOnFile;
 };
 
 Store::Store(BeforeSchemaChange beforeSchemaChange)
@@ -231,10 +241,10 @@ void Store::dropStatements() {
 void Store::prepareStatements() {
     dropStatements();
     if (journalOn())
-        m_journalStatements = std::make_unique<JournalStatements>(db());
+        m_journalStatements = std::make_unique<JournalStatements>(db(), paymentsOn());
     if (chainOn())
         m_chainStatements = std::make_unique<ChainStatements>(db());
-    m_statements = std::make_unique<Statements>(db(), weighedLinesOn());
+    m_statements = std::make_unique<Statements>(db(), weighedLinesOn(), paymentsOn());
 }
 
 void Store::operation(const QString& name, Rerun rerun, const std::function<void()>& work) {
@@ -316,8 +326,12 @@ void Store::openAddedTables(Access access) {
     m_journal = tablesState(states.at(size_t(sql::AddedTables::Journal)));
     m_heldSales = tablesState(states.at(size_t(sql::AddedTables::HeldSales)));
     m_weighed = tablesState(states.at(size_t(sql::AddedTables::Weighed)));
+    m_payments = tablesState(states.at(size_t(sql::AddedTables::Payments)));
     // The chain stands only beside the journal it chains.
     m_chain = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Chain))) : TablesState::Off;
+    m_heldWaiting = tablesState(states.at(size_t(sql::AddedTables::HeldWaiting)));
+    // A return is against a sale of the journal, and settles under its rule.
+    m_returns = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Returns))) : TablesState::Off;
 }
 
 // Once for all the changes of one opening, the tables and the index of the names alike.
@@ -365,55 +379,66 @@ void Store::createEmpty(const QString& path) {
 
 namespace {
 
-// The rows of pendingLinesSql, or with the scale labels' lines those of
-// pendingAndWeighedLinesSql, whose first column tells the table.
-template <typename Rows> QList<PendingLine> readPendingLines(Rows& rows, bool withWeighed) {
-    QList<PendingLine> lines;
-    const int first = withWeighed ? 1 : 0;
+template <typename Rows> void readPendingLines(Rows& rows, QList<PendingLine>& lines) {
     while (rows.step()) {
         PendingLine line;
-        line.line = {withWeighed && rows.integer(0) != 0, rows.integer(first)};
-        line.number = rows.number(first + 1, QStringLiteral("商品编号"));
-        line.quantity = rows.number(first + 2, QStringLiteral("数量"));
-        if (rows.integer(first + 5) != 0)
-            line.article = Article{line.number, rows.text(first + 3), rows.number(first + 4, QStringLiteral("单价"))};
-        if (line.line.weighed) {
-            Weighing weighing;
-            if (rows.integer(7) != 0)
-                weighing.kilograms = rows.number(8, QStringLiteral("重量"));
-            weighing.amount = rows.number(9, QStringLiteral("金额"));
-            line.weighing = weighing;
-        }
+        line.line = {false, rows.integer(0)};
+        line.number = rows.number(1, QStringLiteral("商品编号"));
+        line.quantity = rows.number(2, QStringLiteral("数量"));
+        if (rows.integer(5) != 0)
+            line.article = Article{line.number, rows.text(3), rows.number(4, QStringLiteral("单价"))};
         lines.append(std::move(line));
     }
-    return lines;
+}
+
+// A label's quantity is its weight, or 1 for a label without one.
+template <typename Rows> void readWeighedLines(Rows& rows, QList<PendingLine>& lines) {
+    while (rows.step()) {
+        PendingLine line;
+        line.line = {true, rows.integer(0)};
+        line.number = rows.number(1, QStringLiteral("商品编号"));
+        Weighing weighing;
+        if (rows.integer(2) != 0)
+            weighing.kilograms = rows.number(3, QStringLiteral("重量"));
+        weighing.amount = rows.number(4, QStringLiteral("金额"));
+        line.quantity = weighing.kilograms.value_or(1);
+        line.weighing = weighing;
+        if (rows.integer(7) != 0)
+            line.article = Article{line.number, rows.text(5), rows.number(6, QStringLiteral("单价"))};
+        lines.append(std::move(line));
+    }
+}
+
+// One statement's rows read by read into lines, on SQLite's own handle where there is one.
+template <typename Read>
+void readLines(sql::SqliteStatement* onFile, QSqlQuery& query, const QString& operatorName, QList<PendingLine>& lines,
+               Read read) {
+    if (onFile) {
+        const sql::SqliteStatement::Run reading(*onFile);
+        onFile->bindText(1, operatorName);
+        read(*onFile, lines);
+        return;
+    }
+    query.bindValue(0, operatorName);
+    run(query, QStringLiteral("读取待结算商品"));
+    sql::QtRows rows(query);
+    read(rows, lines);
+    query.finish();
 }
 
 } // namespace
 
 QList<PendingLine> Store::pendingLines(const QString& operatorName) {
-    QList<PendingLine> result{};
+    QList<PendingLine> lines;
     operation(QStringLiteral("读取待结算商品"), Rerun::Reads, [&] {
-        const bool withWeighed = m_statements->withWeighed;
-        if (sql::SqliteStatement* const onFile = m_statements->pendingLinesOnFile.get()) {
-            const sql::SqliteStatement::Run reading(*onFile);
-            onFile->bindText(1, operatorName);
-            if (withWeighed)
-                onFile->bindText(2, operatorName);
-            result = readPendingLines(*onFile, withWeighed);
-            return;
-        }
-        QSqlQuery& query = m_statements->pendingLines;
-        query.bindValue(0, operatorName);
-        if (withWeighed)
-            query.bindValue(1, operatorName);
-        run(query, QStringLiteral("读取待结算商品"));
-        sql::QtRows rows(query);
-        QList<PendingLine> lines = readPendingLines(rows, withWeighed);
-        query.finish();
-        result = lines;
+        lines.clear();
+        readLines(m_statements->pendingLinesOnFile.get(), m_statements->pendingLines, operatorName, lines,
+                  [](auto& rows, QList<PendingLine>& into) { readPendingLines(rows, into); });
+        if (m_statements->weighedLines)
+            readLines(m_statements->weighedLinesOnFile.get(), *m_statements->weighedLines, operatorName, lines,
+                      [](auto& rows, QList<PendingLine>& into) { readWeighedLines(rows, into); });
     });
-    return result;
+    return lines;
 }
 
 int Store::pendingLineCount(const QString& operatorName) {
@@ -443,6 +468,46 @@ void Store::deletePendingLines(const QString& operatorName) {
             m_statements->deleteWeighedLines->bindValue(0, operatorName);
             run(*m_statements->deleteWeighedLines, QStringLiteral("删除待结算商品"));
         }
+        // The discount belongs to the sale and goes with it.
+        if (m_statements->deletePendingDiscount) {
+            m_statements->deletePendingDiscount->bindValue(0, operatorName);
+            run(*m_statements->deletePendingDiscount, QStringLiteral("删除待结算商品"));
+        }
+    });
+}
+
+std::optional<Discount> Store::pendingDiscount(const QString& operatorName) {
+    std::optional<Discount> result{};
+    operation(QStringLiteral("读取优惠"), Rerun::Reads, [&] {
+        QSqlQuery& query = *m_statements->pendingDiscount;
+        query.bindValue(0, operatorName);
+        run(query, QStringLiteral("读取优惠"));
+        std::optional<Discount> discount;
+        if (query.next())
+            discount = sql::discountFrom(query.value(0), query.value(1));
+        query.finish();
+        result = discount;
+    });
+    return result;
+}
+
+void Store::setPendingDiscount(const QString& operatorName, const std::optional<Discount>& discount) {
+    operation(QStringLiteral("记录优惠"), Rerun::WritesNotBegun, [&] {
+        const QSqlDatabase db = this->db();
+        sql::Transaction transaction(db, QStringLiteral("记录优惠"));
+        QSqlQuery& clear = *m_statements->deletePendingDiscount;
+        clear.bindValue(0, operatorName);
+        run(clear, QStringLiteral("记录优惠"));
+        if (discount) {
+            QSqlQuery insert =
+                prepared(db, QStringLiteral("INSERT INTO 临时优惠 (操作员, 折扣, 金额) VALUES (?, ?, ?)"));
+            insert.bindValue(0, operatorName);
+            const QVariantList values = sql::discountValues(*discount);
+            insert.bindValue(1, values.at(0));
+            insert.bindValue(2, values.at(1));
+            run(insert, QStringLiteral("记录优惠"));
+        }
+        transaction.commit();
     });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/amountdue.h"
 #include "store/chainform.h"
 #include "store/sale.h"
+#include "store/salereturn.h"
 
 #include <QDateTime>
 #include <QList>
@@ -55,6 +57,10 @@ struct HeldSale {
     int lineCount = 0;
     // What the till noted of it: 中断 for the lines a run left behind, held by a start-up.
     QString remark;
+    // The sale, still being printed, whose lines these are: a run ended while printing its
+    // receipt, and the start-up could not tell whether it came out. Given when the held sale
+    // is made, never later; it cannot be recalled until that sale is decided.
+    std::optional<int> waitsOnSale{};
 };
 
 // One record of the journal's chain 校验链 as stored: its place, the record it stands for, and
@@ -167,7 +173,7 @@ public:
 
     // The pending sale: the lines of 临时 of one operator, in the table's order (that of
     // their row identities), then the operator's scale labels' lines of 称重临时 in theirs.
-    // The count and the deletion take both.
+    // The count and the deletion take both; the deletion takes the sale's discount too.
     QList<PendingLine> pendingLines(const QString& operatorName);
     int pendingLineCount(const QString& operatorName);
     void deletePendingLines(const QString& operatorName);
@@ -184,6 +190,13 @@ public:
     // own, with its weight (kilograms, to the gram) when it has one and its amount.
     bool weighedLinesOn() const { return m_weighed != TablesState::Off; }
     void insertWeighedLine(double goodsNumber, const QString& operatorName, const Weighing& weighing);
+
+    // The tenders and discounts (payments.cpp): 销售付款 beside the journal, the pending
+    // sale's discount 临时优惠 beside 临时, one per operator, and a held sale's 挂单优惠.
+    bool paymentsOn() const { return m_payments != TablesState::Off; }
+    std::optional<Discount> pendingDiscount(const QString& operatorName);
+    // One transaction: the operator's discount replaced, or taken away (none).
+    void setPendingDiscount(const QString& operatorName, const std::optional<Discount>& discount);
 
     // The goods catalogue. A number names the first article stored with it.
     std::optional<Article> findArticle(double goodsNumber);
@@ -244,8 +257,11 @@ public:
     // without its number).
     int beginSale(const SaleRecord& sale);
     // One transaction: the sale's goods total added to the takings of its day, the sale
-    // settled with its job reference and remark, its operator's pending lines deleted.
+    // settled with its job reference and remark, its operator's pending lines deleted. A held
+    // sale that waits on it goes in the same transaction: its lines were the sale's, paid now,
+    // and the operator's pending lines are then another customer's, left as they are.
     void settleSale(int number, const QString& jobReference, const QString& remark);
+    // One transaction: the sale dropped; a held sale that waits on it is an ordinary one now.
     void dropSale(int number, const QString& remark);
     // The operator's sales still being printed: another till's may be printing right now.
     QList<SaleRecord> salesBeingPrinted(const QString& operatorName);
@@ -300,15 +316,44 @@ public:
     // sale's scale labels' lines are kept in 挂单称重.
     bool heldSalesOn() const { return m_heldSales != TablesState::Off; }
     // One transaction: the operator's pending lines, in their order, moved into a new held
-    // sale, whose number is returned; none when the operator has no pending line.
+    // sale, whose number is returned; none when the operator has no pending line. waitsOnSale
+    // names the sale being printed whose lines they are (see HeldSale), kept in 挂单待定, which
+    // must then be on.
     std::optional<int> holdPendingSale(const QString& operatorName, const QDateTime& time, double total,
-                                       const QString& remark = QString());
+                                       const QString& remark = QString(),
+                                       std::optional<int> waitsOnSale = std::nullopt);
     // Every held sale, in number order.
     QList<HeldSale> heldSales();
     // One transaction: the held sale's lines, in their order, added to the operator's pending
     // sale and the held sale deleted. False when there is no such held sale (any more): of
-    // two tills recalling one at once, one gets it.
+    // two tills recalling one at once, one gets it; false too while it waits on a sale.
     bool recallHeldSale(int number, const QString& operatorName);
+    // 挂单待定: which held sales wait on a sale still being printed. Without it a start-up
+    // holds no lines of a sale being printed.
+    bool waitingHeldSalesOn() const { return m_heldWaiting != TablesState::Off; }
+
+    // Returns 退货单 and 退货明细 (returns.cpp), numbered from 1 without gaps, seen by every till.
+    // They stand only beside the journal.
+    bool returnsOn() const { return m_returns != TablesState::Off; }
+    // A sale of the journal with its lines and what its returns have taken of it; none when
+    // there is no such sale.
+    std::optional<SaleReturns> saleReturns(int saleNumber);
+    // Writes the return as being printed under the next return number, with its lines, in one
+    // transaction, and returns the number: only while its sale is settled and what its returns
+    // have taken is still what seen says (a return on another till meanwhile changes that);
+    // otherwise none, and nothing is written. The record's number, state and remark are not
+    // read; its job reference is what is known of the job before it is sent.
+    std::optional<int> beginReturn(const ReturnRecord& record, const ReturnsSoFar& seen);
+    // One transaction: the return settled with its job reference and remark, and its refund
+    // taken off the takings of its own day.
+    void settleReturn(int number, const QString& jobReference, const QString& remark);
+    void dropReturn(int number, const QString& remark);
+    // The operator's returns still being printed: another till's may be printing right now.
+    QList<ReturnRecord> returnsBeingPrinted(const QString& operatorName);
+    std::optional<ReturnRecord> returnRecord(int number);
+    std::optional<int> lastSettledReturnNumber();
+    // The returns of the days from one key to another, both included, in number order.
+    QList<ReturnRecord> returnsOfDays(const QString& fromDayKey, const QString& toDayKey);
 
 private:
     // Runs one operation on the connection: reopened first when it was lost, run again once when
@@ -325,16 +370,26 @@ private:
     // Drops the operator's sales still being printed, without a print job, that were written at
     // the time and with the goods total of this sale.
     void dropUnprintedSales(const SaleRecord& sale, const QString& remark);
+    // Inside the transaction that decides a sale: the held sales that wait on it deleted when
+    // it is settled, made ordinary ones when it is dropped. True when one waited on it.
+    bool heldSalesFollow(int saleNumber, SaleState decided);
     void openAddedTables(Access access);
     void openNameIndex(Access access);
     void keepCopyBeforeSchemaChange();
     QString gramsMatch(const QString& pattern);
+    ReturnsSoFar returnsSoFar(const SaleRecord& sale);
+    std::optional<int> beginCheckedReturn(const ReturnRecord& record, const ReturnsSoFar& seen);
+    void settleBegunReturn(int number, const QString& jobReference, const QString& remark);
+    QList<ReturnRecord> returnsWhere(const QString& condition, const QVariantList& values);
+    QList<ReturnRecord> readReturnsWhere(const QString& condition, const QVariantList& values);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
     void chainRecord(const ChainEntry& entry);
     ChainEntry saleChainEntry(int number);
     SaleRecord finishedSale(int number);
+    ChainEntry returnChainEntry(int number);
+    bool holdsTableOf(const QString& chainKind) const;
     QList<std::pair<QString, qint64>> finishedBeforeChain(const ChainEntry& first);
 
     struct Statements;
@@ -354,7 +409,10 @@ private:
     JournalState m_journal = JournalState::Off;
     TablesState m_heldSales = TablesState::Off;
     TablesState m_weighed = TablesState::Off;
+    TablesState m_payments = TablesState::Off;
     TablesState m_chain = TablesState::Off;
+    TablesState m_heldWaiting = TablesState::Off;
+    TablesState m_returns = TablesState::Off;
     bool m_nameIndex = false;
     // The copy before a change of the shape has been kept in this opening.
     bool m_copyKept = false;

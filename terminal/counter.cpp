@@ -29,6 +29,13 @@ QString interruptedRemark() {
     return QStringLiteral("中断");
 }
 
+QString waitingHeldSaleMessage(int held, int sale) {
+    return QStringLiteral("挂单 %1 是销售单 %2 的商品, 销售单 %2 的小票是否打印出来还没有确定 (打印中), 现在不能取单!\n"
+                          "收银程序启动时确定销售单 %2: 已结算则删除这张挂单, 已作废则可以取单。")
+        .arg(held)
+        .arg(sale);
+}
+
 QString quantityRefusedMessage(int smallest) {
     return QStringLiteral("数量必须是%1到%2的整数!").arg(smallest).arg(largestQuantity);
 }
@@ -51,6 +58,26 @@ const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 QDateTime toTheSecond(const QDateTime& time) {
     return QDateTime(time.date(), QTime(time.time().hour(), time.time().minute(), time.time().second()));
+}
+
+// The lines a receipt was printed from, as the journal keeps them: the same articles, counted
+// or weighed the same, in the same order.
+bool areTheLinesOf(const QList<PendingLine>& lines, const SaleRecord& sale) {
+    if (lines.size() != sale.lines.size())
+        return false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const SaleLine& printed = sale.lines.at(i);
+        if (lines.at(i).number != printed.goodsNumber || lines.at(i).quantity != printed.quantity ||
+            lines.at(i).weighing.has_value() != printed.weighing.has_value())
+            return false;
+    }
+    return true;
+}
+
+QString remarkShown(const HeldSale& sale) {
+    if (!sale.waitsOnSale)
+        return sale.remark;
+    return sale.remark + QStringLiteral(" (销售单 %1 打印中)").arg(*sale.waitsOnSale);
 }
 
 } // namespace
@@ -92,6 +119,12 @@ void Main::runCounterCommand(CounterCommand command) {
     case CounterCommand::Recall:
         recallSale();
         break;
+    case CounterCommand::Return:
+        returnGoods();
+        break;
+    case CounterCommand::Discount:
+        setDiscount();
+        break;
     }
 }
 
@@ -100,8 +133,8 @@ void Main::runCounterCommand(CounterCommand command) {
 void Main::selectLine(PendingLineId line, int orRow) {
     const int row = m_pendingList->rowOf(line);
     QTreeWidgetItem* found = row >= 0 ? bg->topLevelItem(row) : nullptr;
-    if (!found && bg->topLevelItemCount() > 0)
-        found = bg->topLevelItem(std::min(orRow, bg->topLevelItemCount() - 1));
+    if (!found && m_pendingList->lineRows() > 0)
+        found = bg->topLevelItem(std::min(orRow, m_pendingList->lineRows() - 1));
     if (found) {
         bg->setCurrentItem(found);
         bg->scrollToItem(found);
@@ -117,9 +150,10 @@ struct Main::SelectedLine {
 
 // The list's selected row and the pending line it shows; none, after a beep, when no row is
 // selected.
+// Only a row of a pending line: the rows of the discount and 抹零 below them are none.
 std::optional<Main::SelectedLine> Main::selectedLineOrBeep() {
     const QList<QTreeWidgetItem*> selected = bg->selectedItems();
-    if (selected.isEmpty()) {
+    if (selected.isEmpty() || bg->indexOfTopLevelItem(selected.first()) >= m_pendingList->lineRows()) {
         m_platform.dialogs.beep();
         return std::nullopt;
     }
@@ -153,6 +187,7 @@ void Main::setSelectedQuantity() {
     else
         conn.setPendingQuantity(selected->line.row, *quantity);
     ReList();
+    dropDiscountOfAnEmptySale();
     selectLine(selected->line, selected->row);
 }
 
@@ -165,6 +200,7 @@ void Main::removeSelectedLine() {
         return;
     conn.deletePendingLine(selected->line);
     ReList();
+    dropDiscountOfAnEmptySale();
     selectLine(selected->line, selected->row);
 }
 
@@ -205,7 +241,7 @@ void Main::recallSale() {
     QList<QStringList> rows;
     for (const HeldSale& sale : sales)
         rows.append({QString::number(sale.number), sale.time.toString(timeFormat), sale.operatorName,
-                     QString::number(sale.lineCount), moneyText(sale.total), sale.remark});
+                     QString::number(sale.lineCount), moneyText(sale.total), remarkShown(sale)});
     ChoiceWindow window(this, QStringLiteral("取单"),
                         {QStringLiteral("挂单号"), QStringLiteral("时间"), QStringLiteral("操作员"),
                          QStringLiteral("行数"), QStringLiteral("合计"), QStringLiteral("说明")},
@@ -213,6 +249,12 @@ void Main::recallSale() {
     const std::optional<int> chosen = window.choose();
     if (!chosen)
         return;
+    // Its lines may be paid already: the decision of its sale says, and until then it stays.
+    if (const HeldSale& sale = sales.at(*chosen); sale.waitsOnSale) {
+        m_platform.dialogs.showMessage(waitingHeldSaleMessage(sale.number, *sale.waitsOnSale), QStringLiteral("提示"),
+                                       Dialogs::Icon::Information);
+        return;
+    }
     if (!conn.recallHeldSale(sales.at(*chosen).number, Manager)) {
         m_platform.dialogs.showMessage(QStringLiteral("这张挂单已被取走!"), QStringLiteral("提示"),
                                        Dialogs::Icon::Information);
@@ -223,15 +265,51 @@ void Main::recallSale() {
 }
 
 // The lines a run left behind are a customer's sale that was not paid: held, so that the
-// cashier can recall it, with the total they come to now.
+// cashier can recall it, with the total they come to now. Run after the sales left being
+// printed have been decided: the lines of one that is still undecided (its receipt may have
+// come out) are held waiting on it, never as a sale to ring up again.
 void Main::holdLeftPendingSale() {
     const QList<PendingLine> lines = conn.pendingLines(Manager);
-    if (lines.isEmpty())
+    if (lines.isEmpty()) {
+        // Nor is a discount left without its lines the next customer's.
+        if (paymentsOn())
+            conn.setPendingDiscount(Manager, std::nullopt);
         return;
+    }
+    const std::optional<int> undecided = undecidedSaleOf(lines);
+    if (undecided && !conn.waitingHeldSalesOn()) {
+        // Kept in the journal as that sale's lines; held without its number they could be paid twice.
+        conn.deletePendingLines(Manager);
+        return;
+    }
     double total = 0;
     for (const PendingLine& line : lines)
         total += pendingRow(line).subtotal();
+    if (paymentsOn())
+        total = amountDue(total, conn.pendingDiscount(Manager), m_extensions.roundOff).due();
     // Kept as the list would have shown it.
     conn.holdPendingSale(Manager, toTheSecond(m_platform.clock.now()), leadingNumber(moneyText(total)),
-                         interruptedRemark());
+                         interruptedRemark(), undecided);
+}
+
+// The operator's sale still being printed that the pending lines are the lines of: a run that
+// ends while a receipt is printed leaves its lines in 临时, which only its settlement empties.
+// The newest such sale that no held sale waits on yet; one that has a held sale lost its lines
+// to it at an earlier start-up, so lines alike now are another customer's.
+std::optional<int> Main::undecidedSaleOf(const QList<PendingLine>& lines) {
+    if (!conn.journalOn())
+        return std::nullopt;
+    const QList<SaleRecord> undecided = conn.salesBeingPrinted(Manager);
+    if (undecided.isEmpty())
+        return std::nullopt;
+    QList<int> waitedOn;
+    for (const HeldSale& held : conn.heldSales()) {
+        if (held.waitsOnSale)
+            waitedOn.append(*held.waitsOnSale);
+    }
+    for (auto sale = undecided.crbegin(); sale != undecided.crend(); ++sale) {
+        if (!waitedOn.contains(sale->number) && areTheLinesOf(lines, *sale))
+            return sale->number;
+    }
+    return std::nullopt;
 }

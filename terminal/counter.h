@@ -9,6 +9,9 @@ QString heldSalesOffMessage();
 // The remark of a held sale that a start-up made from the lines a run left behind.
 QString interruptedRemark();
 
+// Refuses the recall of a held sale made of the lines of a sale still being printed.
+QString waitingHeldSaleMessage(int held, int sale);
+
 // Refuses a typed quantity that is not a whole number from smallest to 9999.
 QString quantityRefusedMessage(int smallest);
 

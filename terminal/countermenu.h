@@ -10,6 +10,8 @@ enum class CounterCommand {
     RemoveLine, // 删除行: the selected line off the sale
     Hold,       // 挂单: the pending sale put aside as a held sale
     Recall,     // 取单: a held sale made the pending sale again
+    Return,     // 退货: goods taken back against their receipt, with the money
+    Discount,   // 优惠: a discount on the whole pending sale
 };
 
 // One entry of the menu: its caption, which is also its object name, and its function key,

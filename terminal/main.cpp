@@ -11,7 +11,9 @@
 #include "settings/settingscommand.h"
 #include "store/store.h"
 #include "terminal/counter.h"
+#include "terminal/payments.h"
 #include "terminal/pendinglist.h"
+#include "terminal/recordedreturn.h"
 #include "terminal/recordedsettlement.h"
 #include "terminal/statusline.h"
 #include "terminal/storewaits.h"
@@ -30,6 +32,19 @@ namespace {
 
 const QStringList listKeys = {QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
                               QStringLiteral("单价"), QStringLiteral("小计")};
+
+// The client area's size, and where the named tenders' row lies below the two rows of the
+// documented controls: one row further down, as the second row lies below the first.
+constexpr int clientWidth = 6975;
+constexpr int clientHeight = 4215;
+constexpr int tenderRowTop = 3720 + 480;
+constexpr int tenderRowHeight = 480;
+// Each named tender takes a caption and a box as wide as the other tender boxes.
+constexpr int tenderPairLeft = 120;
+constexpr int tenderPairWidth = 1710;
+constexpr int tenderCaptionWidth = 855;
+constexpr int tenderBoxLeft = 870;
+constexpr int tenderBoxWidth = 735;
 
 } // namespace
 
@@ -52,7 +67,7 @@ void Main::createControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     // The opening size; runStartUp lifts the constraint so that the window can shrink.
-    client->setFixedSize(twipsSize(6975, 4215));
+    client->setFixedSize(twipsSize(clientWidth, clientHeight));
     setCentralWidget(client);
     const QFont song = chineseFont(QStringLiteral("宋体"), 9);
 
@@ -128,6 +143,36 @@ void Main::setTabOrder() {
     QWidget::setTabOrder(Command1, Command2);
 }
 
+// The named tenders of 付款方式, in a row of their own below the documented controls, which keep
+// their places: the window grows by that row. They come last in the tab order, after 取消.
+void Main::createTenderBoxes() {
+    const QStringList& names = m_extensions.tenderNames;
+    if (names.isEmpty())
+        return;
+    QWidget* client = centralWidget();
+    client->setFixedSize(twipsSize(clientWidth, clientHeight + tenderRowHeight));
+    const QFont song = chineseFont(QStringLiteral("宋体"), 9);
+    QWidget* before = Command2;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int left = tenderPairLeft + int(i) * tenderPairWidth;
+        const QByteArray number = QByteArray::number(5 + i);
+        QLabel* caption = makeLabel(client, ("Label" + number).constData(), names.at(i),
+                                    twips(left, tenderRowTop, tenderCaptionWidth, 255), song);
+        QLineEdit* box = makeBox(client, ("Text" + number).constData(), names.at(i),
+                                 twips(left + tenderBoxLeft, tenderRowTop, tenderBoxWidth, 360), song);
+        caption->setBuddy(box);
+        KeyPressFilter::install(box, [this](int code) { return tenderKey(code); });
+        QWidget::setTabOrder(before, box);
+        before = box;
+        m_tenderCaptions.append(caption);
+        m_tenderBoxes.append(box);
+    }
+}
+
+bool Main::paymentsOn() const {
+    return m_extensions.on && conn.paymentsOn();
+}
+
 bool Main::startUp(const ExtensionSettings& extensions) {
     m_extensions = extensions;
     return runHandler(m_platform, [this] { runStartUp(); });
@@ -160,6 +205,13 @@ void Main::runStartUp() {
         if (!conn.weighedLinesOn() && !m_extensions.scaleLabels.isEmpty())
             m_platform.dialogs.showMessage(weighedLinesOffMessage(), QStringLiteral("提示"),
                                            Dialogs::Icon::Information);
+        if (conn.paymentsOn())
+            createTenderBoxes();
+        else
+            m_platform.dialogs.showMessage(paymentsOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+        // Without the journal there is no sale to return from, which its own message says.
+        if (conn.journalOn() && !conn.returnsOn())
+            m_platform.dialogs.showMessage(returnsOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
         createCounterMenu();
     }
     ReList();
@@ -183,7 +235,22 @@ void Main::fitColumnsToList() {
 
 void Main::ReList() {
     const QList<PendingLine> lines = conn.pendingLines(Manager);
-    TotMoney->setText(moneyText(m_pendingList->show(lines)));
+    const double goodsTotal = m_pendingList->show(lines);
+    if (!paymentsOn()) {
+        TotMoney->setText(moneyText(goodsTotal));
+        return;
+    }
+    // The discount and 抹零 of a sale that has lines; the total shows what is due in cash.
+    m_shown = {goodsTotal, lines.isEmpty() ? std::nullopt : conn.pendingDiscount(Manager)};
+    const AmountDue amount =
+        amountDue(goodsTotal, m_shown.discount, lines.isEmpty() ? RoundOff::None : m_extensions.roundOff);
+    QList<PendingList::TakenOff> takenOff;
+    if (amount.discount > 0)
+        takenOff.append({QStringLiteral("优惠"), amount.discount});
+    if (amount.roundOff > 0)
+        takenOff.append({QStringLiteral("抹零"), amount.roundOff});
+    m_pendingList->showTakenOff(takenOff);
+    TotMoney->setText(moneyText(amount.due()));
 }
 
 bool Main::isBetweenSales() const {

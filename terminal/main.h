@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/amountdue.h"
 #include "settings/configkeys.h"
 #include "terminal/countermenu.h"
 
@@ -18,6 +19,7 @@ class ServerUnreachable;
 class StatusLine;
 class Store;
 class StoreWaits;
+struct PendingLine;
 struct PendingLineId;
 struct Platform;
 struct Tender;
@@ -63,6 +65,7 @@ private:
     void createControls();
     void createMenus();
     void setTabOrder();
+    void createTenderBoxes();
     void runStartUp();
     void fitColumnsToList();
 
@@ -73,7 +76,9 @@ private:
 
     // Settlement (settlement.cpp).
     bool tenderKey(int code);
-    bool tenderRefused(const Tender& tender, double goodsTotal);
+    Tender tendered() const;
+    bool tenderRefused(const Tender& tender, double due, bool takenOff);
+    void clearTenderBoxes();
     void readyForTheNextScan();
     void Settle();
     void settlePendingSale();
@@ -87,10 +92,19 @@ private:
     void holdSale();
     void recallSale();
     void holdLeftPendingSale();
+    std::optional<int> undecidedSaleOf(const QList<PendingLine>& lines);
+    void setDiscount();
+    void dropDiscountOfAnEmptySale();
+    // The shop extensions' tenders, discount and 抹零 are on: switched on, and the database
+    // can keep them.
+    bool paymentsOn() const;
     bool heldSalesOrSaySo();
     // The list's selected row and what it shows (counter.cpp).
     struct SelectedLine;
     std::optional<SelectedLine> selectedLineOrBeep();
+    // Returns against a receipt (returngoods.cpp).
+    void returnGoods();
+    void takeGoodsBack();
     void selectLine(PendingLineId line, int orRow);
 
     void about();
@@ -118,6 +132,14 @@ private:
     QLabel* TotMoney = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
+    // The named tenders' captions and boxes (Label5 and Text5 …), one row below the others.
+    QList<QLabel*> m_tenderCaptions;
+    QList<QLineEdit*> m_tenderBoxes;
+    // What the list and TotMoney show of the pending sale, as ReList read it.
+    struct ShownSale {
+        double goodsTotal = 0;
+        std::optional<Discount> discount;
+    } m_shown;
     StatusLine* m_statusLine = nullptr;
     std::unique_ptr<StoreWaits> m_storeWaits;
 };

@@ -23,9 +23,10 @@ bool PendingList::isGone(const Shown& shown, const PendingLine& line) {
 // put in its place). Lines in any other order still end up shown in their order.
 double PendingList::show(const QList<PendingLine>& lines) {
     // Rows that something else put in or took out of the list: they are all shown anew.
-    if (m_list->topLevelItemCount() != int(m_shown.size())) {
+    if (m_list->topLevelItemCount() != int(m_shown.size() + m_takenOff.size())) {
         m_list->clear();
         m_shown.clear();
+        m_takenOff.clear();
     }
     double total = 0;
     int at = 0;
@@ -47,6 +48,7 @@ double PendingList::show(const QList<PendingLine>& lines) {
     // layout of the list for all of them.
     QList<QTreeWidgetItem*> appended;
     appended.reserve(lines.size() - next);
+    const int firstAppended = int(m_shown.size());
     for (; next < lines.size(); ++next) {
         const PendingLine& line = lines.at(next);
         const PendingRow row = pendingRow(line);
@@ -56,8 +58,32 @@ double PendingList::show(const QList<PendingLine>& lines) {
         appended.append(item);
         m_shown.push_back(Shown{line.line, row});
     }
-    m_list->addTopLevelItems(appended);
+    m_list->insertTopLevelItems(firstAppended, appended);
     return total;
+}
+
+void PendingList::showTakenOff(const QList<TakenOff>& rows) {
+    if (rows == m_takenOff)
+        return;
+    while (m_takenOff.size() > rows.size()) {
+        delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
+        m_takenOff.removeLast();
+    }
+    while (m_takenOff.size() < rows.size()) {
+        auto* item = new QTreeWidgetItem;
+        // Not a line of the sale: the commands on the selected line do not take it.
+        item->setFlags(Qt::ItemIsEnabled);
+        m_list->addTopLevelItem(item);
+        m_takenOff.append(TakenOff{});
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i) == m_takenOff.at(i))
+            continue;
+        QTreeWidgetItem* item = m_list->topLevelItem(int(m_shown.size() + i));
+        item->setText(m_name, rows.at(i).name);
+        item->setText(m_subtotal, moneyText(-rows.at(i).amount));
+        m_takenOff[i] = rows.at(i);
+    }
 }
 
 void PendingList::insertRow(int at, const PendingLine& line, const PendingRow& row) {

@@ -18,8 +18,12 @@ PendingRow pendingRow(const PendingLine& line) {
     return {line.number, line.quantity, line.article->name, line.article->price, line.weighing};
 }
 
+RoundOff roundOffPaid(RoundOff roundOff, const Tender& tender) {
+    return tender.amountOf(QString::fromUtf16(cashTenderName)) > 0 ? roundOff : RoundOff::None;
+}
+
 SaleRecord receiptSale(Store& conn, const Clock& clock, const QString& folder, const QString& operatorName,
-                       const Tender& tender) {
+                       const Payment& payment) {
     SaleRecord sale;
     sale.shopName = readConfig(ConfigKey::ShopName, folder);
     const QDateTime now = clock.now();
@@ -31,10 +35,26 @@ SaleRecord receiptSale(Store& conn, const Clock& clock, const QString& folder, c
         sale.lines.append({row.number, row.name, row.quantity, row.price, row.weighing});
         sale.goodsTotal += row.subtotal();
     }
-    sale.cash = std::max(tender.cash, 0.0);
-    sale.cheque = std::max(tender.cheque, 0.0);
-    sale.card = std::max(tender.card, 0.0);
-    sale.change = tender.total() - sale.goodsTotal;
+    const Tender& tender = payment.tender;
+    for (const TenderAmount& given : tender.amounts) {
+        const double amount = std::max(given.amount, 0.0);
+        if (given.name == QStringView(cashTenderName))
+            sale.cash = amount;
+        else if (given.name == QStringView(chequeTenderName))
+            sale.cheque = amount;
+        else if (given.name == QStringView(cardTenderName))
+            sale.card = amount;
+        else if (amount > 0)
+            sale.namedTenders.append({given.name, amount});
+    }
+    if (payment.withDiscountAndTenders) {
+        const AmountDue amount =
+            amountDue(sale.goodsTotal, conn.pendingDiscount(operatorName), roundOffPaid(payment.roundOff, tender));
+        sale.discount = amount.discount;
+        sale.roundOff = amount.roundOff;
+        sale.tendersKept = true;
+    }
+    sale.change = tender.total() - sale.amountDue();
     sale.note = readConfig(ConfigKey::FooterNote, folder);
     return sale;
 }

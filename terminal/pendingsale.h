@@ -23,9 +23,21 @@ struct PendingRow {
 QString deletedArticleName();
 PendingRow pendingRow(const PendingLine& line);
 
+// What a settlement takes besides the pending lines: the tenders, the shop's 抹零, and whether
+// the sale is one of the shop extensions' with its discount and its tenders kept one by one.
+struct Payment {
+    Tender tender;
+    RoundOff roundOff = RoundOff::None;
+    bool withDiscountAndTenders = false;
+};
+
+// 抹零 is the cash's: a sale paid without cash pays its exact amount.
+RoundOff roundOffPaid(RoundOff roundOff, const Tender& tender);
+
 // The sale a receipt of the operator's pending sale shows, read before anything is printed:
 // the lines with their articles' present names and prices, the goods total summed
-// unrounded, the tenders above zero, change = tendered total - goods total, the shop name and
-// footer note of Config.ini in the program folder, the clock's time. Not yet numbered.
+// unrounded, with the extensions the pending discount and the round-off taken off it, the
+// tenders above zero, change = tendered total - amount due, the shop name and footer note of
+// Config.ini in the program folder, the clock's time. Not yet numbered.
 SaleRecord receiptSale(Store& conn, const Clock& clock, const QString& folder, const QString& operatorName,
-                       const Tender& tender);
+                       const Payment& payment);

@@ -6,10 +6,13 @@
 #include "printing/lineprinter.h"
 #include "printing/receipt.h"
 #include "store/store.h"
+#include "terminal/recordedreturn.h"
 #include "terminal/storewaits.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+
+#include <functional>
 
 namespace {
 
@@ -19,20 +22,15 @@ const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 // connect timeout.
 constexpr int retryPauseMs = 1000;
 
-// A settlement whose commit lost its answer may have been committed: the journal says.
-void settleAfterReconnecting(Store& conn, int number, const QString& reference) {
-    const std::optional<SaleRecord> recorded = conn.sale(number);
-    if (recorded && recorded->state == SaleState::Settled)
-        return;
-    conn.settleSale(number, reference, QStringLiteral("与数据库服务器的连接中断后重新连接结算"));
-}
+} // namespace
 
-// The receipt is out: its money goes into the books once the server is reached again.
-void settlePrintedSale(Store& conn, const SaleRecord& sale, const QString& reference, StoreWaits& waits) {
+// The receipt is out: its money goes into the books once the server is reached again. A
+// settlement whose commit lost its answer may have been committed: the journal says.
+void settlePrinted(const PrintedRecord& record, StoreWaits& waits) {
     QElapsedTimer retrying;
     retrying.start();
     try {
-        conn.settleSale(sale.number, reference, QString());
+        record.settle(QString());
         return;
     } catch (const ServerUnreachable&) {
     }
@@ -40,24 +38,23 @@ void settlePrintedSale(Store& conn, const SaleRecord& sale, const QString& refer
     const auto plainWaiting = qScopeGuard([&] { waits.setWaitingText(QString()); });
     for (;;) {
         const qint64 secondsLeft = std::max<qint64>(0, (retryMs - retrying.elapsed() + 999) / 1000);
-        const QString waiting = QStringLiteral("小票已打印, 正在重新连接数据库服务器, 以记录销售单 %1 (还有 %2 秒)…")
-                                    .arg(sale.number)
+        const QString waiting = QStringLiteral("小票已打印, 正在重新连接数据库服务器, 以记录%1 (还有 %2 秒)…")
+                                    .arg(record.named)
                                     .arg(secondsLeft);
         waits.pause(waiting, retryPauseMs);
         waits.setWaitingText(waiting);
         try {
-            settleAfterReconnecting(conn, sale.number, reference);
+            if (!record.settled())
+                record.settle(QStringLiteral("与数据库服务器的连接中断后重新连接结算"));
             return;
         } catch (const ServerUnreachable& unreachable) {
             if (retrying.elapsed() + retryPauseMs >= retryMs)
-                throw Failure(
-                    unreachable.message() +
-                    QStringLiteral("\n销售单 %1 的小票已经打印, 销售额还没有记入; 下次启动时结算。").arg(sale.number));
+                throw Failure(unreachable.message() +
+                              QStringLiteral("\n%1 的小票已经打印, %2还没有记入; 下次启动时结算。")
+                                  .arg(record.named, record.money));
         }
     }
 }
-
-} // namespace
 
 int settleRetryMs() {
     bool ok = false;
@@ -96,7 +93,13 @@ void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, Store
         }
         throw;
     }
-    settlePrintedSale(conn, sale, reference, waits);
+    settlePrinted({QStringLiteral("销售单 ") + QString::number(sale.number), QStringLiteral("销售额"),
+                   [&](const QString& remark) { conn.settleSale(sale.number, reference, remark); },
+                   [&] {
+                       const std::optional<SaleRecord> recorded = conn.sale(sale.number);
+                       return recorded && recorded->state == SaleState::Settled;
+                   }},
+                  waits);
 }
 
 QString leftSaleQuestion(const SaleRecord& sale) {
@@ -107,28 +110,59 @@ QString leftSaleQuestion(const SaleRecord& sale) {
              moneyText(sale.goodsTotal), printer);
 }
 
+namespace {
+
+// A record of the journal that a run left being printed, and what deciding it does.
+struct LeftRecord {
+    QString jobReference;
+    QString jobName;
+    // Asked when only the paper can tell whether its receipt came out, which also names the printer.
+    std::function<QString()> question;
+    std::function<void(const QString& jobReference, const QString& remark)> settle;
+    std::function<void(const QString& remark)> drop;
+};
+
+void decide(const LeftRecord& record, LinePrinter& printer, Dialogs& dialogs) {
+    switch (printer.jobFate(record.jobReference, record.jobName)) {
+    case JobFate::Reached:
+        record.settle(record.jobReference, QStringLiteral("程序中断后结算: 小票已送到打印机"));
+        break;
+    case JobFate::Lost:
+        record.drop(QStringLiteral("程序中断后作废: 小票没有送到打印机"));
+        break;
+    case JobFate::Unknown:
+        // Its receipt may well have come out: dropping it would leave money in no book.
+        // It stays being printed, and a later start-up, with the print system back, decides.
+        break;
+    case JobFate::NoRecord:
+        if (dialogs.askYesNo(record.question(), QStringLiteral("询问")))
+            record.settle(record.jobReference, QStringLiteral("程序中断后结算: 收银员确认小票已打印出来"));
+        else
+            record.drop(QStringLiteral("程序中断后作废: 收银员确认小票没有打印出来"));
+        break;
+    }
+}
+
+} // namespace
+
 void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const QString& operatorName) {
     if (!conn.journalOn())
         return;
     for (const SaleRecord& sale : conn.salesBeingPrinted(operatorName)) {
-        switch (printer.jobFate(sale.jobReference, receiptJobName(sale))) {
-        case JobFate::Reached:
-            conn.settleSale(sale.number, sale.jobReference, QStringLiteral("程序中断后结算: 小票已送到打印机"));
-            break;
-        case JobFate::Lost:
-            conn.dropSale(sale.number, QStringLiteral("程序中断后作废: 小票没有送到打印机"));
-            break;
-        case JobFate::Unknown:
-            // Its receipt may well have come out: dropping it would leave money in no book.
-            // It stays being printed, and a later start-up, with the print system back, decides.
-            break;
-        case JobFate::NoRecord:
-            if (dialogs.askYesNo(leftSaleQuestion(sale), QStringLiteral("询问")))
-                conn.settleSale(sale.number, sale.jobReference,
-                                QStringLiteral("程序中断后结算: 收银员确认小票已打印出来"));
-            else
-                conn.dropSale(sale.number, QStringLiteral("程序中断后作废: 收银员确认小票没有打印出来"));
-            break;
-        }
+        decide(
+            {sale.jobReference, receiptJobName(sale), [&] { return leftSaleQuestion(sale); },
+             [&](const QString& reference, const QString& remark) { conn.settleSale(sale.number, reference, remark); },
+             [&](const QString& remark) { conn.dropSale(sale.number, remark); }},
+            printer, dialogs);
+    }
+    if (!conn.returnsOn())
+        return;
+    for (const ReturnRecord& record : conn.returnsBeingPrinted(operatorName)) {
+        decide({record.jobReference, refundJobName(record), [&] { return leftReturnQuestion(record); },
+                [&](const QString& reference, const QString& remark) {
+                    conn.settleReturn(record.number, reference, remark);
+                },
+                [&](const QString& remark) { conn.dropReturn(record.number, remark); }},
+               printer, dialogs);
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Dialogs;
 class LinePrinter;
 class Store;
@@ -25,12 +27,31 @@ void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, Store
 // How long a printed sale's settlement is retried: a minute, or CORVANE_SETTLE_RETRY_MS.
 int settleRetryMs();
 
-// At start-up, for each sale of the operator left being printed by a run that ended early
-// (another till's may be printing now): settled when its receipt reached the printer,
-// dropped when it did not; the journal's remark says which. A sale whose fate the print
-// system cannot tell now stays being printed. A sale sent to a printer that keeps no record
-// of its jobs (a device, a network printer) is the cashier's to decide: the question names
-// the sale, Yes settles it into its own day, No drops it, and the remark keeps the answer.
+// A record of the journal whose receipt is out, to be settled into the books.
+struct PrintedRecord {
+    // How the till names it while it waits: "销售单 12", "退货单 3".
+    QString named;
+    // What its settlement records: "销售额", "退款".
+    QString money;
+    // Settles it with the remark.
+    std::function<void(const QString& remark)> settle;
+    // Whether a settlement whose answer was lost went through after all.
+    std::function<bool()> settled;
+};
+
+// Settles a record whose receipt is out; when the server cannot be reached, again once the
+// till reaches it, retried for up to settleRetryMs() with the status line saying so. When that
+// fails too, the Failure says that the receipt is out and the record is left being printed for
+// the next start.
+void settlePrinted(const PrintedRecord& record, StoreWaits& waits);
+
+// At start-up, for each sale and then each return of the operator left being printed by a run
+// that ended early (another till's may be printing now): settled when its receipt reached the
+// printer, dropped when it did not; the journal's remark says which. One whose fate the print
+// system cannot tell now stays being printed. One sent to a printer that keeps no record of
+// its jobs (a device, a network printer) is the cashier's to decide: the question names the
+// sale or the return, Yes settles it into its own day, No drops it, and the remark keeps the
+// answer.
 void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const QString& operatorName);
 
 // The question of settleLeftSales for a sale whose receipt only the paper can tell about.

@@ -1,4 +1,5 @@
-// Settlement: the tender boxes Text2 to Text4, the settle and cancel buttons.
+// Settlement: the tender boxes Text2 to Text4 (and the named tenders' boxes of the
+// extensions), the settle and cancel buttons.
 #include "terminal/main.h"
 
 #include "core/failure.h"
@@ -20,33 +21,56 @@ namespace {
 // A tender that big is a barcode scanned into the wrong box, not money.
 constexpr double tenderLimit = 10'000'000;
 
+QString cashName() {
+    return QString::fromUtf16(cashTenderName);
+}
+
 } // namespace
 
-// A barcode scanned into a tender box, or a cheque or card above the goods total (the change
-// is paid in cash, out of the drawer), is refused with a message naming the box, and its text
-// selected for the cashier to type again; nothing is recorded.
-bool Main::tenderRefused(const Tender& tender, double goodsTotal) {
-    const struct {
+Tender Main::tendered() const {
+    Tender tender = Tender::cashChequeCard(leadingNumber(Text2->text()), leadingNumber(Text3->text()),
+                                           leadingNumber(Text4->text()));
+    for (const QLineEdit* box : m_tenderBoxes)
+        tender.amounts.append({box->accessibleName(), leadingNumber(box->text())});
+    return tender;
+}
+
+// A barcode scanned into a tender box, or a tender other than cash above what is due (the
+// change is paid in cash, out of the drawer), is refused with a message naming the box, and
+// its text selected for the cashier to type again; nothing is recorded. With the extensions'
+// named tenders the tenders other than cash together pay at most the amount due: each may
+// pay what those before it leave.
+bool Main::tenderRefused(const Tender& tender, double due, bool takenOff) {
+    struct Box {
         QLineEdit* box;
-        QString name;
-        double amount;
         bool nonCash;
-    } boxes[] = {{Text2, QStringLiteral("现金"), tender.cash, false},
-                 {Text3, QStringLiteral("支票"), tender.cheque, true},
-                 {Text4, QStringLiteral("刷卡"), tender.card, true}};
-    for (const auto& [box, name, amount, nonCash] : boxes) {
+    };
+    QList<Box> boxes{{Text2, false}, {Text3, true}, {Text4, true}};
+    for (QLineEdit* box : m_tenderBoxes)
+        boxes.append({box, true});
+    double left = due;
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        const auto& [box, nonCash] = boxes.at(i);
+        const QString name = tender.amounts.at(i).name;
+        const double amount = tender.amounts.at(i).amount;
         QString refusal;
-        if (amount >= tenderLimit)
+        if (amount >= tenderLimit) {
             refusal = name + QStringLiteral("金额太大: ") + moneyText(amount) + QStringLiteral("元");
-        else if (nonCash && amount > goodsTotal)
-            refusal = name + QStringLiteral("金额 ") + moneyText(amount) + QStringLiteral("元 超过合计 ") +
-                      moneyText(goodsTotal) + QStringLiteral("元: 找零只付现金");
-        if (refusal.isEmpty())
-            continue;
-        m_platform.dialogs.showMessage(refusal, QStringLiteral("提示"), Dialogs::Icon::Critical);
-        box->setFocus();
-        box->selectAll();
-        return true;
+        } else if (nonCash && amount > roundedToCent(left)) {
+            const QString what = left != due ? QStringLiteral("应收余额")
+                                 : takenOff  ? QStringLiteral("应收")
+                                             : QStringLiteral("合计");
+            refusal = name + QStringLiteral("金额 ") + moneyText(amount) + QStringLiteral("元 超过") + what + u' ' +
+                      moneyText(left) + QStringLiteral("元: 找零只付现金");
+        }
+        if (!refusal.isEmpty()) {
+            m_platform.dialogs.showMessage(refusal, QStringLiteral("提示"), Dialogs::Icon::Critical);
+            box->setFocus();
+            box->selectAll();
+            return true;
+        }
+        if (nonCash && amount > 0 && !m_tenderBoxes.isEmpty())
+            left -= amount;
     }
     return false;
 }
@@ -55,6 +79,14 @@ bool Main::tenderRefused(const Tender& tender, double goodsTotal) {
 void Main::readyForTheNextScan() {
     Text1->setFocus();
     Text1->selectAll();
+}
+
+void Main::clearTenderBoxes() {
+    Text2->clear();
+    Text3->clear();
+    Text4->clear();
+    for (QLineEdit* box : m_tenderBoxes)
+        box->clear();
 }
 
 bool Main::tenderKey(int code) {
@@ -77,27 +109,37 @@ void Main::Settle() {
 }
 
 void Main::settlePendingSale() {
-    const Tender tender{leadingNumber(Text2->text()), leadingNumber(Text3->text()), leadingNumber(Text4->text())};
+    const Tender tender = tendered();
     // The total on the screen may be stale (a price changed in the catalogue since the last
     // scan): reload it first, so the tender is checked against the sale as it stands.
     ReList();
     const double displayedTotal = leadingNumber(TotMoney->text());
-    if (displayedTotal > tender.total())
+    // The total shows what is due in cash; 抹零 is the cash's, so a sale paid without cash is
+    // due its exact amount.
+    const AmountDue amount =
+        paymentsOn() ? amountDue(m_shown.goodsTotal, m_shown.discount, roundOffPaid(m_extensions.roundOff, tender))
+                     : AmountDue{displayedTotal};
+    const double due = leadingNumber(moneyText(amount.due()));
+    if (due > tender.total()) {
+        if (tender.total() >= displayedTotal && displayedTotal > 0)
+            m_platform.dialogs.showMessage(QStringLiteral("不收现金时不抹零, 应收 ") + moneyText(due) +
+                                               QStringLiteral("元"),
+                                           QStringLiteral("提示"), Dialogs::Icon::Information);
         return;
+    }
     if (conn.pendingLineCount(Manager) == 0)
         return;
-    if (tenderRefused(tender, displayedTotal))
+    if (tenderRefused(tender, due, amount.discount > 0 || amount.roundOff > 0))
         return;
-    if (tender.cash > 0)
+    if (tender.amountOf(cashName()) > 0)
         m_platform.printer.openCashDrawer();
-    const SaleRecord sale = receiptSale(conn, m_platform.clock, m_folder, Manager, tender);
+    const SaleRecord sale =
+        receiptSale(conn, m_platform.clock, m_folder, Manager, {tender, m_extensions.roundOff, paymentsOn()});
     settleWithReceipt(conn, m_platform.printer, sale, *m_storeWaits,
                       m_extensions.on ? ReceiptNumber::Printed : ReceiptNumber::Left);
     ReList();
     readyForTheNextScan();
-    Text2->clear();
-    Text3->clear();
-    Text4->clear();
+    clearTenderBoxes();
     const double change = sale.change;
     // A change that rounds to 0.00 is none: floating sums such as 1.15 * 3 leave a trace.
     if (change > 0 && moneyText(change) != QStringLiteral("0.00"))

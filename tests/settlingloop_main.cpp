@@ -1,4 +1,4 @@
-// settlingloop FOLDER [JOB | --sales N | --scans K | --shop-printer]: a till that settles
+// settlingloop FOLDER [JOB | --sales N | --scans K | --shop-printer | --returns [JOB]]: a till that settles
 // one-unit sales of article 1 (price 1) on the shop database that Config.ini in FOLDER names
 // (by default the file in FOLDER) without end, and writes "settled" once each settlement has
 // returned. With --sales N it ends with status 0 after N sales, as a till of several sharing a
@@ -6,12 +6,17 @@
 // "scanned". Its printer writes the name of each job to FOLDER/spool as the job reaches it.
 // With JOB it kills itself right after its JOB-th job has reached the printer, before the
 // till hears of it. With --shop-printer the receipts go to the printer Config.ini names, as
-// the shop's till sends them. The durability test kills it at arbitrary moments too.
+// the shop's till sends them. With --returns (and 扩展功能=1 in Config.ini) each settled sale is
+// returned whole through the return window, its receipt's barcode scanned there, and
+// "returned" written once the return has settled; JOB then counts refund receipts as jobs
+// too. The durability test kills it at arbitrary moments too.
 #include "app/program.h"
 #include "printing/shopprinter.h"
+#include "support/modalwindow.h"
 #include "support/recordingplatform.h"
 #include "support/windowcontrols.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,8 +33,10 @@ int main(int argc, char* argv[]) {
     const bool counted = argc == 4 && std::strcmp(argv[2], "--sales") == 0;
     const bool scanned = argc == 4 && std::strcmp(argv[2], "--scans") == 0;
     const bool shopPrinter = argc == 3 && std::strcmp(argv[2], "--shop-printer") == 0;
-    if (argc != 2 && argc != 3 && !counted && !scanned) {
-        std::fprintf(stderr, "usage: settlingloop FOLDER [JOB | --sales N | --scans K | --shop-printer]\n");
+    const bool returning = argc >= 3 && std::strcmp(argv[2], "--returns") == 0;
+    if (argc != 2 && argc != 3 && !counted && !scanned && !(returning && argc == 4)) {
+        std::fprintf(stderr,
+                     "usage: settlingloop FOLDER [JOB | --sales N | --scans K | --shop-printer | --returns [JOB]]\n");
         return 2;
     }
     const int sales = counted ? std::atoi(argv[3]) : -1;
@@ -40,7 +47,8 @@ int main(int argc, char* argv[]) {
     RecordingPrinter& printer = seams.printer;
     RecordingExit& exit = seams.exit;
     printer.spoolPath = folder + QStringLiteral("/spool");
-    const int lastJob = argc == 3 && !shopPrinter ? std::atoi(argv[2]) : 0;
+    const int lastJob =
+        returning ? (argc == 4 ? std::atoi(argv[3]) : 0) : (argc == 3 && !shopPrinter ? std::atoi(argv[2]) : 0);
     int jobs = 0;
     printer.delivered = [&] {
         if (++jobs == lastJob)
@@ -68,8 +76,27 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "%s\n", qPrintable(dialogs.messageTexts().join(u'\n')));
             return 1;
         }
+        const QString receipt = shopPrinter ? QString() : printer.documents.first().barcode;
         printer.documents.clear();
         std::fputs("settled\n", stdout);
+        std::fflush(stdout);
+        if (!returning)
+            continue;
+        // The customer brings it all back with the receipt.
+        whenModalOpens([receipt](QWidget* window) {
+            auto* box = window->findChild<QLineEdit*>(QStringLiteral("单号"));
+            box->setText(receipt);
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(box, Qt::Key_F2);
+            QTest::keyClick(box, Qt::Key_F12);
+        });
+        main.findChild<QAction*>(QStringLiteral("退货"))->trigger();
+        if (!exit.statuses.isEmpty() || printer.documents.size() != 1) {
+            std::fprintf(stderr, "%s\n", qPrintable(dialogs.messageTexts().join(u'\n')));
+            return 1;
+        }
+        printer.documents.clear();
+        std::fputs("returned\n", stdout);
         std::fflush(stdout);
     }
     return 0;

@@ -103,6 +103,39 @@ QByteArray auditedContent(TestShop& shop, const QString& kind, qint64 number) {
             content += "此前\t" + table + '\t' + QByteArray::number(highest) + '\n';
         return content;
     }
+    if (kind == QStringLiteral("退货单")) {
+        const QVariantList record =
+            shop.rows(QStringLiteral(
+                          "SELECT 退货号, 原单号, 时间, 日期, 操作员, 状态, 合计, 现金, 支票, 刷卡, 打印作业, 说明 "
+                          "FROM 退货单 WHERE 退货号 = ?"),
+                      {number})
+                .value(0);
+        if (record.isEmpty())
+            return {};
+        content = "退货单\t" + QByteArray::number(record.at(0).toLongLong()) + '\t' +
+                  QByteArray::number(record.at(1).toLongLong());
+        for (int i : {2, 3, 4, 5})
+            text(record.at(i));
+        for (int i : {6, 7, 8, 9})
+            money(record.at(i));
+        for (int i : {10, 11})
+            text(record.at(i));
+        content += '\n';
+        for (const QVariantList& line :
+             shop.rows(QStringLiteral("SELECT 行号, 原行号, 商品编号, 商品名, 数量, 单价, 金额 "
+                                      "FROM 退货明细 WHERE 退货号 = ? ORDER BY 行号"),
+                       {number})) {
+            content += "明细\t" + QByteArray::number(line.at(0).toLongLong()) + '\t' +
+                       QByteArray::number(line.at(1).toLongLong());
+            number15(line.at(2));
+            text(line.at(3));
+            number15(line.at(4));
+            number15(line.at(5));
+            money(line.at(6));
+            content += '\n';
+        }
+        return content;
+    }
     const QVariantList sale = shop.rows(QStringLiteral("SELECT 单号, 时间, 日期, 操作员, 状态, 合计, 现金, 支票, 刷卡, "
                                                        "找零, 店名, 附言, 打印作业, 说明 FROM 销售单 WHERE 单号 = ?"),
                                         {number})
@@ -137,6 +170,22 @@ QByteArray auditedContent(TestShop& shop, const QString& kind, qint64 number) {
             money(weighed.first().at(1));
             content += '\n';
         }
+    }
+    const QVariantList takenOff =
+        shop.rows(QStringLiteral("SELECT 优惠, 抹零 FROM 销售单 WHERE 单号 = ?"), {number}).value(0);
+    if (takenOff.at(0).toDouble() != 0 || takenOff.at(1).toDouble() != 0) {
+        content += "优惠";
+        money(takenOff.at(0));
+        money(takenOff.at(1));
+        content += '\n';
+    }
+    const QList<QVariantList> tenders =
+        shop.rows(QStringLiteral("SELECT 方式, 金额 FROM 销售付款 WHERE 单号 = ? ORDER BY 行号"), {number});
+    for (qsizetype i = 0; i < tenders.size(); ++i) {
+        content += "付款\t" + QByteArray::number(i + 1);
+        text(tenders.at(i).at(0));
+        money(tenders.at(i).at(1));
+        content += '\n';
     }
     return content;
 }
@@ -190,12 +239,15 @@ private slots:
     void aNumberIsWrittenAsTheTillWritesAGoodsNumber_data();
     void aNumberIsWrittenAsTheTillWritesAGoodsNumber();
     void anAuditorRecomputesEveryHashFromTheTables();
+    void aReturnIsARecordOfTheChain();
     void tamperingBehindTheTillsBackIsReportedAtItsRecord_data();
     void tamperingBehindTheTillsBackIsReportedAtItsRecord();
     void theDaysLastSalesDeletedShowAgainstThePrintedEndOfChain();
     void aSpanOfDaysChecksItsOwnRecords_data();
     void aSpanOfDaysChecksItsOwnRecords();
     void theTillsSalesStayChainedOverRestartsAndStartUpDecisions();
+    void aSalesTendersAndDiscountAreChained_data();
+    void aSalesTendersAndDiscountAreChained();
     void anOlderDatabaseStartsItsChainAtItsFirstNewRecord();
     void aDatabaseWithoutTheChainIsRefused();
 };
@@ -230,16 +282,17 @@ void ChainTest::anAuditorRecomputesEveryHashFromTheTables() {
     fillJournal(shop);
     auditTheChain(shop, 6);
     // Two contents written out in full, as the README documents the form.
-    QCOMPARE(auditedContent(shop, QStringLiteral("起点"), 0), QByteArray("起点\n此前\t销售单\t0\n"));
+    QCOMPARE(auditedContent(shop, QStringLiteral("起点"), 0), QByteArray("起点\n此前\t退货单\t0\n此前\t销售单\t0\n"));
     QCOMPARE(auditedContent(shop, QStringLiteral("销售单"), 5),
              QByteArray("销售单\t5\t2026-01-06 08:00:00\t20260106\tDefault\t已结算\t24.24\t30.00\t0.00\t0.00\t5.76\t"
                         "小店\t谢谢惠顾\\n欢迎再来\trecorded/1\t\n"
                         "明细\t1\t123\t苹果\t1.235\t12.5\n称重\t1\t1.235\t15.44\n"
                         "明细\t2\t124\t熟食\t1\t0\n称重\t2\t\t8.80\n"));
-    QCOMPARE(shop.value(QStringLiteral("SELECT 校验 FROM 校验链 WHERE 序号 = 1")).toString(),
-             QString::fromLatin1(
-                 QCryptographicHash::hash(QByteArray(32, '\0') + "起点\n此前\t销售单\t0\n", QCryptographicHash::Sha256)
-                     .toHex()));
+    QCOMPARE(
+        shop.value(QStringLiteral("SELECT 校验 FROM 校验链 WHERE 序号 = 1")).toString(),
+        QString::fromLatin1(QCryptographicHash::hash(QByteArray(32, '\0') + "起点\n此前\t退货单\t0\n此前\t销售单\t0\n",
+                                                     QCryptographicHash::Sha256)
+                                .toHex()));
     const Run run = salesTool(shop, {QStringLiteral("verify")});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.lines,
@@ -251,6 +304,97 @@ void ChainTest::anAuditorRecomputesEveryHashFromTheTables() {
                      shop.value(QStringLiteral("SELECT 校验 FROM 校验链 WHERE 序号 = 6")).toString().left(16),
                  intact,
              }));
+}
+
+// A settled return and a dropped one are records of the chain, in the order they were
+// finished; the settled one's refund comes off its day's 业绩 as the chain holds it, and a refund
+// changed behind the till's back is caught at its return.
+void ChainTest::aReturnIsARecordOfTheChain() {
+    TestShop shop;
+    fillJournal(shop);
+    {
+        Store store;
+        store.open(shop.databasePath());
+        ReturnRecord record;
+        record.saleNumber = 1;
+        record.time = QDateTime(QDate(2026, 1, 6), QTime(9, 30, 0));
+        record.dayKey = QStringLiteral("20260106");
+        record.operatorName = QStringLiteral("Default");
+        record.lines = {{1, 7, QStringLiteral("可乐"), 1, 2.5, 2.5}};
+        record.total = record.cash = 2.5;
+        const std::optional<int> settled = store.beginReturn(record, store.saleReturns(1)->soFar);
+        QVERIFY(settled);
+        store.settleReturn(*settled, QStringLiteral("recorded/7"), QString());
+        const std::optional<int> dropped = store.beginReturn(record, store.saleReturns(1)->soFar);
+        QVERIFY(dropped);
+        store.dropReturn(*dropped, QStringLiteral("打印失败: 打印机出错"));
+    }
+    auditTheChain(shop, 8);
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 类别, 单号 FROM 校验链 WHERE 序号 > 6 ORDER BY 序号")),
+             QList<QVariantList>({{QStringLiteral("退货单"), 1}, {QStringLiteral("退货单"), 2}}));
+    QCOMPARE(auditedContent(shop, QStringLiteral("退货单"), 1),
+             QByteArray("退货单\t1\t1\t2026-01-06 09:30:00\t20260106\tDefault\t已结算\t2.50\t2.50\t0.00\t0.00\t"
+                        "recorded/7\t\n明细\t1\t1\t7\t可乐\t1\t2.5\t2.50\n"));
+    Run run = salesTool(shop, {QStringLiteral("verify")});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.lines.contains(QStringLiteral("业绩: 2 天与校验链中的记录相符")), qPrintable(lines(run)));
+    shop.exec(QStringLiteral("UPDATE 退货单 SET 合计 = 0.5 WHERE 退货号 = 1"));
+    run = salesTool(shop, {QStringLiteral("verify")});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(
+        run.lines.contains(QStringLiteral("校验不符: 第 7 条记录 (退货单 1, 2026-01-06 09:30:00): 内容与校验值不符 "
+                                          "(记录或校验值被改动过)")),
+        qPrintable(lines(run)));
+}
+
+void ChainTest::aSalesTendersAndDiscountAreChained_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("reported");
+    const auto changed = QStringLiteral(
+        "校验不符: 第 7 条记录 (销售单 6, 2026-01-06 09:00:00): 内容与校验值不符 (记录或校验值被改动过)");
+    QTest::newRow("untouched, the sale checks") << QStringList() << intact;
+    QTest::newRow("a named tender's amount changed is caught at its sale")
+        << QStringList{QStringLiteral("UPDATE 销售付款 SET 金额 = 1 WHERE 单号 = 6 AND 行号 = 2")} << changed;
+    QTest::newRow("cash's row of the tenders changed is caught at its sale")
+        << QStringList{QStringLiteral("UPDATE 销售付款 SET 方式 = '微信' WHERE 单号 = 6 AND 行号 = 1")} << changed;
+    QTest::newRow("a tender deleted is caught at its sale")
+        << QStringList{QStringLiteral("DELETE FROM 销售付款 WHERE 单号 = 6 AND 行号 = 2")} << changed;
+    QTest::newRow("the discount raised is caught at its sale")
+        << QStringList{QStringLiteral("UPDATE 销售单 SET 优惠 = 5 WHERE 单号 = 6")} << changed;
+    QTest::newRow("the round-off taken away is caught at its sale")
+        << QStringList{QStringLiteral("UPDATE 销售单 SET 抹零 = 0 WHERE 单号 = 6")} << changed;
+}
+
+// A sale of the shop extensions chains its discount, its round-off and its tenders; 业绩 holds
+// its amount due.
+void ChainTest::aSalesTendersAndDiscountAreChained() {
+    QFETCH(QStringList, statements);
+    QFETCH(QString, reported);
+    TestShop shop;
+    fillJournal(shop);
+    {
+        Store store;
+        store.open(shop.databasePath());
+        addJournalSale(store, {.time = QDateTime(QDate(2026, 1, 6), QTime(9, 0, 0)),
+                               .lines = {{7, QStringLiteral("可乐"), 5, 2.5}},
+                               .cash = 5,
+                               .namedTenders = {{QStringLiteral("微信"), 6.2}},
+                               .discount = 1.25,
+                               .roundOff = 0.05,
+                               .tendersKept = true});
+    }
+    auditTheChain(shop, 7);
+    QCOMPARE(auditedContent(shop, QStringLiteral("销售单"), 6),
+             QByteArray("销售单\t6\t2026-01-06 09:00:00\t20260106\tDefault\t已结算\t12.50\t5.00\t0.00\t0.00\t0.00\t"
+                        "\t\trecorded/1\t\n明细\t1\t7\t可乐\t5\t2.5\n优惠\t1.25\t0.05\n付款\t1\t现金\t5.00\n"
+                        "付款\t2\t微信\t6.20\n"));
+    for (const QString& statement : statements)
+        shop.exec(statement);
+    const Run run = salesTool(shop, {QStringLiteral("verify")});
+    QCOMPARE(run.status, statements.isEmpty() ? 0 : 1);
+    QVERIFY2(run.lines.contains(reported), qPrintable(lines(run)));
+    if (statements.isEmpty())
+        QVERIFY2(run.lines.contains(QStringLiteral("业绩: 2 天与校验链中的记录相符")), qPrintable(lines(run)));
 }
 
 void ChainTest::tamperingBehindTheTillsBackIsReportedAtItsRecord_data() {
@@ -464,8 +608,8 @@ void ChainTest::anOlderDatabaseStartsItsChainAtItsFirstNewRecord() {
     QCOMPARE(shop.rows(QStringLiteral("SELECT 类别, 单号 FROM 校验链 ORDER BY 序号")),
              QList<QVariantList>(
                  {{QStringLiteral("起点"), 0}, {QStringLiteral("销售单"), 6}, {QStringLiteral("销售单"), 7}}));
-    QCOMPARE(shop.rows(QStringLiteral("SELECT 类别, 此前单号 FROM 校验链起点")),
-             QList<QVariantList>({{QStringLiteral("销售单"), 5}}));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 类别, 此前单号 FROM 校验链起点 ORDER BY 类别")),
+             QList<QVariantList>({{QStringLiteral("退货单"), 0}, {QStringLiteral("销售单"), 5}}));
     auditTheChain(shop, 3);
 
     // A sale from before the chain is not checked; a sale after its start must be in it.

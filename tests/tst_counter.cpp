@@ -3,6 +3,7 @@
 // sale left by an ended run kept as a held one. Without the key the till is the plain one.
 #include "app/program.h"
 #include "backup/backupfiles.h"
+#include "core/amountdue.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
 #include "support/testshop.h"
@@ -46,8 +47,36 @@ QList<QVariantList> heldLines(TestShop& shop) {
     return shop.rows(QStringLiteral("SELECT 挂单号, 行号, 商品编号, 数量 FROM 挂单明细 ORDER BY 挂单号, 行号"));
 }
 
-QAction* command(Main& main, const char* caption) {
-    return control<QAction>(main, caption);
+QList<QVariantList> waitingHeldSales(TestShop& shop) {
+    return shop.rows(QStringLiteral("SELECT 挂单号, 单号 FROM 挂单待定 ORDER BY 挂单号"));
+}
+
+// Sale 1 or the next: two 可乐 (5.00, less 1.00 off) of the operator, of the evening before,
+// written as a run ended while printing its receipt left it.
+int leaveSaleBeingPrinted(TestShop& shop, const QString& operatorName, const QString& jobReference = {}) {
+    Store store;
+    store.open(shop.databasePath());
+    SaleRecord sale;
+    sale.time = QDateTime(QDate(2026, 1, 4), QTime(22, 0, 0));
+    sale.dayKey = QStringLiteral("20260104");
+    sale.operatorName = operatorName;
+    sale.goodsTotal = 5;
+    sale.discount = 1;
+    sale.cash = 4;
+    sale.lines = {{7, QStringLiteral("可乐"), 2, 2.5}};
+    sale.jobReference = jobReference;
+    return store.beginSale(sale);
+}
+
+// The sale's two 可乐 and its discount held waiting on it, as the start-up after that run held
+// them while the print system could not say whether the receipt came out.
+void holdWaitingOn(TestShop& shop, const QString& operatorName, int sale) {
+    shop.addPendingLine(7, operatorName, 2);
+    Store store;
+    store.open(shop.databasePath());
+    store.setPendingDiscount(operatorName, Discount{Discount::Kind::AmountOff, 1});
+    QVERIFY(store.holdPendingSale(operatorName, QDateTime(QDate(2026, 1, 4), QTime(22, 1, 0)), 4, interruptedRemark(),
+                                  sale));
 }
 
 } // namespace
@@ -75,6 +104,12 @@ private slots:
     void nothingToHoldOrRecall();
     void aRecalledSaleShowsItsArticlesAsTheyAreNow();
     void aSaleLeftByAnEndedRunIsHeldAtStartUp();
+    void aSaleLeftUndecidedKeepsItsLinesWaitingOnIt_data();
+    void aSaleLeftUndecidedKeepsItsLinesWaitingOnIt();
+    void aHeldSaleWaitingOnASaleIsNotRecalled();
+    void aHeldSaleFollowsTheDecisionOfItsSale_data();
+    void aHeldSaleFollowsTheDecisionOfItsSale();
+    void aHeldSaleThatCannotFollowLeavesItsSaleUndecided();
     void anOlderDatabaseGetsTheHeldSalesAfterACopy();
     void aDatabaseWithHalfTheHeldSalesRunsWithoutThem();
 };
@@ -157,7 +192,7 @@ void CounterTest::theMenuShowsItsFunctionKeysAndTheyWork() {
     for (QAction* entry : control<QMenu>(main, "收银")->actions())
         keys << entry->text() + u' ' + entry->shortcut().toString();
     QCOMPARE(keys, QStringList({QStringLiteral("数量 F2"), QStringLiteral("删除行 F3"), QStringLiteral("挂单 F4"),
-                                QStringLiteral("取单 F5")}));
+                                QStringLiteral("取单 F5"), QStringLiteral("退货 F6"), QStringLiteral("优惠 F7")}));
     QVERIFY(QTest::qWaitForWindowActive(&main));
     enter(ui.Text1, QStringLiteral("7"));
     QTest::keyClick(ui.Text1, Qt::Key_F4);
@@ -177,6 +212,10 @@ void CounterTest::theMenuShowsItsFunctionKeysAndTheyWork() {
     shop.dialogs.textAnswers = {QStringLiteral("4")};
     QTest::keyClick(ui.bg, Qt::Key_F2);
     QCOMPARE(pendingLines(shop), QList<QVariantList>({{7, 4}}));
+    shop.dialogs.textAnswers = {QStringLiteral("1")};
+    QTest::keyClick(ui.bg, Qt::Key_F7);
+    QCOMPARE(ui.TotMoney->text(), QStringLiteral("9.00"));
+    selectRow(ui.bg, 0);
     shop.dialogs.yesNoAnswers = {true};
     QTest::keyClick(ui.bg, Qt::Key_F3);
     QCOMPARE(pendingLines(shop), QList<QVariantList>());
@@ -554,6 +593,173 @@ void CounterTest::aSaleLeftByAnEndedRunIsHeldAtStartUp() {
     QCOMPARE(heldLines(shop), QList<QVariantList>({{1, 1, 7, 3}, {1, 2, 12, 1}, {2, 1, 30, 1}}));
     QCOMPARE(pendingLines(shop, QStringLiteral("Other")), QList<QVariantList>({{30, 2}}));
     QVERIFY(shop.dialogs.messageTexts().isEmpty());
+}
+
+void CounterTest::aSaleLeftUndecidedKeepsItsLinesWaitingOnIt_data() {
+    QTest::addColumn<bool>("extensions");
+    QTest::addColumn<bool>("waitingTableBroken");
+    QTest::addColumn<bool>("alreadyWaitedOn");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QList<QVariantList>>("held");
+    QTest::addColumn<QList<QVariantList>>("waiting");
+    const QString remark = interruptedRemark();
+    QTest::newRow("the lines of the sale left being printed wait on it")
+        << true << false << false << 2.0 << QList<QVariantList>{{1, remark}} << QList<QVariantList>{{1, 1}};
+    QTest::newRow("lines other than the sale's are an ordinary held sale")
+        << true << false << false << 3.0 << QList<QVariantList>{{1, remark}} << QList<QVariantList>{};
+    QTest::newRow("lines like those of a sale a held sale waits on are another customer's")
+        << true << false << true << 2.0 << QList<QVariantList>{{1, remark}, {2, remark}} << QList<QVariantList>{{1, 1}};
+    QTest::newRow("a database that cannot say whose they are deletes the sale's lines, as the plain till does")
+        << true << true << false << 2.0 << QList<QVariantList>{} << QList<QVariantList>{};
+    QTest::newRow("without the extensions the lines are deleted and nothing is held")
+        << false << false << false << 2.0 << QList<QVariantList>{} << QList<QVariantList>{};
+}
+
+// The print system cannot say whether the receipt of a sale left being printed came out: the
+// sale stays being printed, and the operator's lines, when they are that sale's, are held
+// waiting on it.
+void CounterTest::aSaleLeftUndecidedKeepsItsLinesWaitingOnIt() {
+    QFETCH(bool, extensions);
+    QFETCH(bool, waitingTableBroken);
+    QFETCH(bool, alreadyWaitedOn);
+    QFETCH(double, quantity);
+    QFETCH(QList<QVariantList>, held);
+    QFETCH(QList<QVariantList>, waiting);
+    TestShop shop;
+    openShop(shop, extensions);
+    if (waitingTableBroken) {
+        shop.exec(QStringLiteral("DROP TABLE 挂单待定"));
+        shop.exec(QStringLiteral("CREATE TABLE 挂单待定 (挂单号 INTEGER)"));
+    }
+    QCOMPARE(leaveSaleBeingPrinted(shop, QStringLiteral("Default")), 1);
+    if (alreadyWaitedOn)
+        holdWaitingOn(shop, QStringLiteral("Default"), 1);
+    shop.addPendingLine(7, QStringLiteral("Default"), quantity);
+    shop.printer.fateAnswer = JobFate::Unknown;
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    QCOMPARE(shop.value(QStringLiteral("SELECT 状态 FROM 销售单")).toString(), QStringLiteral("打印中"));
+    QCOMPARE(pendingLines(shop), QList<QVariantList>());
+    QList<QVariantList> heldNow;
+    for (const QVariantList& sale : heldSales(shop))
+        heldNow.append({sale.at(0), sale.at(4)});
+    QCOMPARE(heldNow, held);
+    if (!waitingTableBroken)
+        QCOMPARE(waitingHeldSales(shop), waiting);
+    QVERIFY(shop.dialogs.shown.isEmpty());
+}
+
+// Held sales are every till's: another till's sale left being printed, which only that till
+// decides, keeps the held sale made of its lines from being rung up again meanwhile.
+void CounterTest::aHeldSaleWaitingOnASaleIsNotRecalled() {
+    TestShop shop;
+    openShop(shop);
+    QCOMPARE(leaveSaleBeingPrinted(shop, QStringLiteral("Other")), 1);
+    holdWaitingOn(shop, QStringLiteral("Other"), 1);
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    QList<QStringList> shown;
+    QString title;
+    answerChooser(&shown, &title, {Qt::Key_Return});
+    command(program.main(), "取单")->trigger();
+    QCOMPARE(shown, QList<QStringList>(
+                        {{QStringLiteral("1"), QStringLiteral("2026-01-04 22:01:00"), QStringLiteral("Other"),
+                          QStringLiteral("1"), QStringLiteral("4.00"), QStringLiteral("中断 (销售单 1 打印中)")}}));
+    QCOMPARE(shop.dialogs.messageTexts(),
+             QStringList{QStringLiteral("挂单 1 是销售单 1 的商品, 销售单 1 的小票是否打印出来还没有确定 (打印中), "
+                                        "现在不能取单!\n收银程序启动时确定销售单 1: 已结算则删除这张挂单, "
+                                        "已作废则可以取单。")});
+    QCOMPARE(pendingLines(shop), QList<QVariantList>());
+    QCOMPARE(TerminalControls(program.main()).TotMoney->text(), QStringLiteral("0.00"));
+    QCOMPARE(heldLines(shop), QList<QVariantList>({{1, 1, 7, 2}}));
+    QCOMPARE(waitingHeldSales(shop), QList<QVariantList>({{1, 1}}));
+    // Nor through the store, by a till that did not look first.
+    Store store;
+    store.open(shop.databasePath());
+    QVERIFY(!store.recallHeldSale(1, QStringLiteral("Default")));
+    QCOMPARE(pendingLines(shop), QList<QVariantList>());
+    QCOMPARE(heldLines(shop), QList<QVariantList>({{1, 1, 7, 2}}));
+}
+
+void CounterTest::aHeldSaleFollowsTheDecisionOfItsSale_data() {
+    QTest::addColumn<QString>("jobReference");
+    QTest::addColumn<int>("fate");
+    QTest::addColumn<bool>("cashierSaw");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<double>("takings");
+    QTest::addColumn<QList<QVariantList>>("held");
+    const QString cupsJob;
+    const QString networkPrinter = LinePrinter::noRecordReference(QStringLiteral("tcp://192.168.1.50:9100"));
+    const QString settled = QStringLiteral("已结算");
+    const QString dropped = QStringLiteral("已作废");
+    // Held sale 1 was the sale's two 可乐; the run after it left one 面包 of the next customer.
+    const QList<QVariantList> paid{{2, 1, 12, 1}};
+    const QList<QVariantList> unpaid{{1, 1, 7, 2}, {2, 1, 12, 1}};
+    QTest::newRow("a receipt found printed settles the sale, and its held lines go")
+        << cupsJob << int(JobFate::Reached) << false << settled << 104.0 << paid;
+    QTest::newRow("a receipt found lost drops the sale, and its held lines are an ordinary held sale")
+        << cupsJob << int(JobFate::Lost) << false << dropped << 100.0 << unpaid;
+    QTest::newRow("the cashier who saw the receipt settles the sale, and its held lines go")
+        << networkPrinter << int(JobFate::NoRecord) << true << settled << 104.0 << paid;
+    QTest::newRow("the cashier who saw no receipt drops the sale, and its held lines are an ordinary held sale")
+        << networkPrinter << int(JobFate::NoRecord) << false << dropped << 100.0 << unpaid;
+}
+
+// The start-up that decides a sale deals with the held sale waiting on it in the same
+// transaction, and leaves the pending lines of another customer to be held as ever.
+void CounterTest::aHeldSaleFollowsTheDecisionOfItsSale() {
+    QFETCH(QString, jobReference);
+    QFETCH(int, fate);
+    QFETCH(bool, cashierSaw);
+    QFETCH(QString, state);
+    QFETCH(double, takings);
+    QFETCH(QList<QVariantList>, held);
+    TestShop shop;
+    openShop(shop);
+    shop.addTakings(QStringLiteral("20260104"), 100);
+    QCOMPARE(leaveSaleBeingPrinted(shop, QStringLiteral("Default"), jobReference), 1);
+    holdWaitingOn(shop, QStringLiteral("Default"), 1);
+    shop.addPendingLine(12, QStringLiteral("Default"), 1);
+    shop.printer.fateAnswer = JobFate(fate);
+    shop.dialogs.yesNoAnswers = {cashierSaw};
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    QCOMPARE(shop.value(QStringLiteral("SELECT 状态 FROM 销售单")).toString(), state);
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩")),
+             QList<QVariantList>({{QStringLiteral("20260104"), takings}}));
+    QCOMPARE(heldLines(shop), held);
+    QCOMPARE(waitingHeldSales(shop), QList<QVariantList>());
+    QCOMPARE(pendingLines(shop), QList<QVariantList>());
+    // The discount was the sale's too.
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 挂单号, 金额 FROM 挂单优惠")),
+             held.size() == 2 ? QList<QVariantList>({{1, 1.0}}) : QList<QVariantList>());
+
+    // What is held is rung up as ever: the first held sale in the chooser.
+    QList<QStringList> shown;
+    QString title;
+    answerChooser(&shown, &title, {Qt::Key_Return});
+    command(program.main(), "取单")->trigger();
+    QCOMPARE(pendingLines(shop), QList<QVariantList>({{held.first().at(2), held.first().at(3)}}));
+}
+
+// A held sale that cannot be deleted with its sale's settlement leaves both as they were: the
+// takings, the journal and the held lines agree at the next start too.
+void CounterTest::aHeldSaleThatCannotFollowLeavesItsSaleUndecided() {
+    TestShop shop;
+    openShop(shop);
+    QCOMPARE(leaveSaleBeingPrinted(shop, QStringLiteral("Default")), 1);
+    holdWaitingOn(shop, QStringLiteral("Default"), 1);
+    shop.refuse(QStringLiteral("DELETE"), QStringLiteral("挂单明细"));
+    shop.printer.fateAnswer = JobFate::Reached;
+    {
+        Program program(shop.platform, shop.folder());
+        QVERIFY(!program.start());
+    }
+    QCOMPARE(shop.exit.statuses, QList<int>{1});
+    QCOMPARE(shop.value(QStringLiteral("SELECT 状态 FROM 销售单")).toString(), QStringLiteral("打印中"));
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 0);
+    QCOMPARE(heldLines(shop), QList<QVariantList>({{1, 1, 7, 2}}));
+    QCOMPARE(waitingHeldSales(shop), QList<QVariantList>({{1, 1}}));
 }
 
 // The held sales' two tables are added to a database from before them as the journal was: a

@@ -2,6 +2,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "store/store.h"
+#include "support/counterdriving.h"
 #include "support/journalsales.h"
 #include "support/queryrows.h"
 #include "support/testshop.h"
@@ -33,18 +34,6 @@ QStringList itemLines(const QString& name, double quantity, double price) {
     if (textCells(name) > 9)
         return {name, QString(9, u' ') + figures};
     return {padTo(name, 9) + figures};
-}
-
-void scanAndSettle(Main& main, const QStringList& scans, const QStringList& tenders) {
-    const TerminalControls ui(main);
-    for (const QString& scan : scans) {
-        ui.Text1->setText(scan);
-        QTest::keyClick(ui.Text1, Qt::Key_Return);
-    }
-    ui.Text2->setText(tenders.value(0));
-    ui.Text3->setText(tenders.value(1));
-    ui.Text4->setText(tenders.value(2));
-    ui.Command1->click();
 }
 
 // The three tables of a shop as they were before the journal, with rows in each.

@@ -126,7 +126,8 @@ void QtPrinterTest::receiptReadsBackFromPdfWithItsColumns() {
     QtLinePrinter printer(pdf, receiptRoll(80, 297));
     printer.setFontFace(QStringLiteral("华文中宋"));
 
-    const SaleRecord sale = receiptSale(conn, shop.clock, shop.folder(), QStringLiteral("Default"), {50, 0, 0});
+    const SaleRecord sale = receiptSale(conn, shop.clock, shop.folder(), QStringLiteral("Default"),
+                                        Payment{Tender::cashChequeCard(50, 0, 0)});
     PrintReceipt(printer, sale);
 
     QCOMPARE(sale.goodsTotal, 14.5);

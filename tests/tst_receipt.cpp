@@ -37,7 +37,7 @@ void writeIni(TestShop& shop, const QString& shopName, const QString& note) {
 
 // The receipt of Default's pending sale, as the settlement reads and prints it; the goods total.
 double printPendingReceipt(TestShop& shop, Store& conn, const Tender& tender) {
-    const SaleRecord sale = receiptSale(conn, shop.clock, shop.folder(), QStringLiteral("Default"), tender);
+    const SaleRecord sale = receiptSale(conn, shop.clock, shop.folder(), QStringLiteral("Default"), Payment{tender});
     PrintReceipt(shop.printer, sale);
     return sale.goodsTotal;
 }
@@ -104,7 +104,7 @@ void ReceiptTest::receiptLineForLine() {
     shop->addPendingLine(8, QStringLiteral("Default"), 2);
     shop->addPendingLine(12, QStringLiteral("Other"), 9);
 
-    const double total = printPendingReceipt(*shop, *conn, {cash, cheque, card});
+    const double total = printPendingReceipt(*shop, *conn, Tender::cashChequeCard(cash, cheque, card));
 
     QCOMPARE(total, 14.5);
     QCOMPARE(shop->printer.documents.size(), 1);
@@ -155,7 +155,7 @@ void ReceiptTest::itemLinesAndTotal() {
         shop->addArticle(article.at(0).toDouble(), article.at(1).toString(), article.at(2).toDouble());
     for (const QVariantList& line : pending)
         shop->addPendingLine(line.at(0).toDouble(), QStringLiteral("Default"), line.at(1).toDouble());
-    QCOMPARE(printPendingReceipt(*shop, *conn, {cash, 0, 0}), total);
+    QCOMPARE(printPendingReceipt(*shop, *conn, Tender::cashChequeCard(cash, 0, 0)), total);
     QCOMPARE(shop->printer.lastDocumentLines().mid(head().size(), lines.size()), lines);
 }
 
@@ -192,7 +192,7 @@ void ReceiptTest::shopNameAndFooterNote() {
     QFETCH(QStringList, noteLines);
     writeIni(*shop, shopName, note);
     shop->addPendingLine(12, QStringLiteral("Default"), 1);
-    printPendingReceipt(*shop, *conn, {4, 0, 0});
+    printPendingReceipt(*shop, *conn, Tender::cashChequeCard(4, 0, 0));
     const QStringList middle{QStringLiteral("面包     1    4.00     4.00"), ruler51, QStringLiteral("合计: 4.00元"),
                              QStringLiteral("现金: 4.00元"), QStringLiteral("找零: 0.00元")};
     QCOMPARE(shop->printer.lastDocumentLines(), head(greeting) + middle + tail(noteLines));
@@ -203,7 +203,7 @@ void ReceiptTest::missingSettingsAreWrittenBack() {
         QSKIP("a shop on a server is named in Config.ini, which is then never missing");
     QVERIFY(!QFile::exists(shop->iniPath()));
     shop->addPendingLine(12, QStringLiteral("Default"), 1);
-    printPendingReceipt(*shop, *conn, {4, 0, 0});
+    printPendingReceipt(*shop, *conn, Tender::cashChequeCard(4, 0, 0));
     QCOMPARE(shop->printer.lastDocumentLines().first(), QStringLiteral("欢迎光临"));
     QFile ini(shop->iniPath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -225,7 +225,7 @@ void ReceiptTest::failingStepSendsNothing() {
     if (!breakage.isEmpty())
         shop->exec(breakage);
     shop->printer.failing = printerFails;
-    QVERIFY_THROWS_EXCEPTION(Failure, printPendingReceipt(*shop, *conn, {4, 0, 0}));
+    QVERIFY_THROWS_EXCEPTION(Failure, printPendingReceipt(*shop, *conn, Tender::cashChequeCard(4, 0, 0)));
     QVERIFY(shop->printer.documents.isEmpty());
     // The next document starts clean: nothing of the abandoned one is left over.
     shop->printer.failing = false;

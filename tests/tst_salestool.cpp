@@ -59,6 +59,37 @@ void fillJournal(TestShop& shop) {
     shop.exec(QStringLiteral("UPDATE 业绩 SET 销售额 = 100 WHERE 日期 = '20260106'"));
 }
 
+void addReturn(Store& store, int saleNumber, const QTime& time, const QList<ReturnLine>& lines, double cash,
+               double card, bool settle = true) {
+    ReturnRecord record;
+    record.saleNumber = saleNumber;
+    record.time = QDateTime(QDate(2026, 1, 5), time);
+    record.dayKey = QStringLiteral("20260105");
+    record.operatorName = QStringLiteral("Default");
+    record.lines = lines;
+    for (const ReturnLine& each : lines)
+        record.total += each.amount;
+    record.cash = cash;
+    record.card = card;
+    const std::optional<int> number = store.beginReturn(record, store.saleReturns(saleNumber)->soFar);
+    QVERIFY(number);
+    if (settle)
+        store.settleReturn(*number, QStringLiteral("recorded/2"), QString());
+    else
+        store.dropReturn(*number, QStringLiteral("打印失败: 打印机出错"));
+}
+
+// Returns on 5 January after the sales of fillJournal: one of each line of sale 1 in cash, the
+// 可乐 of sale 2 to the card, and one of sale 4 whose refund receipt failed.
+void fillReturns(TestShop& shop) {
+    Store store;
+    store.open(shop.databasePath());
+    addReturn(store, 1, QTime(16, 0, 0),
+              {{1, 7, QStringLiteral("可乐"), 1, 2.5, 2.5}, {2, 12, QStringLiteral("面包"), 1, 4, 4}}, 6.5, 0);
+    addReturn(store, 2, QTime(16, 30, 0), {{1, 7, QStringLiteral("可乐"), 1, 2.5, 2.5}}, 0, 2.5);
+    addReturn(store, 4, QTime(17, 0, 0), {{1, 12, QStringLiteral("面包"), 1, 4, 4}}, 4, 0, false);
+}
+
 // The report's last line: the day's records in the journal's chain and its last hash, as
 // the chain's table holds them.
 QString chainLine(TestShop& shop, const QString& day) {
@@ -66,7 +97,7 @@ QString chainLine(TestShop& shop, const QString& day) {
         shop.value(QStringLiteral("SELECT 校验 FROM 校验链 WHERE 日期 = ? ORDER BY 序号 DESC LIMIT 1"), {day})
             .toString();
     const int records =
-        shop.value(QStringLiteral("SELECT count(*) FROM 校验链 WHERE 日期 = ? AND 类别 = '销售单'"), {day}).toInt();
+        shop.value(QStringLiteral("SELECT count(*) FROM 校验链 WHERE 日期 = ? AND 类别 <> '起点'"), {day}).toInt();
     return QStringLiteral("日终校验: %1 条记录 ").arg(records) + last.left(16);
 }
 
@@ -84,7 +115,10 @@ private slots:
     void dayReportOfAFixedDay();
     void dayReportSaysWhatTheTakingsRowSays_data();
     void dayReportSaysWhatTheTakingsRowSays();
+    void dayReportWithReturnsShowsSalesReturnsAndNet();
     void listShowsEverySaleOfTheDay();
+    void listShowsTheReturnsBesideTheSales();
+    void reprintOfARefundReceipt();
     void exportReadsBackLineForLine();
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
@@ -206,6 +240,66 @@ void SalesToolTest::dayReportSaysWhatTheTakingsRowSays() {
     QCOMPARE(shown.mid(shown.size() - lines.size()), lines);
 }
 
+// Per tender the day's sales, its returns and the net; the drawer after the cash refunds; the
+// articles net of what came back; 业绩 against the net.
+void SalesToolTest::dayReportWithReturnsShowsSalesReturnsAndNet() {
+    TestShop shop;
+    fillJournal(shop);
+    fillReturns(shop);
+    const QStringList expected{
+        QStringLiteral("日结 2026年01月05日"),
+        rule,
+        QStringLiteral("销售单数: 3"),
+        QStringLiteral("退货单数: 2"),
+        QString(12, u' ') + QStringLiteral("销售        退货        净额"),
+        QStringLiteral("商品合计    23.50       9.00        14.50"),
+        QStringLiteral("现金        15.00       6.50        8.50"),
+        QStringLiteral("支票        10.00       0.00        10.00"),
+        QStringLiteral("刷卡        2.50        2.50        0.00"),
+        QStringLiteral("找零        4.00") + QString(20, u' ') + QStringLiteral("4.00"),
+        QStringLiteral("钱箱应有现金: 4.50元"),
+        QStringLiteral("作废单数: 1"),
+        QStringLiteral("作废退货单数: 1"),
+        rule,
+        QStringLiteral("商品                    数量        金额"),
+        QStringLiteral("面包") + QString(20, u' ') + QStringLiteral("3") + QString(11, u' ') + QStringLiteral("12.00"),
+        QStringLiteral("可乐") + QString(20, u' ') + QStringLiteral("1") + QString(11, u' ') + QStringLiteral("2.50"),
+        rule,
+        QStringLiteral("业绩: 14.50元, 与销售记录相符"),
+        rule,
+        chainLine(shop, QStringLiteral("20260105")),
+    };
+    RecordingPrinter printer;
+    const Run shown = runTool(shop, printer, {QStringLiteral("day"), QStringLiteral("20260105")});
+    QCOMPARE(shown.status, 0);
+    QCOMPARE(shown.out.split(u'\n', Qt::SkipEmptyParts), expected);
+    // A day with returns alone: 业绩 holds the refunds as a negative day.
+    shop.clock.time = shop.clock.time.addDays(2);
+    Store store;
+    store.open(shop.databasePath());
+    ReturnRecord later;
+    later.saleNumber = 4;
+    later.time = shop.clock.time;
+    later.dayKey = QStringLiteral("20260107");
+    later.operatorName = QStringLiteral("Default");
+    later.lines = {{1, 12, QStringLiteral("面包"), 2, 4, 8}};
+    later.total = 8;
+    later.cash = 8;
+    const std::optional<int> number = store.beginReturn(later, store.saleReturns(4)->soFar);
+    QVERIFY(number);
+    store.settleReturn(*number, LinePrinter::sentReference, QString());
+    const Run alone = runTool(shop, printer, {QStringLiteral("day")});
+    QCOMPARE(alone.status, 0);
+    const QStringList lines = alone.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(2, 3), QStringList({QStringLiteral("销售单数: 0"), QStringLiteral("退货单数: 1"),
+                                           QString(12, u' ') + QStringLiteral("销售        退货        净额")}));
+    QCOMPARE(lines.at(10), QStringLiteral("钱箱应有现金: -8.00元"));
+    QCOMPARE(lines.at(lines.size() - 3), QStringLiteral("业绩: -8.00元, 与销售记录相符"));
+    // The day's one record in the chain is the return.
+    QCOMPARE(lines.last(), chainLine(shop, QStringLiteral("20260107")));
+    QVERIFY(lines.last().startsWith(QStringLiteral("日终校验: 1 条记录 ")));
+}
+
 void SalesToolTest::listShowsEverySaleOfTheDay() {
     TestShop shop;
     fillJournal(shop);
@@ -220,10 +314,60 @@ void SalesToolTest::listShowsEverySaleOfTheDay() {
     QCOMPARE(lines.at(4).simplified(), QStringLiteral("4 15:45:10 Default 12.00 5.00 10.00 0.00 已结算"));
 }
 
+void SalesToolTest::listShowsTheReturnsBesideTheSales() {
+    TestShop shop;
+    fillJournal(shop);
+    fillReturns(shop);
+    RecordingPrinter printer;
+    const Run run = runTool(shop, printer, {QStringLiteral("list"), QStringLiteral("20260105")});
+    QCOMPARE(run.status, 0);
+    const QStringList lines = run.out.split(u'\n');
+    QCOMPARE(lines.at(5), QString());
+    QCOMPARE(lines.at(6).simplified(), QStringLiteral("退货号 原单号 时间 操作员 退款 现金 支票 刷卡 状态"));
+    QCOMPARE(lines.at(7).simplified(), QStringLiteral("1 1 16:00:00 Default 6.50 6.50 0.00 0.00 已结算"));
+    QCOMPARE(lines.at(8).simplified(), QStringLiteral("2 2 16:30:00 Default 2.50 0.00 0.00 2.50 已结算"));
+    QCOMPARE(lines.at(9).simplified(),
+             QStringLiteral("3 4 17:00:00 Default 4.00 4.00 0.00 0.00 已作废 打印失败: 打印机出错"));
+    QCOMPARE(lines.size(), 11);
+}
+
+void SalesToolTest::reprintOfARefundReceipt() {
+    TestShop shop;
+    fillJournal(shop);
+    fillReturns(shop);
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("reprint"), QStringLiteral("--return"), QStringLiteral("1")},
+          QStringList{QStringLiteral("reprint"), QStringLiteral("--return"), QStringLiteral("--last")},
+          QStringList{QStringLiteral("reprint"), QStringLiteral("--return")}}) {
+        RecordingPrinter printer;
+        const Run run = runTool(shop, printer, arguments);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(printer.documents.size(), 1);
+        const QStringList lines = printer.lastDocumentLines();
+        QCOMPARE(lines.at(0), QStringLiteral("重印 退货单"));
+        QCOMPARE(lines.at(1), QStringLiteral("2026年01月05日"));
+        if (arguments.size() == 3 && arguments.at(2) == QStringLiteral("1")) {
+            QCOMPARE(run.out, QStringLiteral("已重印退货单 1 (2026-01-05 16:00:00)\n"));
+            QCOMPARE(lines.mid(2, 3), QStringList({QStringLiteral("16:00:00 操作员: Default"),
+                                                   QStringLiteral("退货号: 1"), QStringLiteral("原单号: 1")}));
+            QCOMPARE(lines.mid(7, 6),
+                     QStringList({QStringLiteral("可乐     1    2.50     2.50"),
+                                  QStringLiteral("面包     1    4.00     4.00"), rule, QStringLiteral("退款: 6.50元"),
+                                  QStringLiteral("现金: 6.50元"), rule}));
+        } else {
+            // The last settled return: 3 was dropped.
+            QCOMPARE(lines.at(3), QStringLiteral("退货号: 2"));
+            QCOMPARE(lines.at(10), QStringLiteral("刷卡: 2.50元"));
+        }
+    }
+}
+
 // The file byte for byte: the mark, the header, quoted fields where needed, CRLF line ends.
+// Returns follow the sales, their quantities and amounts negative, each naming its sale's line.
 void SalesToolTest::exportReadsBackLineForLine() {
     TestShop shop;
     fillJournal(shop);
+    fillReturns(shop);
     const QString csv = shop.folder() + QStringLiteral("/sales.csv");
     RecordingPrinter printer;
     const Run run =
@@ -232,15 +376,19 @@ void SalesToolTest::exportReadsBackLineForLine() {
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    // The dropped sale was never sold: five lines of four settled sales.
+    // The dropped sale was never sold: six lines of four settled sales; the dropped return
+    // gave nothing back: three lines of two settled returns.
     const QStringList rows{
-        QStringLiteral("单号,时间,日期,操作员,行号,商品编号,商品名,数量,单价,小计"),
-        QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,1,7,可乐,2,2.50,5.00"),
-        QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,2,12,面包,1,4.00,4.00"),
-        QStringLiteral("2,2026-01-05 10:30:00,20260105,Default,1,7,可乐,1,2.50,2.50"),
-        QStringLiteral("4,2026-01-05 15:45:10,20260105,Default,1,12,面包,3,4.00,12.00"),
-        QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,1,30,\"纸巾, 大包\",1,6.60,6.60"),
-        QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,2,31,(商品已删除),2,0.00,0.00"),
+        QStringLiteral("单号,时间,日期,操作员,行号,商品编号,商品名,数量,单价,小计,退货号"),
+        QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,1,7,可乐,2,2.50,5.00,"),
+        QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,2,12,面包,1,4.00,4.00,"),
+        QStringLiteral("2,2026-01-05 10:30:00,20260105,Default,1,7,可乐,1,2.50,2.50,"),
+        QStringLiteral("4,2026-01-05 15:45:10,20260105,Default,1,12,面包,3,4.00,12.00,"),
+        QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,1,30,\"纸巾, 大包\",1,6.60,6.60,"),
+        QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,2,31,(商品已删除),2,0.00,0.00,"),
+        QStringLiteral("1,2026-01-05 16:00:00,20260105,Default,1,7,可乐,-1,2.50,-2.50,1"),
+        QStringLiteral("1,2026-01-05 16:00:00,20260105,Default,2,12,面包,-1,4.00,-4.00,1"),
+        QStringLiteral("2,2026-01-05 16:30:00,20260105,Default,1,7,可乐,-1,2.50,-2.50,2"),
     };
     QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF") + (rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
@@ -258,6 +406,15 @@ void SalesToolTest::refusalsChangeNothing_data() {
     QTest::newRow("a dropped sale has no receipt to reprint")
         << QStringList{QStringLiteral("reprint"), QStringLiteral("3")}
         << QStringLiteral("销售单 3 没有结算, 没有小票可以重印") << 1;
+    QTest::newRow("a return number that does not exist")
+        << QStringList{QStringLiteral("reprint"), QStringLiteral("--return"), QStringLiteral("99")}
+        << QStringLiteral("没有这张退货单: 99") << 1;
+    QTest::newRow("a dropped return has no refund receipt to reprint")
+        << QStringList{QStringLiteral("reprint"), QStringLiteral("--return"), QStringLiteral("3")}
+        << QStringLiteral("退货单 3 没有结算, 没有小票可以重印") << 1;
+    QTest::newRow("a return number that is no number")
+        << QStringList{QStringLiteral("reprint"), QStringLiteral("--return"), QStringLiteral("三")}
+        << QStringLiteral("退货号不对: 三") << 1;
     QTest::newRow("a date that is no date")
         << QStringList{QStringLiteral("day"), QStringLiteral("20260230")} << QStringLiteral("日期不对: 20260230") << 1;
     QTest::newRow("an export into a folder that does not exist")
@@ -276,6 +433,7 @@ void SalesToolTest::refusalsChangeNothing() {
     QFETCH(int, status);
     TestShop shop;
     fillJournal(shop);
+    fillReturns(shop);
     writeFile(shop.iniPath(), gbk(QStringLiteral("[系统设置]\r\n商店名称=小店\r\n")));
     const QByteArray database = fileHash(shop.databasePath());
     const QByteArray ini = fileHash(shop.iniPath());

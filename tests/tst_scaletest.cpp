@@ -17,7 +17,7 @@ const QString formats = u"21,13,3-7,8-12,金额,校验;22,13,3-7,8-12,重量,校
 // A program folder with a shop database of two weighed articles and the scale's keys.
 class ScaleShop {
 public:
-    explicit ScaleShop(const QString& settings = u"电子秤条码="_s + formats) {
+    explicit ScaleShop(const QString& settings = u"扩展功能=1\r\n电子秤条码="_s + formats) {
         const QString database = m_dir.filePath(u"数据库.mdb"_s);
         Store::createEmpty(database);
         Store store;
@@ -51,6 +51,7 @@ private slots:
     void reportsWhatTheTillMakesOfEachCode();
     void severalCodesAreEachReported();
     void theNumberPrefixIsShownInTheGoodsNumber();
+    void withoutTheExtensionsItSaysTheTillReadsNoLabels();
     void refusesWithoutFormatsOrWithWrongOnes_data();
     void refusesWithoutFormatsOrWithWrongOnes();
     void helpShowsTheConfiguredFormats_data();
@@ -131,12 +132,22 @@ void ScaleTestToolTest::severalCodesAreEachReported() {
 }
 
 void ScaleTestToolTest::theNumberPrefixIsShownInTheGoodsNumber() {
-    const ScaleShop shop(u"电子秤条码=22,13,3-7,8-12,重量,校验\r\n电子秤编号前缀=99"_s);
+    const ScaleShop shop(u"扩展功能=1\r\n电子秤条码=22,13,3-7,8-12,重量,校验\r\n电子秤编号前缀=99"_s);
     const ToolRun run = shop.run({u"scale-test"_s, u"2200077010003"_s});
     QCOMPARE(run.out, (QStringList{u"2200077010003"_s, u"  格式: 第 1 个 22,13,3-7,8-12,重量,校验"_s,
                                    u"  编号: 00077, 商品编号 9900077"_s, u"  商品: 散装大米, 单价 6.40 元/千克"_s,
                                    u"  重量: 1.000kg"_s, u"  金额: 6.40 元 (重量 × 单价)"_s}));
     QCOMPARE(run.status, 0);
+}
+
+void ScaleTestToolTest::withoutTheExtensionsItSaysTheTillReadsNoLabels() {
+    const ScaleShop shop(u"电子秤条码="_s + formats);
+    const ToolRun run = shop.run({u"scale-test"_s, u"2100123012343"_s});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.first(), u"2100123012343"_s);
+    QCOMPARE(run.out.last(),
+             u"注意: Config.ini 中没有 扩展功能=1, 收银台现在不读电子秤标签, 把这些条码当作普通商品编号。"_s);
+    QVERIFY(shop.iniUnchanged());
 }
 
 void ScaleTestToolTest::refusesWithoutFormatsOrWithWrongOnes_data() {

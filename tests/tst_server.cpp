@@ -29,6 +29,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -158,6 +159,9 @@ private slots:
     void heldSalesAreHeldAndRecalledWholeOnEveryTill_data() { engines(); }
     void heldSalesAreHeldAndRecalledWholeOnEveryTill();
     void twoTillsRecallingOneHeldSaleAtOnceGetItOnce();
+    void returnsTakeWhatTheySawOnceAndSettleIntoTheirDay_data() { engines(); }
+    void returnsTakeWhatTheySawOnceAndSettleIntoTheirDay();
+    void twoTillsReturningOneLineAtOnceReturnItOnce();
 
 private:
     static void engines();
@@ -754,6 +758,64 @@ void ServerTest::heldSalesAreHeldAndRecalledWholeOnEveryTill() {
     QCOMPARE(second.heldSales().first().remark, QStringLiteral("中断"));
 }
 
+namespace {
+
+// Runs work for two tills at once on the shop's server, each on a store of its own that it
+// opens first, so that only the work waits: a blocker takes the lock in a transaction, lets
+// the tills go one after the other, each once the one before waits (for the lock, or for what
+// the first took), then commits. failed gets each till's failure, empty when none.
+void twoTillsBehindALock(EngineShop& shop, const QString& lock, const std::function<void(Store&, int till)>& work,
+                         QString failed[2]) {
+    std::atomic<int> opened = 0;
+    std::atomic<int> toGo = 0;
+    std::vector<std::thread> tills;
+    QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("blocker"));
+    const auto finish = qScopeGuard([&] {
+        if (blocker.isOpen())
+            blocker.rollback();
+        toGo = 2;
+        toGo.notify_all();
+        for (std::thread& till : tills)
+            till.join();
+        blocker.close();
+        blocker = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+    });
+    for (int till = 0; till < 2; ++till) {
+        tills.emplace_back([&, till] {
+            try {
+                Store store;
+                store.open(shop.location());
+                ++opened;
+                for (int told = toGo; told <= till; told = toGo)
+                    toGo.wait(told);
+                work(store, till);
+            } catch (const Failure& failure) {
+                failed[till] = failure.message();
+            }
+        });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 2, 10000);
+    blocker.setHostName(server->socketFolder());
+    blocker.setUserName(QStringLiteral("postgres"));
+    blocker.setDatabaseName(shop.database());
+    QVERIFY2(blocker.open(), qPrintable(blocker.lastError().text()));
+    QVERIFY(blocker.transaction());
+    QVERIFY(QSqlQuery(blocker).exec(lock));
+    const auto waiting = [&shop] {
+        return shop.value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")).toInt();
+    };
+    for (int till = 0; till < 2; ++till) {
+        ++toGo;
+        toGo.notify_all();
+        QTRY_COMPARE_WITH_TIMEOUT(waiting(), till + 1, 10000);
+    }
+    QVERIFY(blocker.commit());
+    blocker.close();
+}
+
+} // namespace
+
 // The first till to delete the held sale's row moves its lines; the second waits on that row
 // until the first commits and then finds it gone. Both tills are held up by a lock on 临时
 // until both have begun, so that their recalls overlap for certain.
@@ -767,60 +829,15 @@ void ServerTest::twoTillsRecallingOneHeldSaleAtOnceGetItOnce() {
         QCOMPARE(store.holdPendingSale(QStringLiteral("一号机"), QDateTime(QDate(2026, 1, 5), QTime(9, 5, 3)), 11.5),
                  std::optional<int>(1));
     }
-    // Each till opens its store first and recalls when told to, so that only the recalls wait.
     const QStringList tills{QStringLiteral("二号机"), QStringLiteral("三号机")};
     bool recalled[2] = {false, false};
     QString failed[2];
-    std::atomic<int> opened = 0;
-    std::atomic<int> toRecall = 0;
-    std::vector<std::thread> recalls;
-    QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("blocker"));
-    const auto finish = qScopeGuard([&] {
-        if (blocker.isOpen())
-            blocker.rollback();
-        toRecall = 2;
-        toRecall.notify_all();
-        for (std::thread& recall : recalls)
-            recall.join();
-        blocker.close();
-        blocker = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
-    });
-    for (int till = 0; till < 2; ++till) {
-        recalls.emplace_back([&, till] {
-            try {
-                Store store;
-                store.open(shop.location());
-                ++opened;
-                for (int told = toRecall; told <= till; told = toRecall)
-                    toRecall.wait(told);
-                recalled[till] = store.recallHeldSale(1, tills.at(till));
-            } catch (const Failure& failure) {
-                failed[till] = failure.message();
-            }
-        });
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(opened.load(), 2, 10000);
-    blocker.setHostName(server->socketFolder());
-    blocker.setUserName(QStringLiteral("postgres"));
-    blocker.setDatabaseName(shop.database());
-    QVERIFY2(blocker.open(), qPrintable(blocker.lastError().text()));
-    QVERIFY(blocker.transaction());
-    QVERIFY(QSqlQuery(blocker).exec(QStringLiteral("LOCK TABLE 临时 IN EXCLUSIVE MODE")));
-    const auto waiting = [&shop] {
-        return shop.value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")).toInt();
-    };
-    for (int till = 0; till < 2; ++till) {
-        ++toRecall;
-        toRecall.notify_all();
-        // The first waits for 临时, the second for the first's claim on the held sale.
-        QTRY_COMPARE_WITH_TIMEOUT(waiting(), till + 1, 10000);
-    }
-    QVERIFY(blocker.commit());
-    blocker.close();
-    for (std::thread& recall : recalls)
-        recall.join();
-    recalls.clear();
+    // The first waits for 临时, the second for the first's claim on the held sale.
+    twoTillsBehindALock(
+        shop, QStringLiteral("LOCK TABLE 临时 IN EXCLUSIVE MODE"),
+        [&](Store& store, int till) { recalled[till] = store.recallHeldSale(1, tills.at(till)); }, failed);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(failed[0], QString());
     QCOMPARE(failed[1], QString());
     QCOMPARE(QList<bool>({recalled[0], recalled[1]}), QList<bool>({true, false}));
@@ -828,6 +845,105 @@ void ServerTest::twoTillsRecallingOneHeldSaleAtOnceGetItOnce() {
              QList<QVariantList>({{7.0, tills.at(0), 3}, {12.0, tills.at(0), 1}}));
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 挂单")).toInt(), 0);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 挂单明细")).toInt(), 0);
+}
+
+namespace {
+
+// A settled sale of three 可乐 at 2.50, paid 5.00 cash and 2.50 card, on 5 January.
+void settledSaleOfThree(Store& store) {
+    SaleRecord sale;
+    sale.time = QDateTime(QDate(2026, 1, 5), QTime(9, 5, 3));
+    sale.dayKey = QStringLiteral("20260105");
+    sale.operatorName = QStringLiteral("一号机");
+    sale.lines = {{7, QStringLiteral("可乐"), 3, 2.5}};
+    sale.goodsTotal = 7.5;
+    sale.cash = 5;
+    sale.card = 2.5;
+    store.settleSale(store.beginSale(sale), LinePrinter::sentReference, QString());
+}
+
+// A return of so many 可乐 of sale 1 by a till on a day, all in cash.
+ReturnRecord returnOf(double quantity, const QString& till, const QString& dayKey = QStringLiteral("20260105")) {
+    ReturnRecord record;
+    record.saleNumber = 1;
+    record.time = QDateTime(QDate::fromString(dayKey, QStringLiteral("yyyyMMdd")), QTime(10, 0, 0));
+    record.dayKey = dayKey;
+    record.operatorName = till;
+    record.lines = {{1, 7, QStringLiteral("可乐"), quantity, 2.5, quantity * 2.5}};
+    record.total = quantity * 2.5;
+    record.cash = record.total;
+    return record;
+}
+
+} // namespace
+
+// A return is written only against what its till saw: another's return since then refuses it.
+// One being printed holds its quantity and refund as a settled one; a dropped one frees them;
+// a settled one comes off the takings of its own day, once.
+void ServerTest::returnsTakeWhatTheySawOnceAndSettleIntoTheirDay() {
+    QFETCH(Engine, engine);
+    EngineShop shop(engine);
+    Store first;
+    first.open(shop.location());
+    Store second;
+    second.open(shop.location());
+    QVERIFY(first.returnsOn());
+    settledSaleOfThree(first);
+    const ReturnsSoFar seenByBoth = second.saleReturns(1)->soFar;
+    QCOMPARE(seenByBoth.returned, QList<double>{0});
+    QCOMPARE(first.beginReturn(returnOf(2, QStringLiteral("一号机")), seenByBoth), std::optional<int>(1));
+    QCOMPARE(second.beginReturn(returnOf(1, QStringLiteral("二号机")), seenByBoth), std::nullopt);
+    const SaleReturns printing = *second.saleReturns(1);
+    QCOMPARE(printing.soFar.beingReturned, QList<double>{2});
+    QCOMPARE(printing.soFar.cash, 5.0);
+    QCOMPARE(printing.returnable(0), 1.0);
+    // More than is left is no return the window could have made.
+    QVERIFY_THROWS_EXCEPTION(Failure, second.beginReturn(returnOf(2, QStringLiteral("二号机")), printing.soFar));
+    first.dropReturn(1, QStringLiteral("打印失败"));
+    QCOMPARE(second.saleReturns(1)->returnable(0), 3.0);
+    const std::optional<int> number = second.beginReturn(
+        returnOf(3, QStringLiteral("二号机"), QStringLiteral("20260106")), second.saleReturns(1)->soFar);
+    QCOMPARE(number, std::optional<int>(2));
+    second.settleReturn(2, LinePrinter::sentReference, QString());
+    QVERIFY_THROWS_EXCEPTION(Failure, second.settleReturn(2, LinePrinter::sentReference, QString()));
+    QVERIFY_THROWS_EXCEPTION(Failure, first.dropReturn(2, QString()));
+    QCOMPARE(first.saleReturns(1)->soFar.returned, QList<double>{3});
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 日期, 销售额 FROM 业绩 ORDER BY 日期")),
+             QList<QVariantList>({{QStringLiteral("20260105"), 7.5}, {QStringLiteral("20260106"), -7.5}}));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 退货号, 原单号, 操作员, 合计, 状态 FROM 退货单 ORDER BY 退货号")),
+             QList<QVariantList>({{1, 1, QStringLiteral("一号机"), 5.0, QStringLiteral("已作废")},
+                                  {2, 1, QStringLiteral("二号机"), 7.5, QStringLiteral("已结算")}}));
+    QCOMPARE(first.returnsBeingPrinted(QStringLiteral("一号机")).size(), 0);
+    QCOMPARE(first.returnRecord(2)->lines, QList<ReturnLine>({{1, 7, QStringLiteral("可乐"), 3, 2.5, 7.5}}));
+    QCOMPARE(first.lastSettledReturnNumber(), std::optional<int>(2));
+}
+
+// Two tills confirm a return of the same two units at once, each against what it saw. A
+// blocker holds the returns' lock until both wait for it: the first to get it writes its
+// return, the second then finds the sale's returns changed and writes nothing.
+void ServerTest::twoTillsReturningOneLineAtOnceReturnItOnce() {
+    EngineShop shop(Engine::Postgres);
+    ReturnsSoFar seen;
+    {
+        Store store;
+        store.open(shop.location());
+        settledSaleOfThree(store);
+        seen = store.saleReturns(1)->soFar;
+    }
+    const QStringList tills{QStringLiteral("二号机"), QStringLiteral("三号机")};
+    std::optional<int> returned[2];
+    QString failed[2];
+    twoTillsBehindALock(
+        shop, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('退货单'))"),
+        [&](Store& store, int till) { returned[till] = store.beginReturn(returnOf(2, tills.at(till)), seen); }, failed);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(failed[0], QString());
+    QCOMPARE(failed[1], QString());
+    QCOMPARE(QList<std::optional<int>>({returned[0], returned[1]}), QList<std::optional<int>>({1, std::nullopt}));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 退货号, 操作员, 状态 FROM 退货单")),
+             QList<QVariantList>({{1, tills.at(0), QStringLiteral("打印中")}}));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 数量 FROM 退货明细")), QList<QVariantList>({{2.0}}));
 }
 
 QTEST_MAIN(ServerTest)

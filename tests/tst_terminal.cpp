@@ -419,7 +419,8 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder_data() {
     QTest::newRow("without 扩展功能 the window has its three menus") << QString() << plainMenus;
     QTest::newRow("扩展功能=0 is the same") << QStringLiteral("扩展功能=0") << plainMenus;
     QTest::newRow("扩展功能=1 adds the 收银 menu after them and moves nothing")
-        << QStringLiteral("扩展功能=1") << plainMenus + QStringList{QStringLiteral("收银 数量 删除行 挂单 取单")};
+        << QStringLiteral("扩展功能=1")
+        << plainMenus + QStringList{QStringLiteral("收银 数量 删除行 挂单 取单 退货 优惠")};
 }
 
 void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {

@@ -9,6 +9,7 @@
 #include "sales/salestool.h"
 #include "store/store.h"
 #include "support/counterdriving.h"
+#include "support/queryrows.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
@@ -50,24 +51,12 @@ void openShop(TestShop& shop, const QString& scaleLines = u"电子秤条码="_s 
         shop.addConfigLine(line);
 }
 
-// Rows as "a|b|c" texts, an empty value as NULL, so that a weight of none shows.
-QStringList texts(const QList<QVariantList>& rows) {
-    QStringList lines;
-    for (const QVariantList& row : rows) {
-        QStringList values;
-        for (const QVariant& value : row)
-            values << (value.isNull() ? u"NULL"_s : value.toString());
-        lines << values.join(u'|');
-    }
-    return lines;
-}
-
 QStringList weighedLines(TestShop& shop) {
-    return texts(shop.rows(u"SELECT 商品编号, 操作员, 重量, 金额 FROM 称重临时 ORDER BY 行号"_s));
+    return rowTexts(shop.rows(u"SELECT 商品编号, 操作员, 重量, 金额 FROM 称重临时 ORDER BY 行号"_s));
 }
 
 QStringList countedLines(TestShop& shop) {
-    return texts(shop.rows(u"SELECT 商品编号, 操作员, 数量 FROM 临时 ORDER BY rowid"_s));
+    return rowTexts(shop.rows(u"SELECT 商品编号, 操作员, 数量 FROM 临时 ORDER BY rowid"_s));
 }
 
 QString padTo(const QString& text, int cells) {
@@ -102,10 +91,6 @@ ToolRun runSalesTool(TestShop& shop, RecordingPrinter& printer, const QStringLis
     SalesTool tool{shop.folder(), printer, shop.clock, out, errors};
     run.status = tool.run(arguments);
     return run;
-}
-
-QAction* command(Main& main, const char* caption) {
-    return control<QAction>(main, caption);
 }
 
 } // namespace
@@ -243,10 +228,10 @@ void WeighedTest::receiptJournalAndTakingsAgreeToTheCent() {
     QVERIFY(receipt.contains(u"找零: 7.98元"_s));
 
     QCOMPARE(
-        texts(shop.rows(u"SELECT 行号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 WHERE 单号 = 1 ORDER BY 行号"_s)),
+        rowTexts(shop.rows(u"SELECT 行号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 WHERE 单号 = 1 ORDER BY 行号"_s)),
         (QStringList{u"1|7|可乐|1|2.5"_s, u"2|123|苹果|1.235|12.5"_s, u"3|42|香蕉|1|2.98"_s,
                      u"4|42|香蕉|0.25|2.98"_s}));
-    QCOMPARE(texts(shop.rows(u"SELECT 单号, 行号, 重量, 金额 FROM 销售称重 ORDER BY 行号"_s)),
+    QCOMPARE(rowTexts(shop.rows(u"SELECT 单号, 行号, 重量, 金额 FROM 销售称重 ORDER BY 行号"_s)),
              (QStringList{u"1|2|1.235|15.44"_s, u"1|3|NULL|3.33"_s, u"1|4|0.25|0.75"_s}));
     const double goodsTotal = shop.value(u"SELECT 合计 FROM 销售单 WHERE 单号 = 1"_s).toDouble();
     const double takings = shop.value(u"SELECT 销售额 FROM 业绩"_s).toDouble();
@@ -282,7 +267,7 @@ void WeighedTest::aHeldSaleKeepsItsWeighedLines() {
     command(main, "挂单")->trigger();
     QCOMPARE(ui.bg->topLevelItemCount(), 0);
     QCOMPARE(weighedLines(shop), QStringList());
-    QCOMPARE(texts(shop.rows(u"SELECT 挂单号, 行号, 商品编号, 重量, 金额 FROM 挂单称重 ORDER BY 行号"_s)),
+    QCOMPARE(rowTexts(shop.rows(u"SELECT 挂单号, 行号, 商品编号, 重量, 金额 FROM 挂单称重 ORDER BY 行号"_s)),
              (QStringList{u"1|1|123|1.235|15.44"_s, u"1|2|123|NULL|12.34"_s}));
 
     QList<QStringList> shown;
@@ -305,8 +290,8 @@ void WeighedTest::aWeighedLineLeftByAnEndedRunIsHeld() {
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     QCOMPARE(weighedLines(shop), QStringList());
-    QCOMPARE(texts(shop.rows(u"SELECT 合计, 说明 FROM 挂单"_s)), QStringList{u"5.75|中断"_s});
-    QCOMPARE(texts(shop.rows(u"SELECT 挂单号, 行号, 商品编号, 重量, 金额 FROM 挂单称重"_s)),
+    QCOMPARE(rowTexts(shop.rows(u"SELECT 合计, 说明 FROM 挂单"_s)), QStringList{u"5.75|中断"_s});
+    QCOMPARE(rowTexts(shop.rows(u"SELECT 挂单号, 行号, 商品编号, 重量, 金额 FROM 挂单称重"_s)),
              QStringList{u"1|1|42|0.25|0.75"_s});
 }
 

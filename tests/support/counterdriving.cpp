@@ -1,11 +1,19 @@
 #include "support/counterdriving.h"
 
 #include "support/modalwindow.h"
+#include "support/windowcontrols.h"
+#include "terminal/main.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
+
+QAction* command(const QObject& main, const char* caption) {
+    return control<QAction>(main, caption);
+}
 
 void enter(QLineEdit* box, const QString& text) {
     box->clear();
@@ -14,6 +22,18 @@ void enter(QLineEdit* box, const QString& text) {
     else
         box->setText(text);
     QTest::keyClick(box, Qt::Key_Return);
+}
+
+void scanAndSettle(Main& main, const QStringList& scans, const QStringList& tenders) {
+    const TerminalControls ui(main);
+    for (const QString& scan : scans) {
+        ui.Text1->setText(scan);
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
+    }
+    ui.Text2->setText(tenders.value(0));
+    ui.Text3->setText(tenders.value(1));
+    ui.Text4->setText(tenders.value(2));
+    ui.Command1->click();
 }
 
 QList<QStringList> listRows(const QTreeWidget* list) {

@@ -13,7 +13,11 @@ int addJournalSale(Store& store, const JournalSale& given, SaleEnd end) {
     sale.cash = given.cash;
     sale.cheque = given.cheque;
     sale.card = given.card;
-    sale.change = sale.tendered() - sale.goodsTotal;
+    sale.namedTenders = given.namedTenders;
+    sale.discount = given.discount;
+    sale.roundOff = given.roundOff;
+    sale.tendersKept = given.tendersKept;
+    sale.change = sale.tendered() - sale.amountDue();
     sale.jobReference = given.jobReference;
     const int number = store.beginSale(sale);
     if (end == SaleEnd::Settled)

@@ -7,13 +7,20 @@
 #include <QString>
 
 // A sale written into a shop's journal through the store, as a settlement writes it: the goods
-// total the lines' subtotals, the change what is tendered beyond it, the day that of its time.
+// total the lines' subtotals, the change what is tendered beyond the amount due, the day that
+// of its time.
 struct JournalSale {
     QDateTime time{};
     QList<SaleLine> lines{};
     double cash = 0;
     double cheque = 0;
     double card = 0;
+    // As the shop extensions settle a sale: the named tenders, the discount and the round-off,
+    // and every tender kept one by one in 销售付款.
+    QList<TenderAmount> namedTenders{};
+    double discount = 0;
+    double roundOff = 0;
+    bool tendersKept = false;
     QString shopName{};
     QString note{};
     QString jobReference{};

@@ -23,6 +23,17 @@ QList<QVariantList> queryRows(const QSqlDatabase& db, const QString& sql, const 
     return out;
 }
 
+QStringList rowTexts(const QList<QVariantList>& rows) {
+    QStringList lines;
+    for (const QVariantList& row : rows) {
+        QStringList values;
+        for (const QVariant& value : row)
+            values << (value.isNull() ? QStringLiteral("NULL") : value.toString());
+        lines << values.join(u'|');
+    }
+    return lines;
+}
+
 QStringList tablesOfFile(const QString& path) {
     const QString name = QStringLiteral("tables-of-file");
     QStringList tables;
