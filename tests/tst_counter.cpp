@@ -2,10 +2,10 @@
 // N*number, the selected line's quantity and removal, holding and recalling a sale, and a
 // sale left by an ended run kept as a held one. Without the key the till is the plain one.
 #include "app/program.h"
-#include "backup/backupfiles.h"
 #include "core/amountdue.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
+#include "support/startupcopies.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -775,7 +774,7 @@ void CounterTest::anOlderDatabaseGetsTheHeldSalesAfterACopy() {
     QVERIFY(shop.dialogs.shown.isEmpty());
     QCOMPARE(heldLines(shop), QList<QVariantList>({{1, 1, 7, 2}}));
     if (!shop.onServer()) {
-        const QStringList copies = QDir(backupFolderOf(shop.databasePath())).entryList(QDir::Files);
+        const QStringList copies = backupFilesAfterStartUp(program, shop);
         QCOMPARE(copies.size(), 1);
         QVERIFY2(copies.first().startsWith(QStringLiteral("数据库-")), qPrintable(copies.first()));
     }

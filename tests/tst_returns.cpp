@@ -3,9 +3,9 @@
 // keyboard and 全部, the refund split back by the sale's tenders), the refund receipt, and the
 // journal and the takings after each, under the journal's printing rule.
 #include "app/program.h"
-#include "backup/backupfiles.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
+#include "support/startupcopies.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -699,7 +698,7 @@ void ReturnsTest::anOlderDatabaseGetsTheReturnsAfterACopy() {
     QVERIFY(shop.dialogs.shown.isEmpty());
     QCOMPARE(returnRecords(shop), Rows());
     if (!shop.onServer()) {
-        const QStringList copies = QDir(backupFolderOf(shop.databasePath())).entryList(QDir::Files);
+        const QStringList copies = backupFilesAfterStartUp(program, shop);
         QCOMPARE(copies.size(), 1);
     }
     Main& main = program.main();
