@@ -136,6 +136,8 @@ private slots:
     void findsTheDatabaseThroughConfigIniWithoutWritingIt();
     void restoreCarriesOverTheSalesMadeAfterTheCopy();
     void restoreReadsTheReplacedFileAsItsLastCommitLeftIt();
+    void aHeldSaleOfTheCopyFollowsTheOutcomeCarriedOver_data();
+    void aHeldSaleOfTheCopyFollowsTheOutcomeCarriedOver();
     void restoreAsksForForceBeforeTakingsAreLost_data();
     void restoreAsksForForceBeforeTakingsAreLost();
     void restoreRemovesWhatKilledRestoresLeft();
@@ -380,6 +382,50 @@ void BackupToolTest::restoreCarriesOverTheSalesMadeAfterTheCopy() {
         namesIn(shop.folder()).filter(QRegularExpression(QStringLiteral("^数据库-恢复前-\\d{8}-\\d{6}\\.mdb$")));
     QCOMPARE(kept.size(), 1);
     QCOMPARE(fileHash(QDir(shop.folder()).filePath(kept.first())), damaged);
+}
+
+void BackupToolTest::aHeldSaleOfTheCopyFollowsTheOutcomeCarriedOver_data() {
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<QList<QVariantList>>("held");
+    QTest::newRow("settled since the copy: its lines were paid, the held sale goes") << true << QList<QVariantList>{};
+    QTest::newRow("dropped since the copy: the held sale is an ordinary one")
+        << false << QList<QVariantList>{{1, 7, 2}};
+}
+
+// The copy holds a sale being printed and the held sale a start-up made of its lines, waiting
+// on it; the replaced file has decided the sale since. The restored file takes the outcome, and
+// its held sale follows it as at the till.
+void BackupToolTest::aHeldSaleOfTheCopyFollowsTheOutcomeCarriedOver() {
+    QFETCH(bool, settled);
+    QFETCH(QList<QVariantList>, held);
+    TestShop shop;
+    const QDate monday(2026, 12, 21);
+    QString copy;
+    {
+        Store store;
+        store.open(shop.databasePath());
+        const int printing = store.beginSale(saleOf(7, 5, monday));
+        shop.addPendingLine(7, QStringLiteral("Default"), 2);
+        QVERIFY(store.holdPendingSale(QStringLiteral("Default"), QDateTime(monday, QTime(9, 30)), 5,
+                                      QStringLiteral("中断"), printing));
+        copy = makeDayCopy(shop.databasePath(), monday);
+        if (settled)
+            store.settleSale(printing, QStringLiteral("recorded/1"), QString());
+        else
+            store.dropSale(printing, QStringLiteral("打印失败: 打印机出错"));
+    }
+
+    const ToolRun restored = runTool({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), copy});
+
+    QVERIFY2(restored.status == 0, qPrintable(restored.err));
+    shop.reconnect();
+    QCOMPARE(shop.value(QStringLiteral("SELECT 状态 FROM 销售单")).toString(),
+             settled ? QStringLiteral("已结算") : QStringLiteral("已作废"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT h.挂单号, d.商品编号, d.数量 FROM 挂单 h JOIN 挂单明细 d ON d.挂单号 = "
+                                      "h.挂单号")),
+             held);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 挂单待定")).toInt(), 0);
+    QCOMPARE(takingsOf(shop.databasePath()).value(QStringLiteral("20261221")), settled ? 5.0 : 0.0);
 }
 
 // A till that died in the middle of a transaction left the file with pages of it written and
