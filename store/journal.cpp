@@ -461,7 +461,7 @@ std::optional<SaleRecord> Store::saleWithoutLines(int number) {
     return result;
 }
 
-void Store::carryOverSales(const QList<SaleRecord>& sales) {
+void Store::carryOverSales(const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns) {
     operation(QStringLiteral("补入销售单"), Rerun::WritesNotBegun, [&] {
         const QSqlDatabase db = this->db();
         sql::Transaction transaction(db, QStringLiteral("补入销售单"));
@@ -504,6 +504,7 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
             if (sale.state == SaleState::Settled)
                 addTakingsInTransaction(sale.dayKey, sale.amountDue());
         }
+        carryOverReturnsInTransaction(returns);
         transaction.commit();
     });
 }
