@@ -56,7 +56,9 @@ void fillJournal(const QString& path, int days) {
     // Each sale chained as the till chains it, after the chain's start.
     sqlite3_stmt* link =
         prepare(db, "INSERT INTO 校验链 (序号, 类别, 单号, 日期, 上一校验, 校验) VALUES (?, ?, ?, ?, ?, ?)");
-    check(sqlite3_exec(db, "INSERT INTO 校验链起点 (类别, 此前单号) VALUES ('销售单', 0)", nullptr, nullptr, nullptr),
+    // The start names every kind a new database chains, as the till's first record does.
+    check(sqlite3_exec(db, "INSERT INTO 校验链起点 (类别, 此前单号) VALUES ('销售单', 0), ('退货单', 0)", nullptr,
+                       nullptr, nullptr),
           db, "start");
     QString previous = chain::hashText(chain::origin());
     const auto chainEntry = [&](qint64 position, const ChainEntry& entry) {
@@ -70,7 +72,8 @@ void fillJournal(const QString& path, int days) {
         stepAndReset(db, link);
         previous = hash;
     };
-    chainEntry(1, chain::startEntry({{chain::saleKind, 0}}, firstDay.toString(QStringLiteral("yyyyMMdd"))));
+    chainEntry(1, chain::startEntry({{chain::saleKind, 0}, {chain::returnKind, 0}},
+                                    firstDay.toString(QStringLiteral("yyyyMMdd"))));
     int number = 0;
     for (int day = 0; day < days; ++day) {
         const QDate date = firstDay.addDays(day);
@@ -129,7 +132,7 @@ void fillJournal(const QString& path, int days) {
 
 QString cachedJournalDatabase(const QString& cacheFolder, int days) {
     QDir().mkpath(cacheFolder);
-    const QString path = QDir(cacheFolder).filePath(QStringLiteral("journal-v2-%1days.db").arg(days));
+    const QString path = QDir(cacheFolder).filePath(QStringLiteral("journal-v3-%1days.db").arg(days));
     if (QFile::exists(path))
         return path;
     const QString partial = path + QStringLiteral(".partial");
