@@ -559,6 +559,9 @@ void ServerFaultsTest::eightTillsSettlingWhileTheServerRestartsKeepTheBooksWithT
     const QString till = QCoreApplication::applicationDirPath() + QStringLiteral("/settlingloop");
     std::vector<std::unique_ptr<QTemporaryDir>> folders;
     std::vector<std::unique_ptr<QProcess>> processes;
+    // Each till's settled sales: the restart comes once every till is past its start-up, which on
+    // a busy machine may end after the first tills have settled many.
+    std::vector<int> settledBy(tills, 0);
     int settled = 0;
     for (int i = 0; i < tills; ++i) {
         folders.push_back(std::make_unique<QTemporaryDir>());
@@ -566,13 +569,17 @@ void ServerFaultsTest::eightTillsSettlingWhileTheServerRestartsKeepTheBooksWithT
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        connect(process.get(), &QProcess::readyReadStandardOutput, this, [&settled, process = process.get()] {
-            settled += int(process->readAllStandardOutput().count("settled\n"));
-        });
+        connect(process.get(), &QProcess::readyReadStandardOutput, this,
+                [&settled, &own = settledBy[size_t(i)], process = process.get()] {
+                    const int more = int(process->readAllStandardOutput().count("settled\n"));
+                    own += more;
+                    settled += more;
+                });
         process->start(till, {folders.back()->path(), QStringLiteral("--sales"), QString::number(salesEach)});
         processes.push_back(std::move(process));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(settled >= 2 * tills, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled >= 2 * tills && std::ranges::all_of(settledBy, [](int n) { return n > 0; }),
+                             60000);
     QVERIFY(server->stop());
     QVERIFY(server->start());
     const int settledBeforeTheRestart = settled;
