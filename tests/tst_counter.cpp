@@ -2,10 +2,11 @@
 // N*number, the selected line's quantity and removal, holding and recalling a sale, and a
 // sale left by an ended run kept as a held one. Without the key the till is the plain one.
 #include "app/program.h"
+#include "backup/backupfiles.h"
 #include "core/amountdue.h"
+#include "support/backgroundrun.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
-#include "support/startupcopies.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -774,8 +776,10 @@ void CounterTest::anOlderDatabaseGetsTheHeldSalesAfterACopy() {
     QVERIFY(shop.dialogs.shown.isEmpty());
     QCOMPARE(heldLines(shop), QList<QVariantList>({{1, 1, 7, 2}}));
     if (!shop.onServer()) {
-        const QStringList copies = backupFilesAfterStartUp(program, shop);
-        QCOMPARE(copies.size(), 1);
+        // The start-up's check lays a snapshot of the file beside the copies while it runs.
+        QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
+        const QStringList copies = QDir(backupFolderOf(shop.databasePath())).entryList(QDir::Files);
+        QVERIFY2(copies.size() == 1, qPrintable(copies.join(u' ')));
         QVERIFY2(copies.first().startsWith(QStringLiteral("数据库-")), qPrintable(copies.first()));
     }
 }

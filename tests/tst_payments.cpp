@@ -3,16 +3,17 @@
 // (优惠) and 抹零, with what the total, the change, the takings, the receipt and the journal
 // make of them. Without the keys the till is as it was.
 #include "app/program.h"
+#include "backup/backupfiles.h"
 #include "core/money.h"
 #include "core/numbers.h"
 #include "core/printedtext.h"
 #include "sales/salestool.h"
 #include "store/store.h"
+#include "support/backgroundrun.h"
 #include "support/controlcheck.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
 #include "support/queryrows.h"
-#include "support/startupcopies.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -635,8 +637,10 @@ void PaymentsTest::anOlderDatabaseGetsThePaymentsAfterACopy() {
     QCOMPARE(rowTexts(shop.rows(u"SELECT 单号, 优惠, 抹零 FROM 销售单 ORDER BY 单号"_s)),
              (QStringList{u"1|0|0"_s, u"2|1|0"_s}));
     if (!shop.onServer()) {
-        const QStringList copies = backupFilesAfterStartUp(program, shop);
-        QCOMPARE(copies.size(), 1);
+        // The start-up's check lays a snapshot of the file beside the copies while it runs.
+        QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
+        const QStringList copies = QDir(backupFolderOf(shop.databasePath())).entryList(QDir::Files);
+        QVERIFY2(copies.size() == 1, qPrintable(copies.join(u' ')));
         QVERIFY2(copies.first().startsWith(u"数据库-"_s), qPrintable(copies.first()));
     }
 }

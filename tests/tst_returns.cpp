@@ -3,9 +3,10 @@
 // keyboard and 全部, the refund split back by the sale's tenders), the refund receipt, and the
 // journal and the takings after each, under the journal's printing rule.
 #include "app/program.h"
+#include "backup/backupfiles.h"
+#include "support/backgroundrun.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
-#include "support/startupcopies.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -698,8 +700,10 @@ void ReturnsTest::anOlderDatabaseGetsTheReturnsAfterACopy() {
     QVERIFY(shop.dialogs.shown.isEmpty());
     QCOMPARE(returnRecords(shop), Rows());
     if (!shop.onServer()) {
-        const QStringList copies = backupFilesAfterStartUp(program, shop);
-        QCOMPARE(copies.size(), 1);
+        // The start-up's check lays a snapshot of the file beside the copies while it runs.
+        QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
+        const QStringList copies = QDir(backupFolderOf(shop.databasePath())).entryList(QDir::Files);
+        QVERIFY2(copies.size() == 1, qPrintable(copies.join(u' ')));
     }
     Main& main = program.main();
     sell(shop, main, {QStringLiteral("7")}, {QStringLiteral("5")});

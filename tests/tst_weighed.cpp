@@ -3,19 +3,21 @@
 // sales tool and the held sales treat it as a line. Without the extensions a label is a goods
 // number like any other.
 #include "app/program.h"
+#include "backup/backupfiles.h"
 #include "core/money.h"
 #include "core/printedtext.h"
 #include "sales/salestool.h"
 #include "store/store.h"
+#include "support/backgroundrun.h"
 #include "support/counterdriving.h"
 #include "support/queryrows.h"
-#include "support/startupcopies.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
 #include "terminal/counter.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -365,8 +367,10 @@ void WeighedTest::anOlderDatabaseGetsTheWeighedTablesAfterACopy() {
     enter(ui.Text1, appleWeighed);
     QCOMPARE(weighedLines(shop), QStringList{u"123|Default|1.235|15.44"_s});
     if (!shop.onServer()) {
-        const QStringList copies = backupFilesAfterStartUp(program, shop);
-        QCOMPARE(copies.size(), 1);
+        // The start-up's check lays a snapshot of the file beside the copies while it runs.
+        QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
+        const QStringList copies = QDir(backupFolderOf(shop.databasePath())).entryList(QDir::Files);
+        QVERIFY2(copies.size() == 1, qPrintable(copies.join(u' ')));
         QVERIFY2(copies.first().startsWith(u"数据库-"_s), qPrintable(copies.first()));
     }
 }
