@@ -157,7 +157,8 @@ public:
     bool isOpen() const;
     QString path() const;
 
-    // From now on every operation runs through waits; null runs them on the calling thread.
+    // From now on every operation on a server runs through waits; null runs them on the calling
+    // thread, as every operation on a file runs.
     void setOperationWaits(OperationWaits* waits) { m_waits = waits; }
     // Called, on the thread of the operation, each time a lost server connection has been opened
     // again, with the server's name.

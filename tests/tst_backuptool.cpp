@@ -163,6 +163,16 @@ QStringList returnsIn(const QString& path) {
     return returns;
 }
 
+// What `corvane-sales verify` says against the shop's journal chain; empty when it holds.
+QString chainVerdict(TestShop& shop) {
+    QString told;
+    QTextStream out(&told);
+    RecordingPrinter printer;
+    FakeClock clock;
+    SalesTool tool{shop.folder(), printer, clock, out, out};
+    return tool.run({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("verify")}) == 0 ? QString() : told;
+}
+
 QMap<QString, double> takingsOf(const QString& path) {
     Store store;
     store.open(path, Store::Access::ReadOnly);
@@ -577,13 +587,8 @@ void BackupToolTest::restoreCarriesOverTheReturnsMadeAfterTheCopy() {
              qPrintable(restored.out));
     QVERIFY2(out.contains(QStringLiteral("其中 1 张退货单还在打印中, 收银程序下次启动时处理。")),
              qPrintable(restored.out));
-    QString verified;
-    QTextStream verifying(&verified);
-    RecordingPrinter printer;
-    FakeClock clock;
-    SalesTool tool{shop.folder(), printer, clock, verifying, verifying};
-    QVERIFY2(tool.run({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("verify")}) == 0,
-             qPrintable(verified));
+    const QString verified = chainVerdict(shop);
+    QVERIFY2(verified.isEmpty(), qPrintable(verified));
 }
 
 // A return against a sale the damaged file no longer yields is not carried: the restored copy
@@ -627,6 +632,8 @@ void BackupToolTest::restoreLeavesOutTheReturnsOfASaleItCannotCarry() {
     // Sale 4 and its refund are both left out: the day's takings agree with the file's.
     QCOMPARE(moneyText(takingsOf(shop.databasePath()).value(dayKey(tuesday))),
              moneyText(takings.value(dayKey(tuesday))));
+    const QString verified = chainVerdict(shop);
+    QVERIFY2(verified.isEmpty(), qPrintable(verified));
 }
 
 void BackupToolTest::restoreAsksForForceBeforeTakingsAreLost_data() {
