@@ -15,6 +15,10 @@ namespace {
 
 const QString mainTitle = QStringLiteral("Corvane");
 
+// The programs built from nothing in a tree of the test's own: minutes while other builds share
+// the machine. The test's time limit in tests/CMakeLists.txt leaves room for it.
+constexpr int buildWaitMs = 10 * 60 * 1000;
+
 // The title of the first window a till mapped, none when it mapped none, and what it wrote
 // to its standard error.
 struct FirstWindow {
@@ -59,7 +63,7 @@ void InstalledFolderTest::initTestCase() {
     const CommandResult built = runCommand(
         QStringLiteral("cmake"),
         {QStringLiteral("--build"), buildDir(), QStringLiteral("--target"), QStringLiteral("corvane-programs")},
-        240000);
+        buildWaitMs);
     QVERIFY2(built.status == 0, built.all().constData());
 }
 
