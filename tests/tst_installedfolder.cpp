@@ -15,8 +15,9 @@ namespace {
 
 const QString mainTitle = QStringLiteral("Corvane");
 
-// The programs built from nothing in a tree of the test's own: minutes while other builds share
-// the machine. The test's time limit in tests/CMakeLists.txt leaves room for it.
+// The build tree of the test's own configured, and the programs built in it from nothing: each
+// may take minutes while other builds share the machine. The test's time limit in
+// tests/CMakeLists.txt leaves room for both.
 constexpr int buildWaitMs = 10 * 60 * 1000;
 
 // The title of the first window a till mapped, none when it mapped none, and what it wrote
@@ -58,7 +59,8 @@ void InstalledFolderTest::initTestCase() {
     const CommandResult configured = runCommand(
         QStringLiteral("cmake"),
         {QStringLiteral("-S"), source, QStringLiteral("-B"), buildDir(), QStringLiteral("-G"), QStringLiteral("Ninja"),
-         QStringLiteral("-DCMAKE_BUILD_TYPE=Debug"), QStringLiteral("-DCORVANE_BENCH=OFF")});
+         QStringLiteral("-DCMAKE_BUILD_TYPE=Debug"), QStringLiteral("-DCORVANE_BENCH=OFF")},
+        buildWaitMs);
     QVERIFY2(configured.status == 0, configured.all().constData());
     const CommandResult built = runCommand(
         QStringLiteral("cmake"),
