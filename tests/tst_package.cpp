@@ -24,6 +24,9 @@ namespace {
 // Runs of other build trees ahead of this one, a few minutes each under load; the test's time
 // limit in tests/CMakeLists.txt leaves room for this wait and a run of its own.
 constexpr int lockWaitMs = 20 * 60 * 1000;
+// A package made from the build tree: its dependency list reads every program's libraries, which
+// takes minutes on a machine busy with other builds.
+constexpr int packageWaitMs = 5 * 60 * 1000;
 
 const QString folder = QStringLiteral("/opt/corvane");
 const QString databasePath = folder + QStringLiteral("/数据库.mdb");
@@ -304,7 +307,8 @@ void PackageTest::buildPackage(const QString& release) {
         runCommand(QStringLiteral("cpack"),
                    {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
                     build + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), m_dir.filePath(release),
-                    QStringLiteral("-D"), QStringLiteral("CPACK_DEBIAN_PACKAGE_RELEASE=") + release});
+                    QStringLiteral("-D"), QStringLiteral("CPACK_DEBIAN_PACKAGE_RELEASE=") + release},
+                   packageWaitMs);
     QVERIFY2(made.status == 0, made.all().constData());
     QVERIFY2(!packagePath(release).isEmpty(), made.all().constData());
     QVERIFY(packageVersion(release).endsWith(u'-' + release));
