@@ -23,41 +23,6 @@ QString till() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/settlingloop");
 }
 
-// Runs the till on the arguments and kills it (SIGKILL) once it has reported `wanted` times the
-// line `said` ("settled\n"); `reported` gets how many times it reported it in all. Records a
-// test failure when the till does not start, does not end after the kill, or ends before it
-// reported that many.
-void runAndKillAfter(const QStringList& arguments, const QByteArray& said, int wanted, int* reported) {
-    QProcess child;
-    child.start(till(), arguments);
-    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
-    QByteArray output;
-    const bool enough = QTest::qWaitFor(
-        [&] {
-            output += child.readAllStandardOutput();
-            return output.count(said) >= wanted || child.state() == QProcess::NotRunning;
-        },
-        30000);
-    child.kill();
-    QVERIFY(child.waitForFinished(10000));
-    output += child.readAllStandardOutput();
-    QVERIFY2(enough && output.count(said) >= wanted,
-             qPrintable(QString::fromLocal8Bit(output + child.readAllStandardError())));
-    *reported = int(output.count(said));
-}
-
-// Runs the till on the arguments until it kills itself, as it does after the print job the
-// arguments name; `output` gets what it wrote. Records a test failure when it does not start,
-// does not end in time or ends otherwise.
-void runUntilItKillsItself(const QStringList& arguments, QByteArray* output) {
-    QProcess child;
-    child.start(till(), arguments);
-    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
-    QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-    *output = child.readAllStandardOutput();
-}
-
 QSet<QString> spooledJobs(const QString& spool) {
     QFile file(spool);
     if (!file.open(QIODevice::ReadOnly))
@@ -176,11 +141,23 @@ void DurabilityTest::killedAtAnyMomentLosesNoSettledTakings() {
     shop.addArticle(1, QStringLiteral("糖"), 1);
     int reported = 0;
     for (int round = 1; round <= 12; ++round) {
-        int reportedNow = 0;
-        runAndKillAfter({shop.folder()}, "settled\n", 1 + round % 4, &reportedNow);
-        if (QTest::currentTestFailed())
-            return;
-        reported += reportedNow;
+        QProcess child;
+        child.start(till(), {shop.folder()});
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        const int wanted = 1 + round % 4;
+        QByteArray output;
+        const bool enough = QTest::qWaitFor(
+            [&] {
+                output += child.readAllStandardOutput();
+                return output.count("settled\n") >= wanted || child.state() == QProcess::NotRunning;
+            },
+            30000);
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        output += child.readAllStandardOutput();
+        QVERIFY2(enough && output.count("settled\n") >= wanted,
+                 qPrintable(QString::fromLocal8Bit(output + child.readAllStandardError())));
+        reported += int(output.count("settled\n"));
 
         const int settled = restartAndCheckTheBooks(shop, round);
         QVERIFY(settled >= 0);
@@ -198,12 +175,13 @@ void DurabilityTest::killedRightAfterTheReceiptReachedThePrinter() {
     shop.addArticle(1, QStringLiteral("糖"), 1);
     int settledBefore = 0;
     for (int round = 1; round <= 6; ++round) {
+        QProcess child;
         const int job = 1 + round % 3;
-        QByteArray output;
-        runUntilItKillsItself({shop.folder(), QString::number(job)}, &output);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(output.count("settled\n"), job - 1);
+        child.start(till(), {shop.folder(), QString::number(job)});
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.readAllStandardOutput().count("settled\n"), job - 1);
         QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 销售单 WHERE 状态 = '打印中'")).toInt(), 1);
 
         const int settled = restartAndCheckTheBooks(shop, round);
@@ -275,13 +253,24 @@ void DurabilityTest::killedInTheMiddleOfASaleWithTheExtensionsKeepsTheSaleHeld()
     constexpr int scansPerSale = 3;
     int reported = 0;
     for (int round = 1; round <= 10; ++round) {
+        QProcess child;
+        child.start(till(), {shop.folder(), QStringLiteral("--scans"), QString::number(scansPerSale)});
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
         // Rounds end after the first, second or third scan of a sale, or in its settlement.
-        int reportedNow = 0;
-        runAndKillAfter({shop.folder(), QStringLiteral("--scans"), QString::number(scansPerSale)}, "scanned\n",
-                        1 + round % 7, &reportedNow);
-        if (QTest::currentTestFailed())
-            return;
-        reported += reportedNow;
+        const int wanted = 1 + round % 7;
+        QByteArray output;
+        const bool enough = QTest::qWaitFor(
+            [&] {
+                output += child.readAllStandardOutput();
+                return output.count("scanned\n") >= wanted || child.state() == QProcess::NotRunning;
+            },
+            30000);
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        output += child.readAllStandardOutput();
+        QVERIFY2(enough && output.count("scanned\n") >= wanted,
+                 qPrintable(QString::fromLocal8Bit(output + child.readAllStandardError())));
+        reported += int(output.count("scanned\n"));
 
         QVERIFY(restartAndCheckTheBooks(shop, round, scansPerSale) >= 0);
         QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
@@ -317,11 +306,23 @@ void DurabilityTest::killedAtAnyMomentOfReturnsLosesNoRefund() {
     shop.addConfigLine(QStringLiteral("扩展功能=1"));
     int reported = 0;
     for (int round = 1; round <= 8; ++round) {
-        int reportedNow = 0;
-        runAndKillAfter({shop.folder(), QStringLiteral("--returns")}, "returned\n", 1 + round % 3, &reportedNow);
-        if (QTest::currentTestFailed())
-            return;
-        reported += reportedNow;
+        QProcess child;
+        child.start(till(), {shop.folder(), QStringLiteral("--returns")});
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        const int wanted = 1 + round % 3;
+        QByteArray output;
+        const bool enough = QTest::qWaitFor(
+            [&] {
+                output += child.readAllStandardOutput();
+                return output.count("returned\n") >= wanted || child.state() == QProcess::NotRunning;
+            },
+            30000);
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        output += child.readAllStandardOutput();
+        QVERIFY2(enough && output.count("returned\n") >= wanted,
+                 qPrintable(QString::fromLocal8Bit(output + child.readAllStandardError())));
+        reported += int(output.count("returned\n"));
         int returns = -1;
         QVERIFY(restartAndCheckTheBooks(shop, round, 1, &returns) >= 0);
         // At most one return per kill can be on disk without having been reported.
@@ -339,13 +340,14 @@ void DurabilityTest::killedRightAfterTheRefundReceiptReachedThePrinter() {
     shop.addConfigLine(QStringLiteral("扩展功能=1"));
     int returnsBefore = 0;
     for (int round = 1; round <= 3; ++round) {
+        QProcess child;
         // Jobs alternate receipt, refund receipt: an even job is a refund receipt.
         const int job = 2 * round;
-        QByteArray output;
-        runUntilItKillsItself({shop.folder(), QStringLiteral("--returns"), QString::number(job)}, &output);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(output.count("returned\n"), round - 1);
+        child.start(till(), {shop.folder(), QStringLiteral("--returns"), QString::number(job)});
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.readAllStandardOutput().count("returned\n"), round - 1);
         QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 退货单 WHERE 状态 = '打印中'")).toInt(), 1);
         int returns = -1;
         QVERIFY(restartAndCheckTheBooks(shop, round, 1, &returns) >= 0);
@@ -372,11 +374,12 @@ void DurabilityTest::killedWhilePrintingWithThePrintSystemAwayHoldsTheSaleUntilI
     TestShop shop;
     shop.addArticle(1, QStringLiteral("糖"), 1);
     shop.addConfigLine(QStringLiteral("扩展功能=1"));
-    QByteArray output;
-    runUntilItKillsItself({shop.folder(), QStringLiteral("2")}, &output);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(output.count("settled\n"), 1);
+    QProcess child;
+    child.start(till(), {shop.folder(), QStringLiteral("2")});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(child.readAllStandardOutput().count("settled\n"), 1);
 
     {
         RecordingPlatform seams;
