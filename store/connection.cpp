@@ -32,14 +32,29 @@ bool isBusy(const QSqlError& error) {
     return code == QStringLiteral("5") || code == QStringLiteral("6");
 }
 
+// A server that ended the session (shutting down, restarting) or a connection that broke
+// (SQLSTATE class 57P0 or 08, or libpq knowing it gone) says nothing about what the database holds.
+bool serverWentAway(const QSqlDatabase& db, const QSqlError& error) {
+    if (!error.driverText().startsWith(QStringLiteral("QPSQL")))
+        return false;
+    const QString code = error.nativeErrorCode();
+    return code.startsWith(QStringLiteral("57P0")) || code.startsWith(QStringLiteral("08")) || serverConnectionBad(db);
+}
+
 // The tables the program uses must be there; the database is closed again when they are not.
 void checkShopTables(QSqlDatabase& db, const QString& shown) {
     for (const char* check : requiredColumns) {
         QSqlQuery query(db);
         if (!query.exec(QString::fromUtf8(check))) {
             const QSqlError error = query.lastError();
+            const bool wentAway = serverWentAway(db, error);
             query = QSqlQuery();
             db.close();
+            if (wentAway) {
+                qCWarning(databaseLog).noquote() << QStringLiteral("无法连接数据库服务器:") << shown << error.text();
+                throw Failure(QStringLiteral("无法连接数据库服务器: ") + shown + QStringLiteral("\n") +
+                              reasonOf(error));
+            }
             // A lock outlasting the busy timeout says nothing about what the file holds.
             const QString what =
                 isBusy(error) ? QStringLiteral("数据库正被其他程序使用: ") : QStringLiteral("这不是本店的数据库: ");
