@@ -64,15 +64,20 @@ void checkShopTables(QSqlDatabase& db, const QString& shown) {
     }
 }
 
-QSqlDatabase openFile(const QString& connectionName, const QString& path, Store::Access access) {
+QSqlDatabase openFile(const QString& connectionName, const QString& path, Store::Access access,
+                      const ServerWaits& waits) {
     QFileInfo file(path);
     if (!file.exists())
         throw Failure(QStringLiteral("无法打开数据库, 文件不存在: ") + path);
     if (!file.isFile())
         throw Failure(QStringLiteral("无法打开数据库, 这不是文件: ") + path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    // mode=rw: a missing file is refused instead of being created empty.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    // mode=rw: a missing file is refused instead of being created empty. A lock another
+    // connection holds is waited for as long as a server's statement waits: a till's few seconds,
+    // a tool's minutes. The engine polls for it, and a till settling sale after sale holds it
+    // most of the time, so a tool that gave up after a till's wait could find it taken at every
+    // look and never write at all.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(waits.statementMs));
     db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
                        (access == Store::Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
     if (!db.open())
@@ -163,7 +168,7 @@ void ShopConnection::open(const QString& path, Store::Access access, const Serve
     m_access = access;
     m_waits = waits;
     if (!isServerUri(path)) {
-        m_db = openFile(m_name, path, access);
+        m_db = openFile(m_name, path, access, waits);
         m_dialect = &sql::dialect(Engine::Sqlite);
         m_opened = true;
         return;
