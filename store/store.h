@@ -400,6 +400,7 @@ private:
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
     void chainRecord(const ChainEntry& entry);
     ChainEntry saleChainEntry(int number);
+    SaleRecord finishedSale(int number);
     ChainEntry returnChainEntry(int number);
     bool holdsTableOf(const QString& chainKind) const;
     QList<std::pair<QString, qint64>> finishedBeforeChain(const ChainEntry& first);
