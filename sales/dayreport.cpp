@@ -107,7 +107,9 @@ QString takingsLine(const DayReport& report) {
 } // namespace
 
 QString padToCells(const QString& text, int width) {
-    return text + QString(std::max(1, width - textCells(text)), u' ');
+    QString padded = text;
+    padded.resize(text.size() + std::max(1, width - textCells(text)), u' ');
+    return padded;
 }
 
 bool DayReport::takingsAgree() const {
