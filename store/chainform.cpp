@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -67,8 +69,17 @@ ChainContent& ChainContent::money(double value) {
     return *this;
 }
 
+// As the till writes a goods number, printf's "%.15G", by to_chars, which rounds as printf does
+// at a fraction of its cost; a zero is written without a sign.
 ChainContent& ChainContent::number(double value) {
-    field(goodsNumberText(value).toLatin1());
+    if (value == 0 || !std::isfinite(value)) {
+        field(goodsNumberText(value).toLatin1());
+        return *this;
+    }
+    char buffer[32];
+    char* const end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    std::replace(buffer, end, 'e', 'E');
+    field(QByteArray(buffer, end - buffer));
     return *this;
 }
 
@@ -154,6 +165,12 @@ ChainEntry entryOf(const ReturnRecord& record) {
             .number(line.price)
             .money(line.amount);
     }
+    // What it gave back to each tender, kept one by one for a return that has them.
+    for (qsizetype i = 0; i < record.refundRows.size(); ++i)
+        content.line(QStringLiteral("付款"))
+            .whole(i + 1)
+            .text(record.refundRows.at(i).name)
+            .money(record.refundRows.at(i).amount);
     return {returnKind,
             record.number,
             record.dayKey,

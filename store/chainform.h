@@ -28,8 +28,9 @@
 // 抹零; then each of its rows of 销售付款 in the order of 行号: "付款" 行号, 方式, 金额.
 //
 // A return: "退货单" 退货号, 原单号, 时间, 日期, 操作员, 状态, 合计, 现金, 支票, 刷卡, 打印作业,
-// 说明; then each line in the order of 行号: "明细" 行号, 原行号, 商品编号, 商品名, 数量, 单价, 金额.
-// (A scale label's weight is the sale's, chained with the sale.)
+// 说明; then each line in the order of 行号: "明细" 行号, 原行号, 商品编号, 商品名, 数量, 单价, 金额;
+// then each of its rows of 退货付款 in the order of 行号: "付款" 行号, 方式, 金额. (A scale label's
+// weight is the sale's, chained with the sale.)
 //
 // The start of a database's chain, its first record: "起点", then for each kind of record
 // "此前" 类别, the highest number of that kind finished before the chain began (0 for none),

@@ -334,6 +334,9 @@ void Store::openAddedTables(Access access) {
     m_heldWaiting = tablesState(states.at(size_t(sql::AddedTables::HeldWaiting)));
     // A return is against a sale of the journal, and settles under its rule.
     m_returns = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Returns))) : TablesState::Off;
+    // The named tenders a return gives back to are those the sales kept one by one.
+    m_returnTenders = returnsOn() && paymentsOn() ? tablesState(states.at(size_t(sql::AddedTables::ReturnTenders)))
+                                                  : TablesState::Off;
 }
 
 // Once for all the changes of one opening, the tables and the index of the names alike.

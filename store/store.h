@@ -339,6 +339,8 @@ public:
     // Returns 退货单 and 退货明细 (returns.cpp), numbered from 1 without gaps, seen by every till.
     // They stand only beside the journal.
     bool returnsOn() const { return m_returns != TablesState::Off; }
+    // What a return gave back to each tender is kept one by one in 退货付款 (payments.cpp).
+    bool returnTendersOn() const { return m_returnTenders != TablesState::Off; }
     // A sale of the journal with its lines and what its returns have taken of it; none when
     // there is no such sale.
     std::optional<SaleReturns> saleReturns(int saleNumber);
@@ -397,6 +399,7 @@ private:
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
     void chainRecord(const ChainEntry& entry);
     ChainEntry saleChainEntry(int number);
+    SaleRecord finishedSale(int number);
     ChainEntry returnChainEntry(int number);
     bool holdsTableOf(const QString& chainKind) const;
     QList<std::pair<QString, qint64>> finishedBeforeChain(const ChainEntry& first);
@@ -422,6 +425,7 @@ private:
     TablesState m_chain = TablesState::Off;
     TablesState m_heldWaiting = TablesState::Off;
     TablesState m_returns = TablesState::Off;
+    TablesState m_returnTenders = TablesState::Off;
     bool m_nameIndex = false;
     // The copy before a change of the shape has been kept in this opening.
     bool m_copyKept = false;

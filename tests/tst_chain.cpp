@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "core/numbers.h"
 #include "printing/lineprinter.h"
 #include "sales/salestool.h"
 #include "store/store.h"
@@ -92,6 +93,16 @@ QByteArray auditedContent(TestShop& shop, const QString& kind, qint64 number) {
     const auto number15 = [&](const QVariant& value) {
         field(QString::asprintf("%.15G", value.toDouble()).toLatin1());
     };
+    // A record's rows of its tenders, 方式 and 金额 in the order of 行号: a line 付款 each.
+    const auto tenderLines = [&](const QString& query) {
+        const QList<QVariantList> tenders = shop.rows(query, {number});
+        for (qsizetype i = 0; i < tenders.size(); ++i) {
+            content += "付款\t" + QByteArray::number(i + 1);
+            text(tenders.at(i).at(0));
+            money(tenders.at(i).at(1));
+            content += '\n';
+        }
+    };
     if (kind == QStringLiteral("起点")) {
         QList<std::pair<QByteArray, qint64>> before;
         for (const QVariantList& row : shop.rows(QStringLiteral("SELECT 类别, 此前单号 FROM 校验链起点")))
@@ -133,6 +144,7 @@ QByteArray auditedContent(TestShop& shop, const QString& kind, qint64 number) {
             money(line.at(6));
             content += '\n';
         }
+        tenderLines(QStringLiteral("SELECT 方式, 金额 FROM 退货付款 WHERE 退货号 = ? ORDER BY 行号"));
         return content;
     }
     const QVariantList sale = shop.rows(QStringLiteral("SELECT 单号, 时间, 日期, 操作员, 状态, 合计, 现金, 支票, 刷卡, "
@@ -178,14 +190,7 @@ QByteArray auditedContent(TestShop& shop, const QString& kind, qint64 number) {
         money(takenOff.at(1));
         content += '\n';
     }
-    const QList<QVariantList> tenders =
-        shop.rows(QStringLiteral("SELECT 方式, 金额 FROM 销售付款 WHERE 单号 = ? ORDER BY 行号"), {number});
-    for (qsizetype i = 0; i < tenders.size(); ++i) {
-        content += "付款\t" + QByteArray::number(i + 1);
-        text(tenders.at(i).at(0));
-        money(tenders.at(i).at(1));
-        content += '\n';
-    }
+    tenderLines(QStringLiteral("SELECT 方式, 金额 FROM 销售付款 WHERE 单号 = ? ORDER BY 行号"));
     return content;
 }
 
@@ -235,6 +240,8 @@ const auto notIntact = QStringLiteral("校验结果: 不符");
 class ChainTest : public QObject {
     Q_OBJECT
 private slots:
+    void aNumberIsWrittenAsTheTillWritesAGoodsNumber_data();
+    void aNumberIsWrittenAsTheTillWritesAGoodsNumber();
     void anAuditorRecomputesEveryHashFromTheTables();
     void aReturnIsARecordOfTheChain();
     void tamperingBehindTheTillsBackIsReportedAtItsRecord_data();
@@ -248,6 +255,31 @@ private slots:
     void anOlderDatabaseStartsItsChainAtItsFirstNewRecord();
     void aDatabaseWithoutTheChainIsRefused();
 };
+
+void ChainTest::aNumberIsWrittenAsTheTillWritesAGoodsNumber_data() {
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("a whole number as its digits") << 7.0 << QByteArray("7");
+    QTest::newRow("a barcode of 13 digits") << 6901234567892.0 << QByteArray("6901234567892");
+    QTest::newRow("15 digits stay plain") << 123456789012345.0 << QByteArray("123456789012345");
+    QTest::newRow("10^15 takes an exponent") << 1e15 << QByteArray("1E+15");
+    QTest::newRow("a price without trailing zeros") << 12.5 << QByteArray("12.5");
+    QTest::newRow("a weight to the gram") << 1.235 << QByteArray("1.235");
+    QTest::newRow("a price with a binary tail") << 1.15 << QByteArray("1.15");
+    QTest::newRow("a third to 15 digits") << 1.0 / 3 << QByteArray("0.333333333333333");
+    QTest::newRow("a ten-thousandth is plain") << 0.0001 << QByteArray("0.0001");
+    QTest::newRow("below it an exponent") << 0.00001 << QByteArray("1E-05");
+    QTest::newRow("a negative number") << -2.5 << QByteArray("-2.5");
+    QTest::newRow("zero") << 0.0 << QByteArray("0");
+    QTest::newRow("negative zero is written as zero") << -0.0 << QByteArray("0");
+}
+
+void ChainTest::aNumberIsWrittenAsTheTillWritesAGoodsNumber() {
+    QFETCH(double, number);
+    QFETCH(QByteArray, written);
+    QCOMPARE(ChainContent().line(QStringLiteral("x")).number(number).bytes(), "x\t" + written + '\n');
+    QCOMPARE(goodsNumberText(number).toLatin1(), written);
+}
 
 void ChainTest::anAuditorRecomputesEveryHashFromTheTables() {
     TestShop shop;
@@ -306,17 +338,23 @@ void ChainTest::aReturnIsARecordOfTheChain() {
              QList<QVariantList>({{QStringLiteral("退货单"), 1}, {QStringLiteral("退货单"), 2}}));
     QCOMPARE(auditedContent(shop, QStringLiteral("退货单"), 1),
              QByteArray("退货单\t1\t1\t2026-01-06 09:30:00\t20260106\tDefault\t已结算\t2.50\t2.50\t0.00\t0.00\t"
-                        "recorded/7\t\n明细\t1\t1\t7\t可乐\t1\t2.5\t2.50\n"));
+                        "recorded/7\t\n明细\t1\t1\t7\t可乐\t1\t2.5\t2.50\n付款\t1\t现金\t2.50\n"));
     Run run = salesTool(shop, {QStringLiteral("verify")});
     QCOMPARE(run.status, 0);
     QVERIFY2(run.lines.contains(QStringLiteral("业绩: 2 天与校验链中的记录相符")), qPrintable(lines(run)));
+    const QString changed = QStringLiteral(
+        "校验不符: 第 7 条记录 (退货单 1, 2026-01-06 09:30:00): 内容与校验值不符 (记录或校验值被改动过)");
+    // What it gave back to a tender, and then its refund.
+    shop.exec(QStringLiteral("UPDATE 退货付款 SET 方式 = '刷卡' WHERE 退货号 = 1"));
+    run = salesTool(shop, {QStringLiteral("verify")});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.lines.contains(changed), qPrintable(lines(run)));
+    shop.exec(QStringLiteral("UPDATE 退货付款 SET 方式 = '现金' WHERE 退货号 = 1"));
+    QCOMPARE(salesTool(shop, {QStringLiteral("verify")}).status, 0);
     shop.exec(QStringLiteral("UPDATE 退货单 SET 合计 = 0.5 WHERE 退货号 = 1"));
     run = salesTool(shop, {QStringLiteral("verify")});
     QCOMPARE(run.status, 1);
-    QVERIFY2(
-        run.lines.contains(QStringLiteral("校验不符: 第 7 条记录 (退货单 1, 2026-01-06 09:30:00): 内容与校验值不符 "
-                                          "(记录或校验值被改动过)")),
-        qPrintable(lines(run)));
+    QVERIFY2(run.lines.contains(changed), qPrintable(lines(run)));
 }
 
 void ChainTest::aSalesTendersAndDiscountAreChained_data() {

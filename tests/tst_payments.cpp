@@ -18,6 +18,7 @@
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
 #include "terminal/payments.h"
+#include "terminal/returnplan.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,6 +112,25 @@ QAction* command(Main& main, const char* caption) {
 }
 
 // Scans the articles and gives the sale the discount typed into 优惠's box.
+// What corvane-sales shows of these arguments, line by line; a status other than 0 fails the test.
+QStringList salesToolLines(TestShop& shop, const QStringList& arguments) {
+    RecordingPrinter printer;
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int status = SalesTool(shop.folder(), printer, shop.clock, outStream, errStream).run(arguments);
+    [&] { QVERIFY2(status == 0, qPrintable(err)); }();
+    return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The export's rows of that day after the byte-order mark.
+QStringList exportedRows(TestShop& shop, const QString& day) {
+    const QString csv = shop.folder() + u"/sales.csv"_s;
+    salesToolLines(shop, {u"export"_s, day, day, csv});
+    return QString::fromUtf8(fileBytes(csv).mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+}
+
 void ringUp(TestShop& shop, Main& main, const QStringList& scans, const QString& discount = {}) {
     const TerminalControls ui(main);
     for (const QString& scan : scans)
@@ -145,6 +165,7 @@ private slots:
     void aDatabaseWithHalfThePaymentsRunsWithoutThem();
     void aRestoreCarriesTendersAndDiscountOver();
     void theDayReportAndTheExportGiveEachTender();
+    void aReturnToANamedTenderShowsInTheDayReportAndTheExport();
 };
 
 void PaymentsTest::tenderSplits_data() {
@@ -733,14 +754,7 @@ void PaymentsTest::theDayReportAndTheExportGiveEachTender() {
         ui.Command1->click();
     }
     QCOMPARE(moneyText(shop.value(u"SELECT 销售额 FROM 业绩"_s).toDouble()), u"48.12"_s);
-    RecordingPrinter printer;
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    SalesTool tool{shop.folder(), printer, shop.clock, outStream, errStream};
-    QCOMPARE(tool.run({u"day"_s}), 0);
-    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = salesToolLines(shop, {u"day"_s});
     const auto tenderRow = [](const QString& name, int sales, const QString& amount) {
         return padTo(padTo(name, 24) + QString::number(sales), 36) + amount;
     };
@@ -762,14 +776,10 @@ void PaymentsTest::theDayReportAndTheExportGiveEachTender() {
                                tenderRow(u"支付宝"_s, 1, u"2.35"_s),
                                rulerLine};
     QCOMPARE(lines.mid(2, expected.size()), expected);
-    QVERIFY2(lines.contains(u"业绩: 48.12元, 与销售记录相符"_s), qPrintable(out));
+    QVERIFY2(lines.contains(u"业绩: 48.12元, 与销售记录相符"_s), qPrintable(lines.join(u'\n')));
 
     // The export gives each sale's amounts and tenders on its first line.
-    const QString csv = shop.folder() + u"/sales.csv"_s;
-    QCOMPARE(SalesTool(shop.folder(), printer, shop.clock, outStream, errStream)
-                 .run({u"export"_s, u"20260105"_s, u"20260105"_s, csv}),
-             0);
-    const QStringList rows = QString::fromUtf8(fileBytes(csv).mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QStringList rows = exportedRows(shop, u"20260105"_s);
     QCOMPARE(rows.first().section(u',', 10), u"合计,优惠,抹零,应收,现金,支票,刷卡,微信,支付宝,找零,退货号"_s);
     QStringList firstLines;
     for (const QString& row : rows.mid(1)) {
@@ -782,6 +792,51 @@ void PaymentsTest::theDayReportAndTheExportGiveEachTender() {
                                       u"2:12.35,0.00,0.05,12.30,20.00,0.00,0.00,0.00,0.00,7.70,"_s,
                                       u"3:12.35,0.00,0.00,12.35,0.00,0.00,10.00,0.00,2.35,0.00,"_s,
                                       u"4:12.35,0.00,0.00,12.35,0.00,0.00,0.00,12.35,0.00,0.00,"_s}));
+}
+
+// A sale of 12.35 paid 10.00 by 微信 and 5.00 in cash, and the return of its 面包 (4.00), which
+// goes back to 微信: the day's three columns give 微信 its refund and cash none, the drawer keeps
+// its cash, and the export's return line gives 微信 −4.00.
+void PaymentsTest::aReturnToANamedTenderShowsInTheDayReportAndTheExport() {
+    TestShop shop;
+    openShop(shop, {threeTenders});
+    {
+        Program program(shop.platform, shop.folder());
+        QVERIFY(program.start());
+        Main& main = program.main();
+        ringUp(shop, main, oneOfEach);
+        tender(main, {u"微信=10"_s, u"现金=5"_s});
+        TerminalControls(main).Command1->click();
+    }
+    {
+        Store store;
+        store.open(shop.databasePath());
+        ReturnRecord record = plannedReturn(*store.saleReturns(1), {0, 1, 0, 0});
+        QCOMPARE(record.refunds(), (QList<TenderAmount>{{u"微信"_s, 4}}));
+        record.time = shop.clock.time;
+        record.dayKey = u"20260105"_s;
+        record.operatorName = u"Default"_s;
+        const std::optional<int> number = store.beginReturn(record, store.saleReturns(1)->soFar);
+        QVERIFY(number);
+        store.settleReturn(*number, u"recorded/9"_s, QString());
+    }
+    const QStringList lines = salesToolLines(shop, {u"day"_s});
+    const QStringList expected{u"销售单数: 1"_s,
+                               u"退货单数: 1"_s,
+                               QString(12, u' ') + u"销售        退货        净额"_s,
+                               u"商品合计    12.35       4.00        8.35"_s,
+                               u"现金        5.00        0.00        5.00"_s,
+                               u"支票        0.00        0.00        0.00"_s,
+                               u"刷卡        0.00        0.00        0.00"_s,
+                               u"微信        10.00       4.00        6.00"_s,
+                               u"找零        2.65"_s + QString(20, u' ') + u"2.65"_s,
+                               u"钱箱应有现金: 2.35元"_s};
+    QCOMPARE(lines.mid(2, expected.size()), expected);
+    QVERIFY2(lines.contains(u"业绩: 8.35元, 与销售记录相符"_s), qPrintable(lines.join(u'\n')));
+
+    const QStringList rows = exportedRows(shop, u"20260105"_s);
+    QCOMPARE(rows.first().section(u',', 10), u"合计,优惠,抹零,应收,现金,支票,刷卡,微信,找零,退货号"_s);
+    QCOMPARE(rows.last().section(u',', 4), u"2,12,面包,-1,4.00,-4.00,,,,-4.00,0.00,0.00,0.00,-4.00,,1"_s);
 }
 
 QTEST_MAIN(PaymentsTest)
