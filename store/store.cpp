@@ -332,6 +332,8 @@ void Store::openAddedTables(Access access) {
     m_heldWaiting = tablesState(states.at(size_t(sql::AddedTables::HeldWaiting)));
     // A return is against a sale of the journal, and settles under its rule.
     m_returns = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Returns))) : TablesState::Off;
+    // A shift counts the journal's sales.
+    m_shifts = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Shifts))) : TablesState::Off;
 }
 
 // Once for all the changes of one opening, the tables and the index of the names alike.

@@ -7,6 +7,7 @@
 #include "printing/receipt.h"
 #include "store/store.h"
 #include "terminal/recordedreturn.h"
+#include "terminal/recordedshift.h"
 #include "terminal/storewaits.h"
 
 #include <QElapsedTimer>
@@ -155,14 +156,33 @@ void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const 
              [&](const QString& remark) { conn.dropSale(sale.number, remark); }},
             printer, dialogs);
     }
-    if (!conn.returnsOn())
+    if (conn.returnsOn()) {
+        for (const ReturnRecord& record : conn.returnsBeingPrinted(operatorName)) {
+            decide({record.jobReference, refundJobName(record), [&] { return leftReturnQuestion(record); },
+                    [&](const QString& reference, const QString& remark) {
+                        conn.settleReturn(record.number, reference, remark);
+                    },
+                    [&](const QString& remark) { conn.dropReturn(record.number, remark); }},
+                   printer, dialogs);
+        }
+    }
+    if (!conn.shiftsOn())
         return;
-    for (const ReturnRecord& record : conn.returnsBeingPrinted(operatorName)) {
-        decide({record.jobReference, refundJobName(record), [&] { return leftReturnQuestion(record); },
+    for (const CashMovement& movement : conn.cashMovementsBeingPrinted(operatorName)) {
+        decide({movement.jobReference, cashSlipJobName(movement), [&] { return leftCashMovementQuestion(movement); },
                 [&](const QString& reference, const QString& remark) {
-                    conn.settleReturn(record.number, reference, remark);
+                    conn.settleCashMovement(movement.number, reference, remark);
                 },
-                [&](const QString& remark) { conn.dropReturn(record.number, remark); }},
+                [&](const QString& remark) { conn.dropCashMovement(movement.number, remark); }},
+               printer, dialogs);
+    }
+    // A handover that did not come out leaves the shift open, as it was.
+    for (const Shift& shift : conn.shiftsBeingPrinted(operatorName)) {
+        decide({shift.jobReference, handoverJobName(shift), [&] { return leftHandoverQuestion(shift); },
+                [&](const QString& reference, const QString& remark) {
+                    conn.settleHandover(shift.number, reference, remark);
+                },
+                [&](const QString& remark) { conn.dropHandover(shift.number, remark); }},
                printer, dialogs);
     }
 }

@@ -30,8 +30,10 @@ void openShop(TestShop& shop, bool extensions = true) {
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     shop.addArticle(12, QStringLiteral("面包"), 4);
     shop.addArticle(30, QStringLiteral("牛奶"), 3);
-    if (extensions)
+    if (extensions) {
         shop.addConfigLine(QStringLiteral("扩展功能=1"));
+        shop.addOpenShift();
+    }
 }
 
 // Sells as the cashier does; the messages of the sale are forgotten.
