@@ -6,6 +6,7 @@
 #include "backup/backupfiles.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
+#include "support/returndriving.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
@@ -40,64 +41,6 @@ void openShop(TestShop& shop, bool extensions = true) {
 void sell(TestShop& shop, Main& main, const QStringList& scans, const QStringList& tenders) {
     scanAndSettle(main, scans, tenders);
     shop.dialogs.clear();
-}
-
-// What a return window showed once the cashier's steps were done.
-struct WindowSeen {
-    QString title;
-    QString sale;
-    QList<QStringList> rows;
-    QString refund;
-    bool opened = false;
-};
-
-// Answers the next return window as a cashier with the keyboard: the number typed and Enter,
-// then each step, "全部" (F2) or "L:Q" (to line L with Home and Down, Enter, Q typed, Enter);
-// then F12 to confirm, or Escape; Escape too when F12 left the window open. before runs just
-// before the F12.
-void answerReturnWindow(WindowSeen* seen, const QString& number, const QStringList& steps, bool confirm = true,
-                        std::function<void()> before = {}) {
-    whenModalOpens([=](QWidget* window) {
-        seen->opened = true;
-        seen->title = window->windowTitle();
-        // A check that fails returns at once: the window is closed all the same.
-        const auto close = qScopeGuard([window] {
-            if (window->isVisible())
-                static_cast<QDialog*>(window)->reject();
-        });
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        auto* box = window->findChild<QLineEdit*>(QStringLiteral("单号"));
-        auto* list = window->findChild<QTreeWidget*>(QStringLiteral("list"));
-        auto* quantity = window->findChild<QLineEdit*>(QStringLiteral("数量"));
-        QVERIFY(box && list && quantity);
-        if (!number.isNull()) {
-            box->clear();
-            QTest::keyClicks(box, number);
-            QTest::keyClick(box, Qt::Key_Return);
-        }
-        for (const QString& step : steps) {
-            if (step == QStringLiteral("全部")) {
-                QTest::keyClick(list, Qt::Key_F2);
-                continue;
-            }
-            const QStringList parts = step.split(u':');
-            QTest::keyClick(list, Qt::Key_Home);
-            for (int line = 1; line < parts.at(0).toInt(); ++line)
-                QTest::keyClick(list, Qt::Key_Down);
-            QTest::keyClick(list, Qt::Key_Return);
-            QTest::keyClicks(quantity, parts.at(1));
-            QTest::keyClick(quantity, Qt::Key_Return);
-        }
-        seen->sale = window->findChild<QLabel*>(QStringLiteral("销售单"))->text();
-        seen->rows = listRows(list);
-        seen->refund = window->findChild<QLabel*>(QStringLiteral("退款"))->text();
-        if (before)
-            before();
-        if (confirm)
-            QTest::keyClick(list, Qt::Key_F12);
-        if (window->isVisible())
-            QTest::keyClick(list, Qt::Key_Escape);
-    });
 }
 
 QAction* returnCommand(Main& main) {
