@@ -14,6 +14,7 @@
 
 namespace {
 
+using sql::boundQuery;
 using sql::numberIn;
 using sql::run;
 using sql::shiftStateText;
@@ -23,13 +24,6 @@ const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const auto shiftColumns = QStringLiteral("班次号, 操作员, 开始, 结束, 日期, 备用金, 应有现金, 实点现金, 差额, 状态, "
                                          "此前单号, 此前退货号, 末单号, 末退货号, 打印作业, 备注");
 const auto movementColumns = QStringLiteral("号, 班次号, 时间, 日期, 操作员, 类别, 金额, 说明, 状态, 打印作业, 备注");
-
-QSqlQuery boundQuery(const QSqlDatabase& db, const QString& text, const QVariantList& values) {
-    QSqlQuery query = sql::prepared(db, text, sql::Walk::ForwardOnly);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(int(i), values.at(i));
-    return query;
-}
 
 QVariant textOrNull(const QString& text) {
     return text.isEmpty() ? QVariant() : QVariant(text);

@@ -32,7 +32,7 @@ void openShop(TestShop& shop) {
 // As "1|Default|200|当班|NULL|NULL|NULL": 班次号, 操作员, 备用金, 状态, 应有现金, 实点现金, 差额.
 QStringList shifts(TestShop& shop) {
     return rowTexts(shop.rows(QStringLiteral("SELECT 班次号, 操作员, 备用金, 状态, 应有现金, 实点现金, 差额 FROM 班次 "
-                                    "ORDER BY 班次号")));
+                                             "ORDER BY 班次号")));
 }
 
 Rows movements(TestShop& shop) {
