@@ -136,6 +136,43 @@ QList<SaleRecord> outcomesToCarry(const QList<SaleRecord>& sales, const QList<in
     return carried;
 }
 
+// The numbers of the sales the restored copy will hold: its own and those carried into it.
+bool saleInRestoredCopy(Store& copy, int number, const QSet<int>& carriedSales) {
+    return carriedSales.contains(number) || copy.saleWithoutLines(number).has_value();
+}
+
+// The returns the copy lacks: a damaged file's are read whole or not at all, since a return is
+// small beside the sales its takings lowered. A return stands against its sale: one whose sale
+// the restored copy will not hold is left out and told, for the copy's next sale would take
+// that number and with it the return.
+void readCurrentReturns(Store& current, Store& copy, CarryOver& carried) {
+    if (!copy.returnsOn() || !current.returnsOn())
+        return;
+    QList<ReturnRecord> found;
+    try {
+        found = current.returnsAfter(copy.lastReturnNumber().value_or(0));
+        for (const int number : copy.returnNumbersBeingPrinted()) {
+            const std::optional<ReturnRecord> decided = current.returnRecord(number);
+            if (decided && decided->state != SaleState::BeingPrinted)
+                found.append(*decided);
+        }
+    } catch (const Failure&) {
+        carried.returnsUnread = true;
+        return;
+    }
+    std::sort(found.begin(), found.end(),
+              [](const ReturnRecord& a, const ReturnRecord& b) { return a.number < b.number; });
+    QSet<int> carriedSales;
+    for (const SaleRecord& sale : carried.sales)
+        carriedSales.insert(sale.number);
+    for (const ReturnRecord& record : found) {
+        if (saleInRestoredCopy(copy, record.saleNumber, carriedSales))
+            carried.returns.append(record);
+        else
+            carried.returnsWithoutSale.append(record);
+    }
+}
+
 QString numberRanges(QList<int> numbers) {
     std::sort(numbers.begin(), numbers.end());
     QStringList ranges;
@@ -150,6 +187,25 @@ QString numberRanges(QList<int> numbers) {
     return ranges.join(QStringLiteral(", "));
 }
 
+// What the restore tells of the sales or the returns it carried.
+struct Carried {
+    QList<int> numbers;
+    // What the settled ones moved the takings by.
+    double settledMoney = 0;
+    int stillPrinting = 0;
+};
+
+template <typename Record, typename Money> Carried summaryOf(const QList<Record>& records, Money moneyOf) {
+    Carried summary;
+    for (const Record& record : records) {
+        summary.numbers.append(record.number);
+        if (record.state == SaleState::Settled)
+            summary.settledMoney += moneyOf(record);
+        summary.stillPrinting += record.state == SaleState::BeingPrinted ? 1 : 0;
+    }
+    return summary;
+}
+
 QStringList missingTakingsLines(const CarryOver& carried) {
     QStringList lines;
     for (auto day = carried.missingTakings.cbegin(); day != carried.missingTakings.cend(); ++day)
@@ -161,7 +217,7 @@ QStringList missingTakingsLines(const CarryOver& carried) {
 } // namespace
 
 bool CarryOver::losesTakings() const {
-    return sales.isEmpty() && (takingsUnknown || !missingTakings.isEmpty());
+    return sales.isEmpty() && returns.isEmpty() && (takingsUnknown || !missingTakings.isEmpty());
 }
 
 CarryOver carryOver(const QString& currentPath, const QString& copyPath) {
@@ -184,6 +240,7 @@ CarryOver carryOver(const QString& currentPath, const QString& copyPath) {
             const QList<int> undecided = copy.saleNumbersBeingPrinted();
             readCurrentJournal(current, copy.lastSaleNumber().value_or(0), undecided, carried);
             carried.sales = outcomesToCarry(carried.sales, undecided);
+            readCurrentReturns(current, copy, carried);
         } else {
             carried.notCompared = QStringLiteral("备份中没有销售记录, 无法补入备份之后的销售。");
         }
@@ -194,8 +251,8 @@ CarryOver carryOver(const QString& currentPath, const QString& copyPath) {
     } catch (const Failure&) {
         carried.notCompared = QStringLiteral("现在的数据库读不出来。");
     }
-    if (!carried.sales.isEmpty())
-        copy.carryOverSales(carried.sales);
+    if (!carried.sales.isEmpty() || !carried.returns.isEmpty())
+        copy.carryOverSales(carried.sales, carried.returns);
     if (!currentTakings) {
         carried.takingsUnknown = true;
         return carried;
@@ -213,23 +270,37 @@ QStringList carryOverLines(const CarryOver& carried) {
     QStringList lines;
     if (!carried.notCompared.isEmpty())
         lines << carried.notCompared;
-    QList<int> numbers;
-    double takings = 0;
-    int stillPrinting = 0;
-    for (const SaleRecord& sale : carried.sales) {
-        numbers.append(sale.number);
-        if (sale.state == SaleState::Settled)
-            takings += sale.goodsTotal;
-        stillPrinting += sale.state == SaleState::BeingPrinted ? 1 : 0;
-    }
-    if (!numbers.isEmpty()) {
+    const Carried sales = summaryOf(carried.sales, [](const SaleRecord& sale) { return sale.amountDue(); });
+    if (!sales.numbers.isEmpty()) {
         lines << QStringLiteral("补入备份之后的销售单 %1 张 (单号 %2), 业绩增加 %3 元。")
-                     .arg(numbers.size())
-                     .arg(numberRanges(numbers), moneyText(takings));
-        if (stillPrinting > 0)
-            lines << QStringLiteral("其中 %1 张还在打印中, 收银程序下次启动时处理。").arg(stillPrinting);
+                     .arg(sales.numbers.size())
+                     .arg(numberRanges(sales.numbers), moneyText(sales.settledMoney));
+        if (sales.stillPrinting > 0)
+            lines << QStringLiteral("其中 %1 张还在打印中, 收银程序下次启动时处理。").arg(sales.stillPrinting);
     } else if (carried.notCompared.isEmpty() && carried.unreadable.isEmpty()) {
         lines << QStringLiteral("备份之后没有销售单。");
+    }
+    const Carried returns = summaryOf(carried.returns, [](const ReturnRecord& record) { return record.total; });
+    if (!returns.numbers.isEmpty()) {
+        lines << QStringLiteral("补入备份之后的退货单 %1 张 (退货号 %2), 业绩减少 %3 元。")
+                     .arg(returns.numbers.size())
+                     .arg(numberRanges(returns.numbers), moneyText(returns.settledMoney));
+        if (returns.stillPrinting > 0)
+            lines << QStringLiteral("其中 %1 张退货单还在打印中, 收银程序下次启动时处理。").arg(returns.stillPrinting);
+    }
+    if (carried.returnsUnread)
+        lines << QStringLiteral("现在的数据库中的退货记录读不出来, 备份之后的退货单没有补入。");
+    if (!carried.returnsWithoutSale.isEmpty()) {
+        lines
+            << QStringLiteral("原销售单没有补入、因此也没有补入的退货单 %1 张:").arg(carried.returnsWithoutSale.size());
+        for (const ReturnRecord& record : carried.returnsWithoutSale)
+            lines << QStringLiteral("  退货号 %1: 原单号 %2, 退款 %3 元%4")
+                         .arg(record.number)
+                         .arg(record.saleNumber)
+                         .arg(moneyText(record.total), record.state == SaleState::Settled ? QString()
+                                                       : record.state == SaleState::Dropped
+                                                           ? QStringLiteral(" (已作废)")
+                                                           : QStringLiteral(" (打印中)"));
     }
     if (!carried.unreadable.isEmpty()) {
         lines << QStringLiteral("读不出来、没有补入的销售单 %1 张:").arg(carried.unreadable.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/sale.h"
+#include "store/salereturn.h"
 
 #include <QList>
 #include <QMap>
@@ -10,7 +11,7 @@
 #include <optional>
 
 // What a restore carries from the database it replaces into the copy it puts in place: the
-// journal's sales the copy does not hold, with their takings. The file replaced may be
+// journal's sales and returns the copy does not hold, with their takings. The file replaced may be
 // damaged: each sale is read on its own, so that a damaged page costs only the sales on it.
 
 // A sale of the replaced file that could not be read whole.
@@ -27,6 +28,13 @@ struct CarryOver {
     // the copy holds as being printed that the replaced file has settled or dropped since.
     QList<SaleRecord> sales;
     QList<UnreadableSale> unreadable;
+    // Carried into the copy likewise, in number order: returns newer than the copy's last one,
+    // and those the copy holds as being printed that the replaced file has decided since.
+    QList<ReturnRecord> returns;
+    // Returns whose sale the restored copy does not hold (it could not be read): not carried.
+    QList<ReturnRecord> returnsWithoutSale;
+    // The replaced file's returns could not be read: none was carried.
+    bool returnsUnread = false;
     // By day key: what the replaced file's takings hold beyond the copy's after the carry-over.
     QMap<QString, double> missingTakings;
     // The replaced file's takings could not be read: what it holds beyond the copy is unknown.

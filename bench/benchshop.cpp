@@ -26,8 +26,12 @@ namespace {
 // receipt would seed the two empty keys into Config.ini again, which no shop pays for.
 void writeShopSettings(const QString& path, Extensions extensions) {
     QStringEncoder gbk("GBK");
-    const QByteArray text = gbk(QStringLiteral("[系统设置]\r\n商店名称=便民超市\r\n附言=谢谢惠顾\\n欢迎再次光临\r\n") +
-                                (extensions == Extensions::On ? QStringLiteral("扩展功能=1\r\n") : QString()));
+    QString lines = QStringLiteral("[系统设置]\r\n商店名称=便民超市\r\n附言=谢谢惠顾\\n欢迎再次光临\r\n");
+    if (extensions != Extensions::Off)
+        lines += QStringLiteral("扩展功能=1\r\n");
+    if (extensions == Extensions::WithNamedTenders)
+        lines += QStringLiteral("付款方式=微信,支付宝,云闪付,数字人民币\r\n");
+    const QByteArray text = gbk(lines);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         throw std::runtime_error("cannot write Config.ini");

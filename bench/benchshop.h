@@ -19,8 +19,9 @@ class QPushButton;
 // Where generated databases are kept between runs; set from the command line.
 QString& benchCacheFolder();
 
-// Whether a shop runs with the shop extensions (扩展功能=1 in its Config.ini).
-enum class Extensions { Off, On };
+// Whether a shop runs with the shop extensions (扩展功能=1 in its Config.ini), and with four
+// named tenders of 付款方式 beside them.
+enum class Extensions { Off, On, WithNamedTenders };
 
 // A copy of a generated shop database in a temporary program folder.
 class ShopFolder {

@@ -29,6 +29,8 @@ const char* targetOf(const std::string& name) {
         return "<= 1.5";
     if (name.rfind("journal_settle/", 0) == 0)
         return "case - floor < 1 ms CPU";
+    if (name.rfind("settle_tenders/", 0) == 0)
+        return "case - floor < 0.5 ms CPU";
     if (name.rfind("journal_day/", 0) == 0)
         return "case well under 1000 ms";
     if (name.rfind("scan_quantity/articles:1000000/lines:500", 0) == 0)

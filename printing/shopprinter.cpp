@@ -36,6 +36,11 @@ QString ShopPrinter::referenceBeforeSending() {
     return {};
 }
 
+// A sale that kept no reference of its job (one written before the till kept its printer with
+// it) went to the printer Config.ini names: when that keeps no record of its jobs, CUPS never had
+// the job, and is not asked about it.
 JobFate ShopPrinter::jobFate(const QString& reference, const QString& jobName) {
+    if (reference.isEmpty() && isNoRecordReference(referenceBeforeSending()))
+        return JobFate::NoRecord;
     return systemJobFate(reference, jobName);
 }

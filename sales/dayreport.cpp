@@ -71,11 +71,28 @@ QStringList tenderColumns(const DayReport& report) {
                       row(QStringLiteral("现金"), amounts(report.cash, report.refundCash)),
                       row(QStringLiteral("支票"), amounts(report.cheque, report.refundCheque)),
                       row(QStringLiteral("刷卡"), amounts(report.card, report.refundCard))};
-    // Refunds go back to cash, cheque and card alone.
-    for (const TenderAmount& tender : report.namedTenders)
-        lines << row(tender.name, amounts(tender.amount, 0));
+    for (const DayReport::TenderTotal& tender : report.tenders) {
+        if (isNamedTender(tender.name))
+            lines << row(tender.name, amounts(tender.sold, tender.refunded));
+    }
     lines << row(QStringLiteral("找零"), {moneyText(report.change), QString(), moneyText(report.change)});
     return lines;
+}
+
+// The day's total of a tender, made when the day meets it first; cash, cheque and card stand
+// first, as a sale gives them.
+DayReport::TenderTotal& tenderTotal(QList<DayReport::TenderTotal>& totals, const QString& name) {
+    auto same = std::find_if(totals.begin(), totals.end(),
+                             [&](const DayReport::TenderTotal& total) { return total.name == name; });
+    if (same != totals.end())
+        return *same;
+    const auto rank = [](const QString& tender) {
+        const QStringView names[] = {cashTenderName, chequeTenderName, cardTenderName};
+        return int(std::find(std::begin(names), std::end(names), tender) - std::begin(names));
+    };
+    const auto after = std::find_if(totals.begin(), totals.end(),
+                                    [&](const DayReport::TenderTotal& total) { return rank(total.name) > rank(name); });
+    return *totals.insert(after, {name, 0, 0, 0});
 }
 
 QString takingsLine(const DayReport& report) {
@@ -122,14 +139,12 @@ DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, const
         report.cheque += sale.cheque;
         report.card += sale.card;
         report.change += sale.change;
-        for (const TenderAmount& tender : sale.namedTenders) {
-            auto same = std::find_if(report.namedTenders.begin(), report.namedTenders.end(),
-                                     [&](const TenderAmount& total) { return total.name == tender.name; });
-            if (same == report.namedTenders.end())
-                report.namedTenders.append(tender);
-            else
-                same->amount += tender.amount;
+        for (const TenderAmount& tender : sale.tenders()) {
+            DayReport::TenderTotal& total = tenderTotal(report.tenders, tender.name);
+            total.sold += tender.amount;
+            ++total.sales;
         }
+        report.tendersKept = report.tendersKept || sale.tendersKept;
     }
     for (const ReturnRecord& record : returns) {
         if (record.dayKey != dayKey)
@@ -145,6 +160,8 @@ DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, const
         report.refundCash += record.cash;
         report.refundCheque += record.cheque;
         report.refundCard += record.card;
+        for (const TenderAmount& refund : record.refunds())
+            tenderTotal(report.tenders, refund.name).refunded += refund.amount;
     }
     report.articles = articles.largestFirst();
     return report;
@@ -172,8 +189,6 @@ QStringList dayReportLines(const DayReport& report) {
     if (report.returns == 0) {
         lines << QStringLiteral("现金: ") + yuan(report.cash) << QStringLiteral("支票: ") + yuan(report.cheque)
               << QStringLiteral("刷卡: ") + yuan(report.card);
-        for (const TenderAmount& tender : report.namedTenders)
-            lines << tender.name + QStringLiteral(": ") + yuan(tender.amount);
         lines << QStringLiteral("找零: ") + yuan(report.change);
     } else {
         lines << tenderColumns(report);
@@ -183,6 +198,15 @@ QStringList dayReportLines(const DayReport& report) {
         lines << QStringLiteral("作废单数: ") + QString::number(report.dropped);
     if (report.droppedReturns > 0)
         lines << QStringLiteral("作废退货单数: ") + QString::number(report.droppedReturns);
+    // Held against the payment providers' bills: each tender's sales and what they paid with it.
+    if (report.tendersKept) {
+        lines << ruler() << QStringLiteral("付款方式                笔数        金额");
+        for (const DayReport::TenderTotal& tender : report.tenders) {
+            if (tender.sales > 0)
+                lines << padToCells(padToCells(tender.name, 24) + QString::number(tender.sales), 36) +
+                             moneyText(tender.sold);
+        }
+    }
     lines << ruler() << QStringLiteral("商品                    数量        金额");
     for (const ArticleSold& article : report.articles)
         lines << padToCells(padToCells(article.name, 24) +

@@ -33,8 +33,19 @@ struct DayReport {
     double cash = 0;
     double cheque = 0;
     double card = 0;
-    // The named tenders' totals, in the order first used.
-    QList<TenderAmount> namedTenders;
+    // Each tender of the day, cash, cheque and card first, then the named ones in the order first
+    // used: what the day's sales paid with it and in how many sales, and what its returns gave
+    // back to it.
+    struct TenderTotal {
+        QString name;
+        double sold = 0;
+        int sales = 0;
+        double refunded = 0;
+    };
+    QList<TenderTotal> tenders;
+    // Some of the day's sales kept their tenders one by one (the shop extensions'): the report
+    // shows each tender's sales, to be held against the payment providers' bills.
+    bool tendersKept = false;
     double change = 0;
     // The day's settled returns: their number, the refunds and what went back to each tender.
     int returns = 0;

@@ -238,8 +238,15 @@ void ShopConnection::reopen(const QString& operation) {
                             operation + QStringLiteral(": ") + reason);
 }
 
-bool ShopConnection::lostWith(const Failure&) {
-    if (!m_dialect->connectionCanBeLost || (m_db.isOpen() && !serverConnectionBad(m_db)))
+// The server ending the session says so first (SQLSTATE class 57P0: shut down, crashed, starting
+// up; class 08: the connection) and closes it then; libpq may not have seen the close yet.
+bool ShopConnection::lostWith(const Failure& failure) {
+    if (!m_dialect->connectionCanBeLost)
+        return false;
+    const auto* failed = dynamic_cast<const StatementFailed*>(&failure);
+    const bool sessionEnded = failed && (failed->code().startsWith(QStringLiteral("57P0")) ||
+                                         failed->code().startsWith(QStringLiteral("08")));
+    if (m_db.isOpen() && !serverConnectionBad(m_db) && !serverHungUp(m_db) && !sessionEnded)
         return false;
     if (!m_lost)
         qCWarning(databaseLog).noquote() << QStringLiteral("与数据库服务器的连接中断:") << serverName(*m_address)

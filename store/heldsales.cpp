@@ -54,10 +54,8 @@ std::optional<int> Store::holdPendingSale(const QString& operatorName, const QDa
         const QSqlDatabase db = this->db();
         sql::Transaction transaction(db, QStringLiteral("挂单"));
         // Asked first: a server's numbering does not take back a number once taken.
-        if (pendingLineCount(operatorName) == 0) {
-            result = std::nullopt;
+        if (pendingLineCount(operatorName) == 0)
             return;
-        }
         QSqlQuery held = sql::prepared(
             db, QStringLiteral("INSERT INTO 挂单 (时间, 操作员, 合计, 说明) VALUES (?, ?, ?, ?) RETURNING 挂单号"));
         held.bindValue(0, time.toString(timeFormat));

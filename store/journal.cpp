@@ -370,10 +370,8 @@ std::optional<int> Store::lastSettledSaleNumber() {
         QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT max(单号) FROM 销售单 WHERE 状态 = ?"));
         query.bindValue(0, stateText(SaleState::Settled));
         run(query, QStringLiteral("查找最后一张销售单"));
-        if (!query.next() || query.value(0).isNull()) {
-            result = std::nullopt;
+        if (!query.next() || query.value(0).isNull())
             return;
-        }
         result = query.value(0).toInt();
     });
     return result;
@@ -388,10 +386,8 @@ std::optional<QString> Store::firstJournalDay() {
     operation(QStringLiteral("查找最早的销售单"), Rerun::Reads, [&] {
         QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT min(日期) FROM 销售单"));
         run(query, QStringLiteral("查找最早的销售单"));
-        if (!query.next() || query.value(0).isNull()) {
-            result = std::nullopt;
+        if (!query.next() || query.value(0).isNull())
             return;
-        }
         result = query.value(0).toString();
     });
     return result;
@@ -402,10 +398,8 @@ std::optional<int> Store::lastSaleNumber() {
     operation(QStringLiteral("查找最后一张销售单"), Rerun::Reads, [&] {
         QSqlQuery query = sql::prepared(db(), QStringLiteral("SELECT max(单号) FROM 销售单"));
         run(query, QStringLiteral("查找最后一张销售单"));
-        if (!query.next() || query.value(0).isNull()) {
-            result = std::nullopt;
+        if (!query.next() || query.value(0).isNull())
             return;
-        }
         result = query.value(0).toInt();
     });
     return result;
@@ -459,7 +453,7 @@ std::optional<SaleRecord> Store::saleWithoutLines(int number) {
     return result;
 }
 
-void Store::carryOverSales(const QList<SaleRecord>& sales) {
+void Store::carryOverSales(const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns) {
     operation(QStringLiteral("补入销售单"), Rerun::WritesNotBegun, [&] {
         const QSqlDatabase db = this->db();
         sql::Transaction transaction(db, QStringLiteral("补入销售单"));
@@ -502,6 +496,7 @@ void Store::carryOverSales(const QList<SaleRecord>& sales) {
             if (sale.state == SaleState::Settled)
                 addTakingsInTransaction(sale.dayKey, sale.amountDue());
         }
+        carryOverReturnsInTransaction(returns);
         transaction.commit();
     });
 }

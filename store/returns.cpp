@@ -306,3 +306,77 @@ std::optional<int> Store::lastSettledReturnNumber() {
 QList<ReturnRecord> Store::returnsOfDays(const QString& fromDayKey, const QString& toDayKey) {
     return returnsWhere(QStringLiteral("日期 BETWEEN ? AND ?"), {fromDayKey, toDayKey});
 }
+
+std::optional<int> Store::lastReturnNumber() {
+    std::optional<int> number;
+    operation(QStringLiteral("查找最后一张退货单"), Rerun::Reads, [&] {
+        QSqlQuery query = boundQuery(db(), QStringLiteral("SELECT max(退货号) FROM 退货单"), {});
+        run(query, QStringLiteral("查找最后一张退货单"));
+        number = query.next() && !query.value(0).isNull() ? std::optional(query.value(0).toInt()) : std::nullopt;
+    });
+    return number;
+}
+
+QList<int> Store::returnNumbersBeingPrinted() {
+    QList<int> numbers;
+    operation(QStringLiteral("查找打印中的退货单"), Rerun::Reads, [&] {
+        numbers.clear();
+        QSqlQuery query = boundQuery(db(), QStringLiteral("SELECT 退货号 FROM 退货单 WHERE 状态 = ? ORDER BY 退货号"),
+                                     {stateText(SaleState::BeingPrinted)});
+        run(query, QStringLiteral("查找打印中的退货单"));
+        while (query.next())
+            numbers.append(query.value(0).toInt());
+    });
+    return numbers;
+}
+
+QList<ReturnRecord> Store::returnsAfter(int number) {
+    return returnsWhere(QStringLiteral("退货号 > ?"), {number});
+}
+
+// Inside the carry-over's transaction: each return as the replaced file holds it.
+void Store::carryOverReturnsInTransaction(const QList<ReturnRecord>& returns) {
+    if (returns.isEmpty())
+        return;
+    const QSqlDatabase db = this->db();
+    QSqlQuery stateOf = sql::prepared(db, QStringLiteral("SELECT 状态 FROM 退货单 WHERE 退货号 = ?"));
+    QSqlQuery insert = sql::prepared(db, QStringLiteral("INSERT INTO 退货单 (") + returnColumns +
+                                             QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery lines = sql::prepared(db, QStringLiteral("INSERT INTO 退货明细 (") + lineColumns +
+                                            QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery mark = sql::prepared(
+        db, QStringLiteral("UPDATE 退货单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 退货号 = ? AND 状态 = ?"));
+    const auto bind = [](QSqlQuery& query, const QVariantList& values) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query.bindValue(int(i), values.at(i));
+    };
+    const auto orNull = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); };
+    for (const ReturnRecord& record : returns) {
+        stateOf.bindValue(0, record.number);
+        run(stateOf, QStringLiteral("读取退货单"));
+        const std::optional<QString> state = stateOf.next() ? std::optional(stateOf.value(0).toString()) : std::nullopt;
+        stateOf.finish();
+        if (state) {
+            // Only a return still being printed here has an outcome to take.
+            if (*state != stateText(SaleState::BeingPrinted) || record.state == SaleState::BeingPrinted ||
+                !sql::markBeingPrinted(mark, record.number, record.state, record.jobReference, record.remark,
+                                       QStringLiteral("修改退货单状态")))
+                continue;
+        } else {
+            bind(insert, {record.number, record.saleNumber, record.timeText, record.dayKey, record.operatorName,
+                          record.total, record.cash, record.cheque, record.card, stateText(record.state),
+                          orNull(record.jobReference), orNull(record.remark)});
+            run(insert, QStringLiteral("补入退货单"));
+            for (qsizetype i = 0; i < record.lines.size(); ++i) {
+                const ReturnLine& line = record.lines.at(i);
+                bind(lines, {record.number, int(i + 1), line.saleLine, line.goodsNumber, line.name, line.quantity,
+                             line.price, line.amount});
+                run(lines, QStringLiteral("补入退货明细"));
+            }
+        }
+        if (record.state != SaleState::BeingPrinted)
+            chainRecord(returnChainEntry(record.number));
+        if (record.state == SaleState::Settled)
+            addTakingsInTransaction(record.dayKey, -record.total);
+    }
+}

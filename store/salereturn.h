@@ -43,6 +43,9 @@ struct ReturnRecord {
     QString jobReference;
     QString remark;
     QList<ReturnLine> lines;
+
+    // Every tender given back above zero: cash, cheque and card.
+    QList<TenderAmount> refunds() const;
 };
 
 // What the returns of one sale have taken of it so far. A return being printed holds its

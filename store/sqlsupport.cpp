@@ -18,10 +18,10 @@ void logFailure(const QString& what, const QSqlError& error, const QString& stat
 
 } // namespace
 
-StatementFailed::StatementFailed(const QString& what, const QString& reason)
+StatementFailed::StatementFailed(const QString& what, const QString& reason, const QString& code)
     : Failure(QStringLiteral("数据库错误: ") + (what.isEmpty() ? QStringLiteral("执行数据库语句") : what) +
               QStringLiteral("\n") + reason),
-      m_reason(reason), m_named(!what.isEmpty()) {}
+      m_reason(reason), m_named(!what.isEmpty()), m_code(code) {}
 
 QString reasonOf(const QSqlError& error) {
     // libpq's message runs over several lines ("ERROR:  …", "LINE 1: …", the SQLSTATE); its
@@ -40,8 +40,8 @@ void fail(const QString& what, const QSqlError& error, const QString& statement)
     logFailure(what, error, statement);
     // PostgreSQL's query_canceled, which its statement_timeout raises.
     if (error.nativeErrorCode() == QStringLiteral("57014"))
-        throw StatementTimedOut(what, reasonOf(error));
-    throw StatementFailed(what, reasonOf(error));
+        throw StatementTimedOut(what, reasonOf(error), error.nativeErrorCode());
+    throw StatementFailed(what, reasonOf(error), error.nativeErrorCode());
 }
 
 void run(QSqlQuery& query, const QString& what) {
@@ -98,7 +98,7 @@ Transaction::Transaction(QSqlDatabase db, const QString& what, Begin begin) : m_
     if (begin == Begin::Deferred) {
         if (!m_db.transaction()) {
             logFailure(what, m_db.lastError(), QStringLiteral("BEGIN"));
-            throw TransactionNotBegun(what, reasonOf(m_db.lastError()));
+            throw TransactionNotBegun(what, reasonOf(m_db.lastError()), m_db.lastError().nativeErrorCode());
         }
         return;
     }
@@ -106,7 +106,7 @@ Transaction::Transaction(QSqlDatabase db, const QString& what, Begin begin) : m_
     const QString& text = dialectOf(m_db).beginWrite;
     if (!query.exec(text)) {
         logFailure(what, query.lastError(), text);
-        throw TransactionNotBegun(what, reasonOf(query.lastError()));
+        throw TransactionNotBegun(what, reasonOf(query.lastError()), query.lastError().nativeErrorCode());
     }
 }
 

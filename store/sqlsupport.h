@@ -41,13 +41,16 @@ QString reasonOf(const QSqlError& error);
 // engine's reason apart.
 class StatementFailed : public Failure {
 public:
-    StatementFailed(const QString& what, const QString& reason);
+    StatementFailed(const QString& what, const QString& reason, const QString& code = {});
     const QString& reason() const { return m_reason; }
     bool named() const { return m_named; }
+    // The engine's code of the failure (PostgreSQL's SQLSTATE), empty when it gave none.
+    const QString& code() const { return m_code; }
 
 private:
     QString m_reason;
     bool m_named;
+    QString m_code;
 };
 
 // The server gave up on a statement after the session's statement timeout; the connection stays.

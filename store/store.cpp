@@ -252,7 +252,8 @@ void Store::operation(const QString& name, Rerun rerun, const std::function<void
         work();
         return;
     }
-    if (m_waits)
+    // A file answers at once or within its busy timeout: only a server's waits are handed over.
+    if (m_waits && m_link->dialect().connectionCanBeLost)
         m_waits->run(name, [&] { attempt(name, rerun, work); });
     else
         attempt(name, rerun, work);
@@ -673,10 +674,8 @@ std::optional<double> Store::firstTakingsOf(const QString& dayKey) {
             prepared(db(), QStringLiteral("SELECT 销售额 FROM 业绩 WHERE 日期 = ? ORDER BY rowid LIMIT 1"));
         query.bindValue(0, dayKey);
         run(query, QStringLiteral("读取当日销售额"));
-        if (!query.next()) {
-            result = std::nullopt;
+        if (!query.next())
             return;
-        }
         result = numberIn(query.value(0), QStringLiteral("销售额"));
     });
     return result;

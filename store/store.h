@@ -158,7 +158,8 @@ public:
     bool isOpen() const;
     QString path() const;
 
-    // From now on every operation runs through waits; null runs them on the calling thread.
+    // From now on every operation on a server runs through waits; null runs them on the calling
+    // thread, as every operation on a file runs.
     void setOperationWaits(OperationWaits* waits) { m_waits = waits; }
     // Called, on the thread of the operation, each time a lost server connection has been opened
     // again, with the server's name.
@@ -290,7 +291,9 @@ public:
     // One transaction: each sale written under its own number with its state and lines, or,
     // where the journal holds that number as being printed, given its state; the goods total
     // of each that becomes settled so added to the takings of its day.
-    void carryOverSales(const QList<SaleRecord>& sales);
+    // The returns likewise, in the same transaction: inserted with their lines, or the outcome
+    // of one the copy holds as being printed; a settled one's refund off its day's takings.
+    void carryOverSales(const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns = {});
 
     // The journal's chain 校验链 (chain.cpp): every sale settled or dropped, in the order of
     // the commits that finished it (on a server under the lock that numbers the sales), with
@@ -353,6 +356,11 @@ public:
     QList<ReturnRecord> returnsBeingPrinted(const QString& operatorName);
     std::optional<ReturnRecord> returnRecord(int number);
     std::optional<int> lastSettledReturnNumber();
+    // For a restore's carry-over: the highest return number of any state, those being printed,
+    // and the returns numbered after one, with their lines.
+    std::optional<int> lastReturnNumber();
+    QList<int> returnNumbersBeingPrinted();
+    QList<ReturnRecord> returnsAfter(int number);
     // The returns of the days from one key to another, both included, in number order.
     QList<ReturnRecord> returnsOfDays(const QString& fromDayKey, const QString& toDayKey);
 
@@ -419,6 +427,7 @@ private:
     void settleBegunReturn(int number, const QString& jobReference, const QString& remark);
     QList<ReturnRecord> returnsWhere(const QString& condition, const QVariantList& values);
     QList<ReturnRecord> readReturnsWhere(const QString& condition, const QVariantList& values);
+    void carryOverReturnsInTransaction(const QList<ReturnRecord>& returns);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);

@@ -165,7 +165,6 @@ void Main::createTenderBoxes() {
         KeyPressFilter::install(box, [this](int code) { return tenderKey(code); });
         QWidget::setTabOrder(before, box);
         before = box;
-        m_tenderCaptions.append(caption);
         m_tenderBoxes.append(box);
     }
 }

@@ -142,8 +142,7 @@ private:
     QLabel* TotMoney = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
-    // The named tenders' captions and boxes (Label5 and Text5 …), one row below the others.
-    QList<QLabel*> m_tenderCaptions;
+    // The named tenders' boxes (Text5 …, each beside its caption Label5 …), one row below the others.
     QList<QLineEdit*> m_tenderBoxes;
     // What the list and TotMoney show of the pending sale, as ReList read it.
     struct ShownSale {

@@ -50,8 +50,7 @@ std::optional<int> refundWithReceipt(Store& conn, LinePrinter& printer, ReturnRe
     return number;
 }
 
-QString leftReturnQuestion(const ReturnRecord& record) {
-    const QString printer = record.jobReference.sliced(LinePrinter::noRecordReference(QString()).size());
+QString leftReturnQuestion(const ReturnRecord& record, const QString& printer) {
     return QStringLiteral("上次程序中断时, 这张退货单的小票正在打印:\n退货号: %1\n原单号: %2\n时间: %3\n退款: %4元\n"
                           "打印机: %5\n\n小票打印出来了吗?")
         .arg(QString::number(record.number), QString::number(record.saleNumber),

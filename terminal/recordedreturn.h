@@ -23,8 +23,9 @@ std::optional<int> refundWithReceipt(Store& conn, LinePrinter& printer, ReturnRe
 // The name a refund receipt's job goes to the printer under, by which it is found again.
 QString refundJobName(const ReturnRecord& record);
 
-// The start-up's question for a return whose refund receipt only the paper can tell about.
-QString leftReturnQuestion(const ReturnRecord& record);
+// The start-up's question for a return whose refund receipt only the paper can tell about,
+// sent to the printer named.
+QString leftReturnQuestion(const ReturnRecord& record, const QString& printer);
 
 // What the till says when the extensions are on and the database cannot take the returns.
 QString returnsOffMessage();

@@ -103,8 +103,7 @@ void settleWithReceipt(Store& conn, LinePrinter& printer, SaleRecord sale, Store
                   waits);
 }
 
-QString leftSaleQuestion(const SaleRecord& sale) {
-    const QString printer = sale.jobReference.sliced(LinePrinter::noRecordReference(QString()).size());
+QString leftSaleQuestion(const SaleRecord& sale, const QString& printer) {
     return QStringLiteral("上次程序中断时, 这笔销售的小票正在打印:\n单号: %1\n时间: %2\n合计: %3元\n打印机: %4\n\n"
                           "小票打印出来了吗?")
         .arg(QString::number(sale.number), sale.time.toString(QStringLiteral("yyyy年MM月dd日 hh:mm:ss")),
@@ -113,12 +112,22 @@ QString leftSaleQuestion(const SaleRecord& sale) {
 
 namespace {
 
+// The printer a record went to that keeps no record of its jobs: the one the record kept, or,
+// for one that kept none, the one Config.ini names.
+QString printerWithoutRecord(const QString& jobReference, LinePrinter& printer) {
+    const QString reference =
+        LinePrinter::isNoRecordReference(jobReference) ? jobReference : printer.referenceBeforeSending();
+    if (!LinePrinter::isNoRecordReference(reference))
+        return QStringLiteral("小票打印机");
+    return reference.sliced(LinePrinter::noRecordReference(QString()).size());
+}
+
 // A record of the journal that a run left being printed, and what deciding it does.
 struct LeftRecord {
     QString jobReference;
     QString jobName;
-    // Asked when only the paper can tell whether its receipt came out, which also names the printer.
-    std::function<QString()> question;
+    // Asked when only the paper can tell whether its receipt came out; names the printer.
+    std::function<QString(const QString& printer)> question;
     std::function<void(const QString& jobReference, const QString& remark)> settle;
     std::function<void(const QString& remark)> drop;
 };
@@ -132,11 +141,13 @@ void decide(const LeftRecord& record, LinePrinter& printer, Dialogs& dialogs) {
         record.drop(QStringLiteral("程序中断后作废: 小票没有送到打印机"));
         break;
     case JobFate::Unknown:
-        // Its receipt may well have come out: dropping it would leave money in no book.
-        // It stays being printed, and a later start-up, with the print system back, decides.
+        // A job the print system still holds may yet print: dropping it would leave money in no
+        // book, and only the print system can tell. It stays being printed, and a later
+        // start-up, with the print system back, decides.
         break;
     case JobFate::NoRecord:
-        if (dialogs.askYesNo(record.question(), QStringLiteral("询问")))
+        if (dialogs.askYesNo(record.question(printerWithoutRecord(record.jobReference, printer)),
+                             QStringLiteral("询问")))
             record.settle(record.jobReference, QStringLiteral("程序中断后结算: 收银员确认小票已打印出来"));
         else
             record.drop(QStringLiteral("程序中断后作废: 收银员确认小票没有打印出来"));
@@ -151,14 +162,16 @@ void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const 
         return;
     for (const SaleRecord& sale : conn.salesBeingPrinted(operatorName)) {
         decide(
-            {sale.jobReference, receiptJobName(sale), [&] { return leftSaleQuestion(sale); },
+            {sale.jobReference, receiptJobName(sale),
+             [&](const QString& printerName) { return leftSaleQuestion(sale, printerName); },
              [&](const QString& reference, const QString& remark) { conn.settleSale(sale.number, reference, remark); },
              [&](const QString& remark) { conn.dropSale(sale.number, remark); }},
             printer, dialogs);
     }
     if (conn.returnsOn()) {
         for (const ReturnRecord& record : conn.returnsBeingPrinted(operatorName)) {
-            decide({record.jobReference, refundJobName(record), [&] { return leftReturnQuestion(record); },
+            decide({record.jobReference, refundJobName(record),
+                    [&](const QString& printerName) { return leftReturnQuestion(record, printerName); },
                     [&](const QString& reference, const QString& remark) {
                         conn.settleReturn(record.number, reference, remark);
                     },
@@ -169,7 +182,8 @@ void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const 
     if (!conn.shiftsOn())
         return;
     for (const CashMovement& movement : conn.cashMovementsBeingPrinted(operatorName)) {
-        decide({movement.jobReference, cashSlipJobName(movement), [&] { return leftCashMovementQuestion(movement); },
+        decide({movement.jobReference, cashSlipJobName(movement),
+                [&](const QString& printerName) { return leftCashMovementQuestion(movement, printerName); },
                 [&](const QString& reference, const QString& remark) {
                     conn.settleCashMovement(movement.number, reference, remark);
                 },
@@ -178,7 +192,8 @@ void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const 
     }
     // A handover that did not come out leaves the shift open, as it was.
     for (const Shift& shift : conn.shiftsBeingPrinted(operatorName)) {
-        decide({shift.jobReference, handoverJobName(shift), [&] { return leftHandoverQuestion(shift); },
+        decide({shift.jobReference, handoverJobName(shift),
+                [&](const QString& printerName) { return leftHandoverQuestion(shift, printerName); },
                 [&](const QString& reference, const QString& remark) {
                     conn.settleHandover(shift.number, reference, remark);
                 },

@@ -49,13 +49,14 @@ void settlePrinted(const PrintedRecord& record, StoreWaits& waits);
 // that ended early (another till's may be printing now): settled when its receipt reached the
 // printer, dropped when it did not; the journal's remark says which. One whose fate the print
 // system cannot tell now stays being printed. One sent to a printer that keeps no record of
-// its jobs (a device, a network printer) is the cashier's to decide: the question names the
-// sale or the return, Yes settles it into its own day, No drops it, and the remark keeps the
-// answer.
+// its jobs (a device, a network printer, also one that kept no reference but went to such a
+// printer named by Config.ini) is the cashier's to decide, never looked up in the print system:
+// the question names the sale or the return and the printer, Yes settles it into its own day,
+// No drops it, and the remark keeps the answer.
 void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const QString& operatorName);
 
 // The question of settleLeftSales for a sale whose receipt only the paper can tell about.
-QString leftSaleQuestion(const SaleRecord& sale);
+QString leftSaleQuestion(const SaleRecord& sale, const QString& printer);
 
 // The name a sale's receipt job goes to the printer under, by which it is found again.
 QString receiptJobName(const SaleRecord& sale);

@@ -11,10 +11,6 @@ namespace {
 
 const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-QString printerOf(const QString& jobReference) {
-    return jobReference.sliced(LinePrinter::noRecordReference(QString()).size());
-}
-
 } // namespace
 
 QString cashSlipJobName(const CashMovement& movement) {
@@ -83,17 +79,16 @@ bool handOverWithSlip(Store& conn, LinePrinter& printer, const Shift& handover, 
     return true;
 }
 
-QString leftCashMovementQuestion(const CashMovement& movement) {
+QString leftCashMovementQuestion(const CashMovement& movement, const QString& printer) {
     return QStringLiteral("上次程序中断时, 这张%1单正在打印:\n编号: %2\n时间: %3\n金额: %4元\n打印机: %5\n\n"
                           "小票打印出来了吗?")
         .arg(cashMovementKindText(movement.kind), QString::number(movement.number),
-             movement.time.toString(QStringLiteral("yyyy年MM月dd日 hh:mm:ss")), moneyText(movement.amount),
-             printerOf(movement.jobReference));
+             movement.time.toString(QStringLiteral("yyyy年MM月dd日 hh:mm:ss")), moneyText(movement.amount), printer);
 }
 
-QString leftHandoverQuestion(const Shift& shift) {
+QString leftHandoverQuestion(const Shift& shift, const QString& printer) {
     return QStringLiteral("上次程序中断时, 这张交班单正在打印:\n班次: %1\n交班时间: %2\n实点现金: %3元\n打印机: %4\n\n"
                           "交班单打印出来了吗?")
         .arg(QString::number(shift.number), shift.end().toString(QStringLiteral("yyyy年MM月dd日 hh:mm:ss")),
-             moneyText(shift.countedCash), printerOf(shift.jobReference));
+             moneyText(shift.countedCash), printer);
 }

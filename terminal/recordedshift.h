@@ -28,9 +28,9 @@ bool handOverWithSlip(Store& conn, LinePrinter& printer, const Shift& handover, 
 QString cashSlipJobName(const CashMovement& movement);
 QString handoverJobName(const Shift& shift);
 
-// The start-up's questions for a slip that only the paper can tell about.
-QString leftCashMovementQuestion(const CashMovement& movement);
-QString leftHandoverQuestion(const Shift& shift);
+// The start-up's questions for a slip that only the paper can tell about, naming its printer.
+QString leftCashMovementQuestion(const CashMovement& movement, const QString& printer);
+QString leftHandoverQuestion(const Shift& shift, const QString& printer);
 
 // What the till says when the extensions are on and the database cannot take the shifts.
 QString shiftsOffMessage();

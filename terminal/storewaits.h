@@ -7,10 +7,10 @@
 class QElapsedTimer;
 class StatusLine;
 
-// The till's side of the store's waits. Outside a settlement an operation runs on the window's
-// thread, as every handler's work does. During a settlement it runs on a thread of its own while
-// the window goes on painting (input waits until it is done); once it has waited half a second
-// the busy cursor shows and the status line says what the till waits for.
+// The till's side of the store's waits on a server. Outside a settlement an operation runs on the
+// window's thread, as every handler's work does. During a settlement it runs on a thread of its
+// own while the window goes on painting (input waits until it is done); once it has waited half a
+// second the busy cursor shows and the status line says what the till waits for.
 class StoreWaits final : public OperationWaits {
 public:
     explicit StoreWaits(StatusLine& statusLine) : m_statusLine(statusLine) {}

@@ -9,8 +9,11 @@
 // the shop's till sends them. With --returns (and 扩展功能=1 in Config.ini) each settled sale is
 // returned whole through the return window, its receipt's barcode scanned there, and
 // "returned" written once the return has settled; JOB then counts refund receipts as jobs
-// too. The durability test kills it at arbitrary moments too.
+// too. The durability test kills it at arbitrary moments too. A scan or a settlement that could
+// not reach the database server (its message box says so) is done again, as a cashier does once
+// the server is back.
 #include "app/program.h"
+#include "core/failure.h"
 #include "printing/shopprinter.h"
 #include "support/modalwindow.h"
 #include "support/recordingplatform.h"
@@ -18,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -25,6 +29,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+// Takes the message boxes shown: true when they were all the server's; then they are forgotten.
+bool onlyServerMessages(RecordingDialogs& dialogs) {
+    for (const QString& text : dialogs.messageTexts())
+        if (!text.startsWith(QStringLiteral("数据库服务器")))
+            return false;
+    dialogs.clear();
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -61,20 +78,42 @@ int main(int argc, char* argv[]) {
         return 1;
     Main& main = program.main();
     const TerminalControls ui(main);
+    const auto failed = [&] {
+        std::fprintf(stderr, "%s\n", qPrintable(dialogs.messageTexts().join(u'\n')));
+        return 1;
+    };
     for (int sale = 0; sale != sales; ++sale) {
         for (int scan = 0; scan < scans; ++scan) {
             ui.Text1->setText(QStringLiteral("1"));
             QTest::keyClick(ui.Text1, Qt::Key_Return);
+            if (!dialogs.shown.isEmpty()) {
+                if (!onlyServerMessages(dialogs))
+                    return failed();
+                // What the lost answer left of the scan is in the database: the list shows it.
+                try {
+                    main.ReList();
+                } catch (const Failure&) {
+                }
+                if (ui.TotMoney->text() != QStringLiteral("%1.00").arg(scan + 1))
+                    --scan;
+                continue;
+            }
             if (scanned) {
                 std::fputs("scanned\n", stdout);
                 std::fflush(stdout);
             }
         }
-        ui.Text2->setText(QString::number(scans));
-        ui.Command1->click();
-        if (!exit.statuses.isEmpty() || (!shopPrinter && printer.documents.size() != 1)) {
-            std::fprintf(stderr, "%s\n", qPrintable(dialogs.messageTexts().join(u'\n')));
-            return 1;
+        // Paid as the list stands: a scan whose answer was lost may have counted a unit more.
+        for (int attempt = 0;; ++attempt) {
+            ui.Text2->setText(ui.TotMoney->text());
+            ui.Command1->click();
+            if (!exit.statuses.isEmpty())
+                return failed();
+            if (shopPrinter || printer.documents.size() == 1)
+                break;
+            if (!printer.documents.isEmpty() || dialogs.shown.isEmpty() || !onlyServerMessages(dialogs) ||
+                attempt > 100)
+                return failed();
         }
         const QString receipt = shopPrinter ? QString() : printer.documents.first().barcode;
         printer.documents.clear();
@@ -96,6 +135,8 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         printer.documents.clear();
+        // The refund's message is the return's own; the next scan looks for the server's only.
+        dialogs.clear();
         std::fputs("returned\n", stdout);
         std::fflush(stdout);
     }

@@ -3,6 +3,10 @@
 #include "backup/sqlitefile.h"
 #include "core/datekeys.h"
 #include "core/money.h"
+#include "sales/salestool.h"
+#include "store/store.h"
+#include "support/fakeclock.h"
+#include "support/recordingprinter.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 
@@ -16,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +122,54 @@ QStringList journalOf(const QString& path) {
     return sales;
 }
 
+// The whole of a sale of saleOf given back in cash, on a day.
+ReturnRecord returnOf(Store& store, int saleNumber, const QDate& day) {
+    const SaleRecord sale = store.saleReturns(saleNumber)->sale;
+    ReturnRecord record;
+    record.saleNumber = saleNumber;
+    record.time = QDateTime(day, QTime(18, 0).addSecs(saleNumber * 60));
+    record.dayKey = dayKey(day);
+    record.operatorName = QStringLiteral("Default");
+    const SaleLine& line = sale.lines.first();
+    record.lines = {{1, line.goodsNumber, line.name, line.quantity, line.price, line.subtotal()}};
+    record.total = record.cash = line.subtotal();
+    return record;
+}
+
+// Each return as one line: number, sale, state, day, refund, job, remark and every line.
+QStringList returnsIn(const QString& path) {
+    Store store;
+    store.open(path, Store::Access::ReadOnly);
+    QStringList returns;
+    for (const ReturnRecord& record : store.returnsAfter(0)) {
+        QString text = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                           .arg(record.number)
+                           .arg(record.saleNumber)
+                           .arg(int(record.state))
+                           .arg(record.dayKey)
+                           .arg(record.total)
+                           .arg(record.jobReference, record.remark);
+        for (const ReturnLine& line : record.lines)
+            text += QStringLiteral("|%1,%2,%3,%4")
+                        .arg(line.saleLine)
+                        .arg(line.goodsNumber)
+                        .arg(line.quantity)
+                        .arg(line.amount);
+        returns << text;
+    }
+    return returns;
+}
+
+// What `corvane-sales verify` says against the shop's journal chain; empty when it holds.
+QString chainVerdict(TestShop& shop) {
+    QString told;
+    QTextStream out(&told);
+    RecordingPrinter printer;
+    FakeClock clock;
+    SalesTool tool{shop.folder(), printer, clock, out, out};
+    return tool.run({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("verify")}) == 0 ? QString() : told;
+}
+
 QMap<QString, double> takingsOf(const QString& path) {
     Store store;
     store.open(path, Store::Access::ReadOnly);
@@ -136,6 +189,10 @@ private slots:
     void findsTheDatabaseThroughConfigIniWithoutWritingIt();
     void restoreCarriesOverTheSalesMadeAfterTheCopy();
     void restoreReadsTheReplacedFileAsItsLastCommitLeftIt();
+    void restoreCarriesOverTheReturnsMadeAfterTheCopy();
+    void restoreLeavesOutTheReturnsOfASaleItCannotCarry();
+    void aHeldSaleOfTheCopyFollowsTheOutcomeCarriedOver_data();
+    void aHeldSaleOfTheCopyFollowsTheOutcomeCarriedOver();
     void restoreAsksForForceBeforeTakingsAreLost_data();
     void restoreAsksForForceBeforeTakingsAreLost();
     void restoreRemovesWhatKilledRestoresLeft();
@@ -382,6 +439,50 @@ void BackupToolTest::restoreCarriesOverTheSalesMadeAfterTheCopy() {
     QCOMPARE(fileHash(QDir(shop.folder()).filePath(kept.first())), damaged);
 }
 
+void BackupToolTest::aHeldSaleOfTheCopyFollowsTheOutcomeCarriedOver_data() {
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<QList<QVariantList>>("held");
+    QTest::newRow("settled since the copy: its lines were paid, the held sale goes") << true << QList<QVariantList>{};
+    QTest::newRow("dropped since the copy: the held sale is an ordinary one")
+        << false << QList<QVariantList>{{1, 7, 2}};
+}
+
+// The copy holds a sale being printed and the held sale a start-up made of its lines, waiting
+// on it; the replaced file has decided the sale since. The restored file takes the outcome, and
+// its held sale follows it as at the till.
+void BackupToolTest::aHeldSaleOfTheCopyFollowsTheOutcomeCarriedOver() {
+    QFETCH(bool, settled);
+    QFETCH(QList<QVariantList>, held);
+    TestShop shop;
+    const QDate monday(2026, 12, 21);
+    QString copy;
+    {
+        Store store;
+        store.open(shop.databasePath());
+        const int printing = store.beginSale(saleOf(7, 5, monday));
+        shop.addPendingLine(7, QStringLiteral("Default"), 2);
+        QVERIFY(store.holdPendingSale(QStringLiteral("Default"), QDateTime(monday, QTime(9, 30)), 5,
+                                      QStringLiteral("中断"), printing));
+        copy = makeDayCopy(shop.databasePath(), monday);
+        if (settled)
+            store.settleSale(printing, QStringLiteral("recorded/1"), QString());
+        else
+            store.dropSale(printing, QStringLiteral("打印失败: 打印机出错"));
+    }
+
+    const ToolRun restored = runTool({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), copy});
+
+    QVERIFY2(restored.status == 0, qPrintable(restored.err));
+    shop.reconnect();
+    QCOMPARE(shop.value(QStringLiteral("SELECT 状态 FROM 销售单")).toString(),
+             settled ? QStringLiteral("已结算") : QStringLiteral("已作废"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT h.挂单号, d.商品编号, d.数量 FROM 挂单 h JOIN 挂单明细 d ON d.挂单号 = "
+                                      "h.挂单号")),
+             held);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 挂单待定")).toInt(), 0);
+    QCOMPARE(takingsOf(shop.databasePath()).value(QStringLiteral("20261221")), settled ? 5.0 : 0.0);
+}
+
 // A till that died in the middle of a transaction left the file with pages of it written and
 // the journal of what they held before: the sales carried are those of the last commit.
 void BackupToolTest::restoreReadsTheReplacedFileAsItsLastCommitLeftIt() {
@@ -432,6 +533,104 @@ void BackupToolTest::restoreReadsTheReplacedFileAsItsLastCommitLeftIt() {
     QCOMPARE(kept.size(), 1);
     QCOMPARE(fileBytes(other.filePath(kept.first())), halfWritten);
     QCOMPARE(fileBytes(other.filePath(kept.first()) + QStringLiteral("-journal")), journal);
+}
+
+// Returns made on the file after the copy go into the restored copy with the sales: each one
+// numbered after the copy's last with its lines, and the outcome of one the copy holds as
+// being printed; their days' takings lowered by the settled ones, the chain intact.
+void BackupToolTest::restoreCarriesOverTheReturnsMadeAfterTheCopy() {
+    TestShop shop;
+    const QDate monday(2026, 12, 21);
+    const QDate tuesday = monday.addDays(1);
+    QString copy;
+    {
+        Store store;
+        store.open(shop.databasePath());
+        for (int number = 1; number <= 3; ++number)
+            store.settleSale(store.beginSale(saleOf(number, 10 + number, monday)), QStringLiteral("recorded/1"),
+                             QString());
+        // Being printed while the copy is made; settled in the file after it.
+        const int printing = *store.beginReturn(returnOf(store, 1, monday), store.saleReturns(1)->soFar);
+        copy = makeDayCopy(shop.databasePath(), monday);
+        store.settleReturn(printing, QStringLiteral("recorded/2"), QString());
+        store.settleSale(store.beginSale(saleOf(4, 14, tuesday)), QStringLiteral("recorded/3"), QString());
+        // Its takings are what was due.
+        SaleRecord discounted = saleOf(5, 15, tuesday);
+        discounted.discount = 2;
+        discounted.cash = 13;
+        store.settleSale(store.beginSale(discounted), QStringLiteral("recorded/5"), QString());
+        store.settleReturn(*store.beginReturn(returnOf(store, 2, tuesday), store.saleReturns(2)->soFar),
+                           QStringLiteral("recorded/4"), QString());
+        store.dropReturn(*store.beginReturn(returnOf(store, 3, tuesday), store.saleReturns(3)->soFar),
+                         QStringLiteral("打印失败: 打印机出错"));
+        store.beginReturn(returnOf(store, 4, tuesday), store.saleReturns(4)->soFar);
+    }
+    const QStringList returns = returnsIn(shop.databasePath());
+    const QMap<QString, double> takings = takingsOf(shop.databasePath());
+    QCOMPARE(returns.size(), 4);
+
+    const ToolRun restored = runTool({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), copy});
+
+    QVERIFY2(restored.status == 0, qPrintable(restored.err));
+    QCOMPARE(returnsIn(shop.databasePath()), returns);
+    const QMap<QString, double> restoredTakings = takingsOf(shop.databasePath());
+    QCOMPARE(restoredTakings.keys(), takings.keys());
+    for (const QString& day : takings.keys())
+        QCOMPARE(moneyText(restoredTakings.value(day)), moneyText(takings.value(day)));
+    const QStringList out = restored.out.split(u'\n');
+    QVERIFY2(out.contains(QStringLiteral("补入备份之后的销售单 2 张 (单号 4-5), 业绩增加 27.00 元。")),
+             qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("补入备份之后的退货单 4 张 (退货号 1-4), 业绩减少 23.00 元。")),
+             qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("其中 1 张退货单还在打印中, 收银程序下次启动时处理。")),
+             qPrintable(restored.out));
+    const QString verified = chainVerdict(shop);
+    QVERIFY2(verified.isEmpty(), qPrintable(verified));
+}
+
+// A return against a sale the damaged file no longer yields is not carried: the restored copy
+// would give that sale's number to its next sale, and the return with it. It is named; the
+// returns of sales the copy holds or gains are carried.
+void BackupToolTest::restoreLeavesOutTheReturnsOfASaleItCannotCarry() {
+    TestShop shop;
+    const QDate monday(2026, 12, 21);
+    const QDate tuesday = monday.addDays(1);
+    QString copy;
+    {
+        Store store;
+        store.open(shop.databasePath());
+        for (int number = 1; number <= 2; ++number)
+            store.settleSale(store.beginSale(saleOf(number, 10 + number, monday)), QStringLiteral("recorded/1"),
+                             QString());
+        copy = makeDayCopy(shop.databasePath(), monday);
+        for (int number = 3; number <= 5; ++number)
+            store.settleSale(store.beginSale(saleOf(number, 10 + number, tuesday)), QStringLiteral("recorded/2"),
+                             QString());
+        for (const int sale : {1, 4, 3})
+            store.settleReturn(*store.beginReturn(returnOf(store, sale, tuesday), store.saleReturns(sale)->soFar),
+                               QStringLiteral("recorded/3"), QString());
+    }
+    QStringList expected = returnsIn(shop.databasePath());
+    QCOMPARE(expected.size(), 3);
+    expected.removeAt(1);
+    const QMap<QString, double> takings = takingsOf(shop.databasePath());
+    damagePageHolding(shop.databasePath(), "note-0004");
+
+    const ToolRun restored = runTool({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), copy});
+
+    QVERIFY2(restored.status == 0, qPrintable(restored.err));
+    QCOMPARE(returnsIn(shop.databasePath()), expected);
+    const QStringList out = restored.out.split(u'\n');
+    QVERIFY2(out.contains(QStringLiteral("  单号 4: 读不出来")), qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("补入备份之后的退货单 2 张 (退货号 1, 3), 业绩减少 24.00 元。")),
+             qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("原销售单没有补入、因此也没有补入的退货单 1 张:")), qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("  退货号 2: 原单号 4, 退款 14.00 元")), qPrintable(restored.out));
+    // Sale 4 and its refund are both left out: the day's takings agree with the file's.
+    QCOMPARE(moneyText(takingsOf(shop.databasePath()).value(dayKey(tuesday))),
+             moneyText(takings.value(dayKey(tuesday))));
+    const QString verified = chainVerdict(shop);
+    QVERIFY2(verified.isEmpty(), qPrintable(verified));
 }
 
 void BackupToolTest::restoreAsksForForceBeforeTakingsAreLost_data() {

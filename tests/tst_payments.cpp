@@ -6,6 +6,7 @@
 #include "backup/backupfiles.h"
 #include "core/money.h"
 #include "core/numbers.h"
+#include "core/printedtext.h"
 #include "sales/salestool.h"
 #include "store/store.h"
 #include "support/controlcheck.h"
@@ -38,6 +39,10 @@ const QString rulerLine(51, u'-');
 
 // 可乐 2.50, 面包 4.00, 牛奶 3.00 and 糖 2.85: one of each comes to 12.35.
 const QStringList oneOfEach{u"7"_s, u"12"_s, u"30"_s, u"40"_s};
+
+QString padTo(const QString& text, int cells) {
+    return text + QString(std::max(1, cells - textCells(text)), u' ');
+}
 
 void openShop(TestShop& shop, const QStringList& configLines) {
     shop.addArticle(7, u"可乐"_s, 2.5);
@@ -139,7 +144,7 @@ private slots:
     void anOlderDatabaseGetsThePaymentsAfterACopy();
     void aDatabaseWithHalfThePaymentsRunsWithoutThem();
     void aRestoreCarriesTendersAndDiscountOver();
-    void theDayReportHoldsTheTakingsAgainstWhatWasDue();
+    void theDayReportAndTheExportGiveEachTender();
 };
 
 void PaymentsTest::tenderSplits_data() {
@@ -701,10 +706,10 @@ void PaymentsTest::aRestoreCarriesTendersAndDiscountOver() {
     QCOMPARE(moneyText(restored.firstTakingsOf(sale.dayKey).value()), u"11.20"_s);
 }
 
-// Three sales of one day: one discounted and paid by 微信, one rounded off and paid in cash,
-// one paid by card and 支付宝. The day's report gives each tender's total and holds 业绩
+// Four sales of one day: one discounted and paid by 微信, one rounded off and paid in cash,
+// one paid by card and 支付宝, one by 微信 again. The day's report gives each tender's total and holds 业绩
 // against what was due.
-void PaymentsTest::theDayReportHoldsTheTakingsAgainstWhatWasDue() {
+void PaymentsTest::theDayReportAndTheExportGiveEachTender() {
     TestShop shop;
     openShop(shop, {threeTenders, u"抹零=角"_s});
     {
@@ -721,8 +726,11 @@ void PaymentsTest::theDayReportHoldsTheTakingsAgainstWhatWasDue() {
         ringUp(shop, main, oneOfEach);
         tender(main, {u"刷卡=10"_s, u"支付宝=2.35"_s});
         ui.Command1->click();
+        ringUp(shop, main, oneOfEach);
+        tender(main, {u"微信=12.35"_s});
+        ui.Command1->click();
     }
-    QCOMPARE(takings(shop), QStringList{u"20260105|35.77"_s});
+    QCOMPARE(moneyText(shop.value(u"SELECT 销售额 FROM 业绩"_s).toDouble()), u"48.12"_s);
     RecordingPrinter printer;
     QString out;
     QString err;
@@ -731,12 +739,47 @@ void PaymentsTest::theDayReportHoldsTheTakingsAgainstWhatWasDue() {
     SalesTool tool{shop.folder(), printer, shop.clock, outStream, errStream};
     QCOMPARE(tool.run({u"day"_s}), 0);
     const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
-    const QStringList expected{u"销售单数: 3"_s,    u"商品合计: 37.05元"_s, u"优惠: -1.23元"_s,
-                               u"抹零: -0.05元"_s,  u"应收合计: 35.77元"_s, u"现金: 20.00元"_s,
-                               u"支票: 0.00元"_s,   u"刷卡: 10.00元"_s,     u"微信: 11.12元"_s,
-                               u"支付宝: 2.35元"_s, u"找零: 7.70元"_s,      u"钱箱应有现金: 12.30元"_s};
+    const auto tenderRow = [](const QString& name, int sales, const QString& amount) {
+        return padTo(padTo(name, 24) + QString::number(sales), 36) + amount;
+    };
+    const QStringList expected{u"销售单数: 4"_s,
+                               u"商品合计: 49.40元"_s,
+                               u"优惠: -1.23元"_s,
+                               u"抹零: -0.05元"_s,
+                               u"应收合计: 48.12元"_s,
+                               u"现金: 20.00元"_s,
+                               u"支票: 0.00元"_s,
+                               u"刷卡: 10.00元"_s,
+                               u"找零: 7.70元"_s,
+                               u"钱箱应有现金: 12.30元"_s,
+                               rulerLine,
+                               u"付款方式                笔数        金额"_s,
+                               tenderRow(u"现金"_s, 1, u"20.00"_s),
+                               tenderRow(u"刷卡"_s, 1, u"10.00"_s),
+                               tenderRow(u"微信"_s, 2, u"23.47"_s),
+                               tenderRow(u"支付宝"_s, 1, u"2.35"_s),
+                               rulerLine};
     QCOMPARE(lines.mid(2, expected.size()), expected);
-    QVERIFY2(lines.contains(u"业绩: 35.77元, 与销售记录相符"_s), qPrintable(out));
+    QVERIFY2(lines.contains(u"业绩: 48.12元, 与销售记录相符"_s), qPrintable(out));
+
+    // The export gives each sale's amounts and tenders on its first line.
+    const QString csv = shop.folder() + u"/sales.csv"_s;
+    QCOMPARE(SalesTool(shop.folder(), printer, shop.clock, outStream, errStream)
+                 .run({u"export"_s, u"20260105"_s, u"20260105"_s, csv}),
+             0);
+    const QStringList rows = QString::fromUtf8(fileBytes(csv).mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(rows.first().section(u',', 10), u"合计,优惠,抹零,应收,现金,支票,刷卡,微信,支付宝,找零,退货号"_s);
+    QStringList firstLines;
+    for (const QString& row : rows.mid(1)) {
+        if (row.section(u',', 4, 4) == u"1"_s)
+            firstLines << row.section(u',', 0, 0) + u':' + row.section(u',', 10);
+        else
+            QCOMPARE(row.section(u',', 10), QString(10, u','));
+    }
+    QCOMPARE(firstLines, (QStringList{u"1:12.35,1.23,0.00,11.12,0.00,0.00,0.00,11.12,0.00,0.00,"_s,
+                                      u"2:12.35,0.00,0.05,12.30,20.00,0.00,0.00,0.00,0.00,7.70,"_s,
+                                      u"3:12.35,0.00,0.00,12.35,0.00,0.00,10.00,0.00,2.35,0.00,"_s,
+                                      u"4:12.35,0.00,0.00,12.35,0.00,0.00,0.00,12.35,0.00,0.00,"_s}));
 }
 
 QTEST_MAIN(PaymentsTest)

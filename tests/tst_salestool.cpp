@@ -377,18 +377,26 @@ void SalesToolTest::exportReadsBackLineForLine() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     // The dropped sale was never sold: six lines of four settled sales; the dropped return
-    // gave nothing back: three lines of two settled returns.
+    // gave nothing back: three lines of two settled returns. A sale's own amounts stand on its
+    // first line, a return's refund on its own.
     const QStringList rows{
-        QStringLiteral("单号,时间,日期,操作员,行号,商品编号,商品名,数量,单价,小计,退货号"),
-        QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,1,7,可乐,2,2.50,5.00,"),
-        QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,2,12,面包,1,4.00,4.00,"),
-        QStringLiteral("2,2026-01-05 10:30:00,20260105,Default,1,7,可乐,1,2.50,2.50,"),
-        QStringLiteral("4,2026-01-05 15:45:10,20260105,Default,1,12,面包,3,4.00,12.00,"),
-        QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,1,30,\"纸巾, 大包\",1,6.60,6.60,"),
-        QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,2,31,(商品已删除),2,0.00,0.00,"),
-        QStringLiteral("1,2026-01-05 16:00:00,20260105,Default,1,7,可乐,-1,2.50,-2.50,1"),
-        QStringLiteral("1,2026-01-05 16:00:00,20260105,Default,2,12,面包,-1,4.00,-4.00,1"),
-        QStringLiteral("2,2026-01-05 16:30:00,20260105,Default,1,7,可乐,-1,2.50,-2.50,2"),
+        QStringLiteral(
+            "单号,时间,日期,操作员,行号,商品编号,商品名,数量,单价,小计,合计,优惠,抹零,应收,现金,支票,刷卡,找零,"
+            "退货号"),
+        QStringLiteral(
+            "1,2026-01-05 09:00:00,20260105,Default,1,7,可乐,2,2.50,5.00,9.00,0.00,0.00,9.00,10.00,0.00,0.00,1.00,"),
+        QStringLiteral("1,2026-01-05 09:00:00,20260105,Default,2,12,面包,1,4.00,4.00,,,,,,,,,"),
+        QStringLiteral(
+            "2,2026-01-05 10:30:00,20260105,Default,1,7,可乐,1,2.50,2.50,2.50,0.00,0.00,2.50,0.00,0.00,2.50,0.00,"),
+        QStringLiteral("4,2026-01-05 "
+                       "15:45:10,20260105,Default,1,12,面包,3,4.00,12.00,12.00,0.00,0.00,12.00,5.00,10.00,0.00,3.00,"),
+        QStringLiteral(
+            "5,2026-01-06 08:00:00,20260106,Default,1,30,\"纸巾, 大包\",1,6.60,6.60,6.60,0.00,0.00,6.60,10.00,"
+            "0.00,0.00,3.40,"),
+        QStringLiteral("5,2026-01-06 08:00:00,20260106,Default,2,31,(商品已删除),2,0.00,0.00,,,,,,,,,"),
+        QStringLiteral("1,2026-01-05 16:00:00,20260105,Default,1,7,可乐,-1,2.50,-2.50,,,,-6.50,-6.50,0.00,0.00,,1"),
+        QStringLiteral("1,2026-01-05 16:00:00,20260105,Default,2,12,面包,-1,4.00,-4.00,,,,,,,,,1"),
+        QStringLiteral("2,2026-01-05 16:30:00,20260105,Default,1,7,可乐,-1,2.50,-2.50,,,,-2.50,0.00,0.00,-2.50,,2"),
     };
     QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF") + (rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }

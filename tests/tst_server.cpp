@@ -24,6 +24,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QUrl>
 #include <QUuid>
@@ -32,6 +33,9 @@
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +148,8 @@ private slots:
     void readOnlyAccessWritesNothing();
     void aDatabaseWithoutTheShopTablesIsRefused_data() { engines(); }
     void aDatabaseWithoutTheShopTablesIsRefused();
+    void aFailedStatementShowsItsOperationAndLogsItsText_data() { engines(); }
+    void aFailedStatementShowsItsOperationAndLogsItsText();
 
     void startUpRefusesAndNamesTheServer_data();
     void startUpRefusesAndNamesTheServer();
@@ -849,6 +855,30 @@ void ServerTest::twoTillsRecallingOneHeldSaleAtOnceGetItOnce() {
 
 namespace {
 
+// What the process writes on standard error while it lives.
+class StandardError {
+public:
+    StandardError() : m_saved(dup(STDERR_FILENO)) {
+        m_file.open();
+        std::fflush(stderr);
+        dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StandardError() { restore(); }
+    QByteArray restore() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+            m_saved = -1;
+        }
+        return fileBytes(m_file.fileName());
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved;
+};
+
 // A settled sale of three 可乐 at 2.50, paid 5.00 cash and 2.50 card, on 5 January.
 void settledSaleOfThree(Store& store) {
     SaleRecord sale;
@@ -876,6 +906,39 @@ ReturnRecord returnOf(double quantity, const QString& till, const QString& dayKe
 }
 
 } // namespace
+
+// The box names the operation and gives the engine's reason in a line; the statement goes to the
+// till's log, standard error and corvane.log beside the program, and never into the box.
+void ServerTest::aFailedStatementShowsItsOperationAndLogsItsText() {
+    QFETCH(Engine, engine);
+    EngineShop shop(engine);
+    shop.exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (7, '可乐', 2.5)"));
+    writeConfig(shop.folder(), shop.location());
+    RecordingPlatform seams;
+    StandardError errors;
+    {
+        Program program(seams.platform, shop.folder());
+        QVERIFY(program.start());
+        const TerminalControls ui(program.main());
+        ui.Text1->setText(QStringLiteral("7"));
+        QTest::keyClick(ui.Text1, Qt::Key_Return);
+        shop.exec(QStringLiteral("DROP TABLE 业绩"));
+        ui.Text2->setText(QStringLiteral("10"));
+        ui.Command1->click();
+    }
+    const QString logged = QString::fromLocal8Bit(errors.restore());
+    QCOMPARE(seams.exit.statuses, QList<int>{1});
+    QCOMPARE(seams.dialogs.messageTexts().size(), 1);
+    const QString message = seams.dialogs.messageTexts().first();
+    QVERIFY2(message.startsWith(QStringLiteral("数据库错误: 记录当日销售额\n")), qPrintable(message));
+    QCOMPARE(message.count(u'\n'), 1);
+    QVERIFY2(!message.contains(QStringLiteral("业绩 SET")), qPrintable(message));
+    const QString statement = QStringLiteral("语句: UPDATE 业绩 SET 销售额");
+    const QString file = QString::fromUtf8(fileBytes(shop.folder() + QStringLiteral("/corvane.log")));
+    QVERIFY2(file.contains(statement), qPrintable(file));
+    QVERIFY2(file.contains(message.section(u'\n', 1)), qPrintable(file));
+    QVERIFY2(logged.contains(statement), qPrintable(logged));
+}
 
 // A return is written only against what its till saw: another's return since then refuses it.
 // One being printed holds its quantity and refund as a settled one; a dropped one frees them;

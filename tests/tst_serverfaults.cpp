@@ -4,7 +4,9 @@
 // URI's connect timeout of two seconds.
 #include "app/program.h"
 #include "core/failure.h"
+#include "printing/shopprinter.h"
 #include "store/store.h"
+#include "support/fakeprinters.h"
 #include "support/queryrows.h"
 #include "support/recordingplatform.h"
 #include "support/scratchserver.h"
@@ -17,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -32,8 +36,9 @@
 
 namespace {
 
-constexpr int statementMs = 1000;
-constexpr int answerMs = 1500;
+// Short for a test, long enough for a statement on a machine busy with other builds.
+constexpr int statementMs = 2000;
+constexpr int answerMs = 3000;
 
 std::unique_ptr<ScratchServer> server;
 std::unique_ptr<TcpProxy> proxy;
@@ -49,9 +54,13 @@ public:
             qFatal("cannot create a database on the scratch server");
         Store::createEmpty(direct);
         exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (7, '可乐', 2.5)"));
+        writeConfig();
+    }
+    // Config.ini of a till's program folder, by default the shop's own, naming the database.
+    void writeConfig(const QString& moreLines = QString(), const QString& folder = QString()) {
         const QString config = QStringLiteral("[系统设置]\r\n数据库路径=") + proxiedUri() +
-                               QStringLiteral("\r\n商店名称=小店\r\n附言=谢谢\r\n");
-        writeFile(m_folder.filePath(QStringLiteral("Config.ini")), gbk(config));
+                               QStringLiteral("\r\n商店名称=小店\r\n附言=谢谢\r\n") + moreLines;
+        writeFile((folder.isEmpty() ? m_folder.path() : folder) + QStringLiteral("/Config.ini"), gbk(config));
     }
     ~ProxiedShop() { QSqlDatabase::removeDatabase(m_side); }
 
@@ -90,9 +99,13 @@ private:
 
 // A till started on the shop's folder, its controls and what it showed.
 struct Till {
-    explicit Till(const QString& folder) {
+    // The receipts go to the recording printer, or to the one given; questions at start-up are
+    // answered in turn.
+    explicit Till(const QString& folder, LinePrinter* printer = nullptr, const QList<bool>& answers = {})
+        : platform{seams.dialogs, printer ? *printer : seams.printer, seams.clock, seams.launcher, seams.exit} {
+        seams.dialogs.yesNoAnswers = answers;
         seams.printer.spoolPath = folder + QStringLiteral("/spool");
-        program = std::make_unique<Program>(seams.platform, folder);
+        program = std::make_unique<Program>(platform, folder);
         started = program->start();
         if (started)
             ui = std::make_unique<TerminalControls>(program->main());
@@ -113,6 +126,7 @@ struct Till {
     QString messages() const { return seams.dialogs.messageTexts().join(u'\n'); }
 
     RecordingPlatform seams;
+    Platform platform;
     std::unique_ptr<Program> program;
     std::unique_ptr<TerminalControls> ui;
     bool started = false;
@@ -178,6 +192,9 @@ private slots:
     void aSettlementCutOffLeavesNoMoneyWithoutItsReceipt();
     void aSettlementWaitingOnAStalledServerKeepsItsWindowPainted_data();
     void aSettlementWaitingOnAStalledServerKeepsItsWindowPainted();
+    void aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups_data();
+    void aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups();
+    void eightTillsSettlingWhileTheServerRestartsKeepTheBooksWithTheReceipts();
 };
 
 void ServerFaultsTest::initTestCase() {
@@ -453,11 +470,151 @@ void ServerFaultsTest::aSettlementWaitingOnAStalledServerKeepsItsWindowPainted()
     }
     QCOMPARE(till.seams.dialogs.messageTexts(),
              QStringList{QStringLiteral("数据库服务器没有响应: ") + ProxiedShop::serverName() +
-                         QStringLiteral("\n读取待结算商品: 1.5 秒内没有回答")});
+                         QStringLiteral("\n读取待结算商品: %1 秒内没有回答").arg(answerMs / 1000.0)});
     QVERIFY(till.seams.printer.documents.isEmpty());
     QCOMPARE(till.ui->TotMoney->text(), QStringLiteral("2.50"));
     QCOMPARE(till.ui->bg->topLevelItemCount(), 1);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 销售单")).toInt(), 0);
+}
+
+void ServerFaultsTest::aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups_data() {
+    QTest::addColumn<bool>("leftByTheTill");
+    QTest::newRow("the server stayed away after the receipt: the till gave up and ended") << true;
+    QTest::newRow("a sale that kept no printer of its own went to the one Config.ini names") << false;
+}
+
+// The receipt went to a network printer of the test's own; the print system the till would ask
+// is a listener that only counts connections. The next start asks the cashier, and never it.
+void ServerFaultsTest::aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups() {
+    QFETCH(bool, leftByTheTill);
+    const std::unique_ptr<FakePrinter> networkPrinter = fakeNetworkPrinter(FakePrinter::Behaviour::Ready);
+    const std::unique_ptr<FakePrinter> cups = fakeNetworkPrinter(FakePrinter::Behaviour::ClosesAtOnce);
+    qputenv("CUPS_SERVER", cups->address().mid(QStringLiteral("tcp://").size()).toLatin1());
+    qputenv("CORVANE_SETTLE_RETRY_MS", "2000");
+    const auto restore = qScopeGuard([] {
+        qunsetenv("CUPS_SERVER");
+        qunsetenv("CORVANE_SETTLE_RETRY_MS");
+    });
+    ProxiedShop shop;
+    shop.writeConfig(QStringLiteral("打印机=") + networkPrinter->address() + QStringLiteral("\r\n"));
+    ShopPrinter printer(shop.folder());
+    if (leftByTheTill) {
+        Till till(shop.folder(), &printer);
+        QVERIFY2(till.started, qPrintable(till.messages()));
+        till.scan(QStringLiteral("7"));
+        // The settlement's transaction, after the numbering's: the server is gone for good.
+        proxy->breakAt("BEGIN", TcpProxy::When::Before, TcpProxy::Then::StallEverything, 2);
+        till.settle(QStringLiteral("10"));
+        QCOMPARE(till.seams.exit.statuses, QList<int>{1});
+        QVERIFY2(
+            till.messages().endsWith(QStringLiteral("销售单 1 的小票已经打印, 销售额还没有记入; 下次启动时结算。")),
+            qPrintable(till.messages()));
+        QTRY_VERIFY(networkPrinter->finished());
+        proxy->resume();
+        proxy->cut();
+    } else {
+        SaleRecord sale;
+        sale.time = QDateTime(QDate(2026, 1, 5), QTime(9, 5, 3));
+        sale.dayKey = QStringLiteral("20260105");
+        sale.operatorName = QStringLiteral("Default");
+        sale.goodsTotal = 2.5;
+        sale.cash = 10;
+        sale.change = 7.5;
+        sale.lines = {{7, QStringLiteral("可乐"), 1, 2.5}};
+        Store store;
+        store.open(shop.proxiedUri());
+        QCOMPARE(store.beginSale(sale), 1);
+    }
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 单号, 状态 FROM 销售单")),
+             QList<QVariantList>({{1, QStringLiteral("打印中")}}));
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 0);
+
+    Till next(shop.folder(), &printer, {true});
+    QVERIFY2(next.started, qPrintable(next.messages()));
+    QCOMPARE(next.seams.dialogs.shown.size(), 1);
+    QCOMPARE(next.seams.dialogs.shown.first().kind, RecordingDialogs::Shown::Kind::Question);
+    QVERIFY2(next.seams.dialogs.shown.first().text.contains(QStringLiteral("打印机: ") + networkPrinter->address()),
+             qPrintable(next.seams.dialogs.shown.first().text));
+    QCOMPARE(
+        shop.rows(QStringLiteral("SELECT 状态, 说明 FROM 销售单")),
+        QList<QVariantList>({{QStringLiteral("已结算"), QStringLiteral("程序中断后结算: 收银员确认小票已打印出来")}}));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 销售额 FROM 业绩")), QList<QVariantList>{{2.5}});
+    QVERIFY(!cups->finished());
+    QVERIFY(cups->received().isEmpty());
+}
+
+// Eight till processes, each its own operator, settle one-unit sales of article 1 while the server
+// restarts under them; a till that ended with a printed sale unsettled is started once more to
+// decide it. Afterwards the receipts (the job names each till's printer spooled), the settled
+// sales of the journal and the day's takings agree: every receipt's sale settled once, no other.
+void ServerFaultsTest::eightTillsSettlingWhileTheServerRestartsKeepTheBooksWithTheReceipts() {
+    constexpr int tills = 8;
+    constexpr int salesEach = 25;
+    ProxiedShop shop;
+    shop.exec(QStringLiteral("INSERT INTO 商品 (商品编号, 商品名, 单价) VALUES (1, '面包', 1)"));
+    // The shop's own waits: the tests' short ones are for one till on an idle machine.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("CORVANE_STATEMENT_TIMEOUT_MS"));
+    environment.remove(QStringLiteral("CORVANE_ANSWER_TIMEOUT_MS"));
+    const QString till = QCoreApplication::applicationDirPath() + QStringLiteral("/settlingloop");
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    int settled = 0;
+    for (int i = 0; i < tills; ++i) {
+        folders.push_back(std::make_unique<QTemporaryDir>());
+        shop.writeConfig(QStringLiteral("操作员=till-%1\r\n").arg(i + 1), folders.back()->path());
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(process.get(), &QProcess::readyReadStandardOutput, this, [&settled, process = process.get()] {
+            settled += int(process->readAllStandardOutput().count("settled\n"));
+        });
+        process->start(till, {folders.back()->path(), QStringLiteral("--sales"), QString::number(salesEach)});
+        processes.push_back(std::move(process));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(settled >= 2 * tills, 60000);
+    QVERIFY(server->stop());
+    QVERIFY(server->start());
+    const int settledBeforeTheRestart = settled;
+    for (size_t i = 0; i < processes.size(); ++i) {
+        QVERIFY(processes[i]->waitForFinished(180000));
+        QCOMPARE(processes[i]->exitStatus(), QProcess::NormalExit);
+        if (processes[i]->exitCode() == 0)
+            continue;
+        QProcess decide;
+        decide.setProcessEnvironment(environment);
+        decide.start(till, {folders[i]->path(), QStringLiteral("--sales"), QStringLiteral("0")});
+        QVERIFY(decide.waitForFinished(60000));
+        QCOMPARE(decide.exitCode(), 0);
+    }
+    QVERIFY2(settledBeforeTheRestart < tills * salesEach, "the tills were done before the server restarted");
+    QList<int> receipts;
+    const QRegularExpression number(QStringLiteral("^Corvane 销售单 (\\d+) "));
+    for (const auto& folder : folders) {
+        for (const QString& job :
+             QString::fromUtf8(fileBytes(folder->filePath(QStringLiteral("spool")))).split(u'\n')) {
+            if (const QRegularExpressionMatch match = number.match(job); match.hasMatch())
+                receipts.append(match.captured(1).toInt());
+        }
+    }
+    std::sort(receipts.begin(), receipts.end());
+    QList<int> settledSales;
+    for (const QVariantList& row :
+         shop.rows(QStringLiteral("SELECT 单号 FROM 销售单 WHERE 状态 = '已结算' ORDER BY 单号")))
+        settledSales.append(row.first().toInt());
+    QCOMPARE(receipts, settledSales);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 销售单 WHERE 状态 = '打印中'")).toInt(), 0);
+    const double journal =
+        shop.value(QStringLiteral("SELECT coalesce(sum(合计), 0) FROM 销售单 WHERE 状态 = '已结算'")).toDouble();
+    const double receiptsTotal =
+        shop.value(QStringLiteral(
+                       "SELECT coalesce(sum(d.数量 * d.单价), 0) FROM 销售明细 d JOIN 销售单 s ON s.单号 = d.单号 "
+                       "WHERE s.状态 = '已结算'"))
+            .toDouble();
+    QCOMPARE(shop.value(QStringLiteral("SELECT coalesce(sum(销售额), 0) FROM 业绩")).toDouble(), journal);
+    QCOMPARE(receiptsTotal, journal);
+    QVERIFY(settledSales.size() >= tills * salesEach);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
 }
 
 QTEST_MAIN(ServerFaultsTest)

@@ -101,9 +101,10 @@ void TcpProxy::resume() {
     wake();
 }
 
-void TcpProxy::breakAt(const QByteArray& text, When when, Then then) {
+void TcpProxy::breakAt(const QByteArray& text, When when, Then then, int occurrence) {
     std::lock_guard lock(m_mutex);
     m_breakArmed = true;
+    m_breakOccurrences = occurrence;
     m_breakText = text;
     m_breakWhen = when;
     m_breakThen = then;
@@ -126,7 +127,7 @@ bool TcpProxy::forward(Pair& pair, bool fromClient) {
     const ssize_t got = recv(from, buffer, sizeof(buffer), 0);
     if (got <= 0)
         return false;
-    if (fromClient && m_breakArmed && QByteArrayView(buffer, got).contains(m_breakText)) {
+    if (fromClient && m_breakArmed && QByteArrayView(buffer, got).contains(m_breakText) && --m_breakOccurrences == 0) {
         m_breakArmed = false;
         m_broken = true;
         if (m_breakWhen == When::After && !writeAll(to, buffer, got))
@@ -134,6 +135,7 @@ bool TcpProxy::forward(Pair& pair, bool fromClient) {
         if (m_breakThen == Then::Cut)
             return false;
         pair.stalled = true;
+        m_stalled = m_stalled || m_breakThen == Then::StallEverything;
         return true;
     }
     return writeAll(to, buffer, got);

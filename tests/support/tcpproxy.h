@@ -28,13 +28,13 @@ public:
     void stall();
     void resume();
 
-    // At the first piece a client sends that holds text (any piece, for an empty text): the
-    // connection is cut or stalled, before the piece is forwarded to the server, or after it was
-    // (the server does the statement; its answer never reaches the client). One break at a time,
-    // used once.
+    // At the occurrence-th piece a client sends that holds text (any piece, for an empty text):
+    // the connection is cut or stalled (or every connection, open and new, is, until resume()),
+    // before the piece is forwarded to the server, or after it was (the server does the statement;
+    // its answer never reaches the client). One break at a time, used once.
     enum class When { Before, After };
-    enum class Then { Cut, Stall };
-    void breakAt(const QByteArray& text, When when, Then then);
+    enum class Then { Cut, Stall, StallEverything };
+    void breakAt(const QByteArray& text, When when, Then then, int occurrence = 1);
     // True once the break has happened.
     bool broken() const { return m_broken; }
 
@@ -63,6 +63,7 @@ private:
     bool m_cutRequested = false;
     bool m_stalled = false;
     bool m_breakArmed = false;
+    int m_breakOccurrences = 0;
     QByteArray m_breakText;
     When m_breakWhen = When::Before;
     Then m_breakThen = Then::Cut;
