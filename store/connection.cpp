@@ -32,14 +32,29 @@ bool isBusy(const QSqlError& error) {
     return code == QStringLiteral("5") || code == QStringLiteral("6");
 }
 
+// A server that ended the session (shutting down, restarting) or a connection that broke
+// (SQLSTATE class 57P0 or 08, or libpq knowing it gone) says nothing about what the database holds.
+bool serverWentAway(const QSqlDatabase& db, const QSqlError& error) {
+    if (!error.driverText().startsWith(QStringLiteral("QPSQL")))
+        return false;
+    const QString code = error.nativeErrorCode();
+    return code.startsWith(QStringLiteral("57P0")) || code.startsWith(QStringLiteral("08")) || serverConnectionBad(db);
+}
+
 // The tables the program uses must be there; the database is closed again when they are not.
 void checkShopTables(QSqlDatabase& db, const QString& shown) {
     for (const char* check : requiredColumns) {
         QSqlQuery query(db);
         if (!query.exec(QString::fromUtf8(check))) {
             const QSqlError error = query.lastError();
+            const bool wentAway = serverWentAway(db, error);
             query = QSqlQuery();
             db.close();
+            if (wentAway) {
+                qCWarning(databaseLog).noquote() << QStringLiteral("无法连接数据库服务器:") << shown << error.text();
+                throw Failure(QStringLiteral("无法连接数据库服务器: ") + shown + QStringLiteral("\n") +
+                              reasonOf(error));
+            }
             // A lock outlasting the busy timeout says nothing about what the file holds.
             const QString what =
                 isBusy(error) ? QStringLiteral("数据库正被其他程序使用: ") : QStringLiteral("这不是本店的数据库: ");
@@ -49,15 +64,20 @@ void checkShopTables(QSqlDatabase& db, const QString& shown) {
     }
 }
 
-QSqlDatabase openFile(const QString& connectionName, const QString& path, Store::Access access) {
+QSqlDatabase openFile(const QString& connectionName, const QString& path, Store::Access access,
+                      const ServerWaits& waits) {
     QFileInfo file(path);
     if (!file.exists())
         throw Failure(QStringLiteral("无法打开数据库, 文件不存在: ") + path);
     if (!file.isFile())
         throw Failure(QStringLiteral("无法打开数据库, 这不是文件: ") + path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    // mode=rw: a missing file is refused instead of being created empty.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    // mode=rw: a missing file is refused instead of being created empty. A lock another
+    // connection holds is waited for as long as a server's statement waits: a till's few seconds,
+    // a tool's minutes. The engine polls for it, and a till settling sale after sale holds it
+    // most of the time, so a tool that gave up after a till's wait could find it taken at every
+    // look and never write at all.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(waits.statementMs));
     db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded) +
                        (access == Store::Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
     if (!db.open())
@@ -148,7 +168,7 @@ void ShopConnection::open(const QString& path, Store::Access access, const Serve
     m_access = access;
     m_waits = waits;
     if (!isServerUri(path)) {
-        m_db = openFile(m_name, path, access);
+        m_db = openFile(m_name, path, access, waits);
         m_dialect = &sql::dialect(Engine::Sqlite);
         m_opened = true;
         return;

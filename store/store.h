@@ -104,7 +104,8 @@ using JournalState = TablesState;
 // How long the store waits on a database server. The server ends any statement of the session
 // after statementMs (a lock waited for, a slow plan); the program gives up on an operation whose
 // answers have not all come after answerMs and drops the connection (a server or a network that
-// stalls, which no timeout of the server's can catch).
+// stalls, which no timeout of the server's can catch). On a database file, statementMs is how
+// long a statement waits for a lock that another connection holds.
 struct ServerWaits {
     int statementMs = 0;
     int answerMs = 0;

@@ -6,6 +6,7 @@
 #include "core/datekeys.h"
 #include "goodsfile/goodsimport.h"
 #include "settings/programfolder.h"
+#include "support/backgroundrun.h"
 #include "support/queryrows.h"
 #include "support/smallfilesystem.h"
 #include "support/testshop.h"
@@ -26,11 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The background run yields to everything else (lowest CPU priority, idle disk class, and so
-// do the programs it starts): on a loaded machine it may take far longer than a test's usual
-// five seconds. The wait ends as soon as it has run.
-constexpr int backgroundRunTimeout = 60000;
 
 QStringList namesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);

@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "backup/backupfiles.h"
 #include "core/amountdue.h"
+#include "support/backgroundrun.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
 #include "support/testshop.h"
@@ -779,8 +780,10 @@ void CounterTest::anOlderDatabaseGetsTheHeldSalesAfterACopy() {
     QVERIFY(shop.dialogs.shown.isEmpty());
     QCOMPARE(heldLines(shop), QList<QVariantList>({{1, 1, 7, 2}}));
     if (!shop.onServer()) {
+        // The start-up's check lays a snapshot of the file beside the copies while it runs.
+        QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
         const QStringList copies = QDir(backupFolderOf(shop.databasePath())).entryList(QDir::Files);
-        QCOMPARE(copies.size(), 1);
+        QVERIFY2(copies.size() == 1, qPrintable(copies.join(u' ')));
         QVERIFY2(copies.first().startsWith(QStringLiteral("数据库-")), qPrintable(copies.first()));
     }
 }

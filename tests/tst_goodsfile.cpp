@@ -119,6 +119,7 @@ private slots:
     void refusesAWrongCommandLine_data();
     void refusesAWrongCommandLine();
     void importsWhileATillSettlesOnTheDatabase();
+    void waitsForTheWriteLockLongerThanATillWaits();
     void looksUpAgainWhenTheTillAddsAnArticleMeanwhile_data();
     void looksUpAgainWhenTheTillAddsAnArticleMeanwhile();
 };
@@ -657,6 +658,34 @@ void GoodsFileTest::importsWhileATillSettlesOnTheDatabase() {
     QCOMPARE(shop.exec(QStringLiteral("PRAGMA integrity_check")).first().first().toString(), QStringLiteral("ok"));
     QCOMPARE(open.articleCount(), 3001);
     QCOMPARE(open.findArticle(3999)->name, QStringLiteral("商品3999"));
+}
+
+// Another program holds the write lock for longer than a till would wait for it: the tool's
+// import waits it out and then writes, where a till's write would have given up.
+void GoodsFileTest::waitsForTheWriteLockLongerThanATillWaits() {
+    if (qEnvironmentVariableIsEmpty("CORVANE_BUILD_DIR"))
+        QSKIP("CORVANE_BUILD_DIR is not set; run through ctest");
+    TestShop shop;
+    const QString path = shop.folder() + QStringLiteral("/商品.csv");
+    writeFile(path, QByteArray("code,name,price\n1,a,1\n2,b,2\n"));
+    shop.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    shop.addArticle(9, QStringLiteral("别的程序加的"), 9);
+
+    QProcess tool;
+    tool.start(qEnvironmentVariable("CORVANE_BUILD_DIR") + QStringLiteral("/corvane-goods"),
+               {QStringLiteral("import"), path, QStringLiteral("--db"), shop.databasePath()});
+    QVERIFY2(tool.waitForStarted(), qPrintable(tool.errorString()));
+    const int tillWaits = ServerWaits::till().statementMs;
+    QVERIFY2(!QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, tillWaits + 2000),
+             qPrintable(QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError())));
+    shop.exec(QStringLiteral("COMMIT"));
+
+    QVERIFY(tool.waitForFinished(60000));
+    const QString report = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY2(tool.exitCode() == 0, qPrintable(report + QString::fromUtf8(tool.readAllStandardError())));
+    QVERIFY2(report.contains(QStringLiteral("新增 2 条")), qPrintable(report));
+    QCOMPARE(catalogue(shop), QStringList({QStringLiteral("9.00|别的程序加的|9"), QStringLiteral("1.00|a|1"),
+                                           QStringLiteral("2.00|b|2")}));
 }
 
 void GoodsFileTest::looksUpAgainWhenTheTillAddsAnArticleMeanwhile_data() {

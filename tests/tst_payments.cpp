@@ -9,6 +9,7 @@
 #include "core/printedtext.h"
 #include "sales/salestool.h"
 #include "store/store.h"
+#include "support/backgroundrun.h"
 #include "support/controlcheck.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
@@ -637,8 +638,10 @@ void PaymentsTest::anOlderDatabaseGetsThePaymentsAfterACopy() {
     QCOMPARE(rowTexts(shop.rows(u"SELECT 单号, 优惠, 抹零 FROM 销售单 ORDER BY 单号"_s)),
              (QStringList{u"1|0|0"_s, u"2|1|0"_s}));
     if (!shop.onServer()) {
+        // The start-up's check lays a snapshot of the file beside the copies while it runs.
+        QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
         const QStringList copies = QDir(backupFolderOf(shop.databasePath())).entryList(QDir::Files);
-        QCOMPARE(copies.size(), 1);
+        QVERIFY2(copies.size() == 1, qPrintable(copies.join(u' ')));
         QVERIFY2(copies.first().startsWith(u"数据库-"_s), qPrintable(copies.first()));
     }
 }

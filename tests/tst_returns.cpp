@@ -4,6 +4,7 @@
 // journal and the takings after each, under the journal's printing rule.
 #include "app/program.h"
 #include "backup/backupfiles.h"
+#include "support/backgroundrun.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
 #include "support/returndriving.h"
@@ -644,8 +645,10 @@ void ReturnsTest::anOlderDatabaseGetsTheReturnsAfterACopy() {
     QVERIFY(shop.dialogs.shown.isEmpty());
     QCOMPARE(returnRecords(shop), Rows());
     if (!shop.onServer()) {
+        // The start-up's check lays a snapshot of the file beside the copies while it runs.
+        QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
         const QStringList copies = QDir(backupFolderOf(shop.databasePath())).entryList(QDir::Files);
-        QCOMPARE(copies.size(), 1);
+        QVERIFY2(copies.size() == 1, qPrintable(copies.join(u' ')));
     }
     Main& main = program.main();
     sell(shop, main, {QStringLiteral("7")}, {QStringLiteral("5")});

@@ -6,6 +6,7 @@
 #include "backup/serverdump.h"
 #include "store/serveraddress.h"
 #include "store/store.h"
+#include "support/backgroundrun.h"
 #include "support/command.h"
 #include "support/recordingplatform.h"
 #include "support/scratchserver.h"
@@ -26,11 +27,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// The background run yields to everything else (lowest CPU priority, idle disk class, and so
-// do the programs it starts): on a loaded machine it may take far longer than a test's usual
-// five seconds. The wait ends as soon as it has run.
-constexpr int backgroundRunTimeout = 60000;
 
 std::unique_ptr<ScratchServer> server;
 QString serverUnavailable;

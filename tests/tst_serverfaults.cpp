@@ -19,12 +19,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +35,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -65,6 +75,7 @@ public:
     ~ProxiedShop() { QSqlDatabase::removeDatabase(m_side); }
 
     QString folder() const { return m_folder.path(); }
+    QString database() const { return m_database; }
     QString proxiedUri() const {
         return QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2?connect_timeout=2")
             .arg(proxy->port())
@@ -176,6 +187,43 @@ struct Break {
 
 Q_DECLARE_METATYPE(Break)
 
+namespace {
+
+// The options of this process's TCP connections to the proxy by their descriptors: keepalive on,
+// its idle time, its interval and probe count, and the user timeout, in that order.
+QMap<int, QList<int>> socketOptionsTowardsTheProxy() {
+    QMap<int, QList<int>> found;
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds)
+        return found;
+    while (const dirent* entry = readdir(fds)) {
+        bool number = false;
+        const int fd = QByteArray(entry->d_name).toInt(&number);
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        if (!number || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != proxy->port())
+            continue;
+        QList<int> options;
+        const std::pair<int, int> wanted[] = {{SOL_SOCKET, SO_KEEPALIVE},
+                                              {IPPROTO_TCP, TCP_KEEPIDLE},
+                                              {IPPROTO_TCP, TCP_KEEPINTVL},
+                                              {IPPROTO_TCP, TCP_KEEPCNT},
+                                              {IPPROTO_TCP, TCP_USER_TIMEOUT}};
+        for (const auto& [level, name] : wanted) {
+            int value = -1;
+            socklen_t length = sizeof value;
+            getsockopt(fd, level, name, &value, &length);
+            options.append(value);
+        }
+        found.insert(fd, options);
+    }
+    closedir(fds);
+    return found;
+}
+
+} // namespace
+
 class ServerFaultsTest : public QObject {
     Q_OBJECT
 
@@ -195,6 +243,11 @@ private slots:
     void aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups_data();
     void aNetworkPrintersSaleLeftBeingPrintedIsAskedAboutNotCups();
     void eightTillsSettlingWhileTheServerRestartsKeepTheBooksWithTheReceipts();
+    void aTillStartingAsTheServerGoesNamesTheServer();
+    void aConnectionNoticesAServerThatWentAway_data();
+    void aConnectionNoticesAServerThatWentAway();
+    void aStatementHeldUpOnTheServerEndsAtItsSessionsBound_data();
+    void aStatementHeldUpOnTheServerEndsAtItsSessionsBound();
 };
 
 void ServerFaultsTest::initTestCase() {
@@ -559,23 +612,24 @@ void ServerFaultsTest::eightTillsSettlingWhileTheServerRestartsKeepTheBooksWithT
     const QString till = QCoreApplication::applicationDirPath() + QStringLiteral("/settlingloop");
     std::vector<std::unique_ptr<QTemporaryDir>> folders;
     std::vector<std::unique_ptr<QProcess>> processes;
-    int settled = 0;
+    std::vector<int> settled(tills);
     for (int i = 0; i < tills; ++i) {
         folders.push_back(std::make_unique<QTemporaryDir>());
         shop.writeConfig(QStringLiteral("操作员=till-%1\r\n").arg(i + 1), folders.back()->path());
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        connect(process.get(), &QProcess::readyReadStandardOutput, this, [&settled, process = process.get()] {
-            settled += int(process->readAllStandardOutput().count("settled\n"));
+        connect(process.get(), &QProcess::readyReadStandardOutput, this, [&settled, i, process = process.get()] {
+            settled[i] += int(process->readAllStandardOutput().count("settled\n"));
         });
         process->start(till, {folders.back()->path(), QStringLiteral("--sales"), QString::number(salesEach)});
         processes.push_back(std::move(process));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(settled >= 2 * tills, 60000);
+    // Every till is selling when the server goes (one still starting would only be told so).
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(settled.begin(), settled.end(), [](int sales) { return sales >= 2; }), 60000);
     QVERIFY(server->stop());
     QVERIFY(server->start());
-    const int settledBeforeTheRestart = settled;
+    const int settledBeforeTheRestart = std::accumulate(settled.begin(), settled.end(), 0);
     for (size_t i = 0; i < processes.size(); ++i) {
         QVERIFY(processes[i]->waitForFinished(180000));
         QCOMPARE(processes[i]->exitStatus(), QProcess::NormalExit);
@@ -615,6 +669,107 @@ void ServerFaultsTest::eightTillsSettlingWhileTheServerRestartsKeepTheBooksWithT
     QCOMPARE(receiptsTotal, journal);
     QVERIFY(settledSales.size() >= tills * salesEach);
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 临时")).toInt(), 0);
+}
+
+// The connection is cut as the till checks the shop's tables at start-up: the server is named,
+// the database is not called a foreign one.
+void ServerFaultsTest::aTillStartingAsTheServerGoesNamesTheServer() {
+    ProxiedShop shop;
+    proxy->breakAt("LIMIT 0", TcpProxy::When::Before, TcpProxy::Then::Cut);
+    Till till(shop.folder());
+    QVERIFY(proxy->broken());
+    QVERIFY(!till.started);
+    QCOMPARE(till.seams.dialogs.messageTexts().size(), 1);
+    QVERIFY2(till.messages().startsWith(QStringLiteral("无法连接数据库服务器: ") + shop.proxiedUri() + u'\n'),
+             qPrintable(till.messages()));
+    QVERIFY2(!till.messages().contains(QStringLiteral("这不是本店的数据库")), qPrintable(till.messages()));
+}
+
+void ServerFaultsTest::aConnectionNoticesAServerThatWentAway_data() {
+    QTest::addColumn<QString>("uriOptions");
+    QTest::addColumn<QList<int>>("options");
+    QTest::newRow("keepalives every few seconds and ten seconds for unacknowledged data")
+        << QString() << QList<int>{1, 5, 2, 3, 10000};
+    QTest::newRow("what the URI gives counts")
+        << QStringLiteral("&keepalives_idle=30&tcp_user_timeout=3000") << QList<int>{1, 30, 2, 3, 3000};
+}
+
+// A peer that is gone without a word (a cable pulled, a machine off) is noticed by the
+// connection's own socket: the options the kernel holds for it.
+void ServerFaultsTest::aConnectionNoticesAServerThatWentAway() {
+    QFETCH(QString, uriOptions);
+    QFETCH(QList<int>, options);
+    ProxiedShop shop;
+    const QList<int> before = socketOptionsTowardsTheProxy().keys();
+    Store store;
+    store.open(shop.proxiedUri() + uriOptions, Store::Access::ReadWrite, ServerWaits::till());
+    QMap<int, QList<int>> opened = socketOptionsTowardsTheProxy();
+    for (int fd : before)
+        opened.remove(fd);
+    QCOMPARE(opened.values(), QList<QList<int>>{options});
+}
+
+void ServerFaultsTest::aStatementHeldUpOnTheServerEndsAtItsSessionsBound_data() {
+    QTest::addColumn<bool>("tool");
+    QTest::newRow("the till's statement is ended by the server after its few seconds, the server named") << false;
+    QTest::newRow("a tool's statement waits for longer, for bulk work") << true;
+}
+
+// Another session holds 业绩 locked for 3.5 s, longer than the till's statement timeout (the
+// tests' 2 s) and shorter than its wait for answers plus the lock's wait: a statement on it is
+// ended by the server's statement_timeout for the till, and is answered once the lock goes for a
+// tool. The connection stays good either way.
+void ServerFaultsTest::aStatementHeldUpOnTheServerEndsAtItsSessionsBound() {
+    QFETCH(bool, tool);
+    ProxiedShop shop;
+    Store store;
+    store.open(shop.proxiedUri(), Store::Access::ReadWrite, tool ? ServerWaits::tools() : ServerWaits::till());
+    const int connections = proxy->connections();
+    const QString database = shop.database();
+    QString lockFailed;
+    std::thread locker([&] {
+        const QString name = QStringLiteral("locker");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(server->socketFolder());
+            db.setUserName(QStringLiteral("postgres"));
+            db.setDatabaseName(database);
+            QSqlQuery query(db);
+            if (!db.open() || !db.transaction() || !query.exec(QStringLiteral("LOCK TABLE 业绩")) ||
+                !query.exec(QStringLiteral("SELECT pg_sleep(3.5)")) || !db.commit())
+                lockFailed = db.lastError().text() + query.lastError().text();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    auto joined = qScopeGuard([&] { locker.join(); });
+    QTRY_COMPARE_WITH_TIMEOUT(shop.value(QStringLiteral("SELECT count(*) FROM pg_locks WHERE granted AND relation = "
+                                                        "'业绩'::regclass AND mode = 'AccessExclusiveLock'"))
+                                  .toInt(),
+                              1, 10000);
+    QElapsedTimer waited;
+    waited.start();
+    QString failure;
+    try {
+        store.addTakings(QStringLiteral("20260105"), 2.5);
+    } catch (const ServerUnreachable& unreachable) {
+        failure = unreachable.message();
+    }
+    const qint64 elapsed = waited.elapsed();
+    locker.join();
+    joined.dismiss();
+    QCOMPARE(lockFailed, QString());
+    if (tool) {
+        QCOMPARE(failure, QString());
+        QVERIFY2(elapsed > statementMs, qPrintable(QString::number(elapsed)));
+        QCOMPARE(shop.rows(QStringLiteral("SELECT 销售额 FROM 业绩")), QList<QVariantList>{{2.5}});
+    } else {
+        // The server's own answer, not the till giving up on a silent one.
+        QCOMPARE(failure, QStringLiteral("数据库服务器没有响应: ") + ProxiedShop::serverName() +
+                              QStringLiteral("\n记录当日销售额: %1 秒内没有回答").arg(statementMs / 1000.0));
+        QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 0);
+    }
+    QCOMPARE(store.findArticle(7)->name, QStringLiteral("可乐"));
+    QCOMPARE(proxy->connections(), connections);
 }
 
 QTEST_MAIN(ServerFaultsTest)

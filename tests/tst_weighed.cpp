@@ -8,6 +8,7 @@
 #include "core/printedtext.h"
 #include "sales/salestool.h"
 #include "store/store.h"
+#include "support/backgroundrun.h"
 #include "support/counterdriving.h"
 #include "support/queryrows.h"
 #include "support/testshop.h"
@@ -368,8 +369,10 @@ void WeighedTest::anOlderDatabaseGetsTheWeighedTablesAfterACopy() {
     enter(ui.Text1, appleWeighed);
     QCOMPARE(weighedLines(shop), QStringList{u"123|Default|1.235|15.44"_s});
     if (!shop.onServer()) {
+        // The start-up's check lays a snapshot of the file beside the copies while it runs.
+        QTRY_COMPARE_WITH_TIMEOUT(program.backups().endedRuns(), 1, backgroundRunTimeout);
         const QStringList copies = QDir(backupFolderOf(shop.databasePath())).entryList(QDir::Files);
-        QCOMPARE(copies.size(), 1);
+        QVERIFY2(copies.size() == 1, qPrintable(copies.join(u' ')));
         QVERIFY2(copies.first().startsWith(u"数据库-"_s), qPrintable(copies.first()));
     }
 }
