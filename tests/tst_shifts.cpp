@@ -47,11 +47,12 @@ void run(TestShop& shop, Main& main, const char* caption, const QStringList& ans
     command(main, caption)->trigger();
 }
 
-QStringList corvaneSales(TestShop& shop, const QStringList& arguments, int* status = nullptr) {
+QStringList corvaneSales(TestShop& shop, const QStringList& arguments, int* status = nullptr,
+                         RecordingPrinter* printed = nullptr) {
     QString out;
     QTextStream stream(&out);
     RecordingPrinter printer;
-    SalesTool tool{shop.folder(), printer, shop.clock, stream, stream};
+    SalesTool tool{shop.folder(), printed ? *printed : printer, shop.clock, stream, stream};
     const int result = tool.run(arguments);
     if (status)
         *status = result;
@@ -159,6 +160,26 @@ void ShiftsTest::aShiftFromFloatToHandover() {
     int status = -1;
     const QStringList verified = corvaneSales(shop, {QStringLiteral("verify")}, &status);
     QVERIFY2(status == 0, qPrintable(verified.join(u'\n')));
+    // The day's report names the shift and the cash movements; the 交班单 prints again.
+    const QStringList day = corvaneSales(shop, {QStringLiteral("day"), QStringLiteral("20260105")}, &status);
+    QCOMPARE(status, 0);
+    const qsizetype shiftLine = day.indexOf(QStringLiteral("班次 1  Default  01-05 09:05 - 01-05 17:30"));
+    QVERIFY2(shiftLine > 0, qPrintable(day.join(u'\n')));
+    QCOMPARE(day.mid(shiftLine + 1, 9),
+             QStringList({QStringLiteral("  备用金: 200.00元"),
+                          QStringLiteral("  应有现金: 155.50元  实点现金: 155.00元"), QStringLiteral("  差额: -0.50元"),
+                          rule, QStringLiteral("存取款    操作员    类别    金额      说明"),
+                          QStringLiteral("09:05:03  Default   存入    50.00     找零备用"),
+                          QStringLiteral("09:05:03  Default   取出    100.00    存银行"),
+                          QStringLiteral("09:05:03  Default   开钱箱"), rule}));
+    RecordingPrinter reprinted;
+    QCOMPARE(corvaneSales(shop, {QStringLiteral("shift")}, &status, &reprinted),
+             QStringList{QStringLiteral("已重印交班单 1 (Default, 2026-01-05 09:05:03 - 2026-01-05 17:30:00)")});
+    QCOMPARE(reprinted.lastDocumentLines().first(), QStringLiteral("重印 交班单"));
+    QCOMPARE(reprinted.lastDocumentLines().mid(1), shop.printer.lastDocumentLines().mid(1));
+    QCOMPARE(corvaneSales(shop, {QStringLiteral("shift"), QStringLiteral("2")}, &status),
+             QStringList{QStringLiteral("没有这个班次: 2")});
+    QCOMPARE(status, 1);
     // The next start asks the next float.
     shop.dialogs.clear();
     shop.dialogs.textAnswers = {QStringLiteral("0")};
