@@ -1,7 +1,7 @@
 // receipt_escpos: a receipt of 50 item lines sent to an ESC/POS printer in text mode (the
 // job built from the line model and written to a character device, /dev/null, through the
-// real transport), beside the raw write of the same bytes (the floor) and beside the PDF
-// path's drawing of the same document.
+// real transport), beside the write of the same bytes, already built, through the same
+// transport (the floor) and beside the PDF path's drawing of the same document.
 #include "cases.h"
 #include "pairedtiming.h"
 
@@ -10,11 +10,6 @@
 #include "printing/printertransport.h"
 #include "printing/qtprinter.h"
 #include "support/pdftext.h"
-
-#include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,15 +43,6 @@ PrintedDocument receiptOf(int lines) {
     return printer.document;
 }
 
-void rawWrite(const QString& path, const QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
-            std::abort();
-        ::close(fd);
-    }
-}
-
 // The printer is a character device, as a USB printer is; a regular file is no printer.
 struct Bench {
     QString device = QStringLiteral("/dev/null");
@@ -64,16 +50,19 @@ struct Bench {
     PrinterSettings settings;
 
     explicit Bench(int lines) : document(receiptOf(lines)) {}
-    void sendEscPos() const { sendToDevice(device, escPosJob(document, settings), device); }
+    void sendEscPos() const { send(escPosJob(document, settings)); }
+    // What a job costs the printer's line, whatever built it: the device looked at, opened,
+    // asked for its status, written to and drained.
+    void send(const QByteArray& bytes) const { sendToDevice(device, bytes, device); }
 };
 
-void escPosAgainstRawWrite(benchmark::State& state, int lines) {
+void escPosAgainstItsWrite(benchmark::State& state, int lines) {
     const Bench bench(lines);
     const QByteArray bytes = escPosJob(bench.document, bench.settings);
     PairedTiming timing;
     for (auto _ : state) {
         const double caseSeconds = PairedTiming::seconds([&] { bench.sendEscPos(); });
-        const double floorSeconds = PairedTiming::seconds([&] { rawWrite(bench.device, bytes); });
+        const double floorSeconds = PairedTiming::seconds([&] { bench.send(bytes); });
         timing.add(state, caseSeconds, floorSeconds);
     }
     timing.report(state);
@@ -97,7 +86,7 @@ void escPosAgainstPdf(benchmark::State& state, int lines) {
 
 void registerEscPos(int lines) {
     benchmark::RegisterBenchmark(QStringLiteral("receipt_escpos/lines:%1").arg(lines).toUtf8().constData(),
-                                 escPosAgainstRawWrite, lines)
+                                 escPosAgainstItsWrite, lines)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(QStringLiteral("receipt_escpos_vs_pdf/lines:%1").arg(lines).toUtf8().constData(),

@@ -22,19 +22,30 @@ QByteArray command(std::initializer_list<int> bytes) {
     return out;
 }
 
-// Text in the printer's encoding; one encoder serves a whole document.
+// Text in the printer's encoding, appended to the job; one encoder serves a whole document.
 class TextEncoder {
 public:
     explicit TextEncoder(PrinterEncoding encoding) : m_utf8(encoding == PrinterEncoding::Utf8) {}
-    // ASCII is itself in both encodings: most runs (numbers, prices, rulers) need no encoder.
-    QByteArray operator()(const QString& text) {
-        if (isAscii(text))
-            return text.toLatin1();
-        return m_utf8 ? text.toUtf8() : QByteArray(m_gb18030.encode(text));
+    // ASCII is itself in both encodings: most text (numbers, prices, rulers) needs no encoder.
+    void append(QByteArray& out, QStringView text) {
+        if (isAscii(text)) {
+            const qsizetype at = out.size();
+            out.resize(at + text.size());
+            char* bytes = out.data() + at;
+            for (QChar c : text)
+                *bytes++ = char(c.unicode());
+        } else if (m_utf8) {
+            out += text.toUtf8();
+        } else {
+            const qsizetype at = out.size();
+            out.resize(at + m_gb18030.requiredSpace(text.size()));
+            char* end = m_gb18030.appendToBuffer(out.data() + at, text);
+            out.truncate(end - out.constData());
+        }
     }
 
 private:
-    static bool isAscii(const QString& text) {
+    static bool isAscii(QStringView text) {
         for (QChar c : text) {
             if (c.unicode() >= 0x80)
                 return false;
@@ -46,23 +57,37 @@ private:
     QStringEncoder m_gb18030{"GB18030"};
 };
 
+// Each row of a line: its runs, each placed with ESC $ unless it begins at the margin, then
+// the line feed. The spans are written straight into the job.
 QByteArray textRows(const PrintedDocument& document, const PrinterSettings& settings) {
     const EscPosColumns columns = escPosColumns(settings.paperWidth);
-    TextEncoder encoded(settings.encoding);
+    TextEncoder encoder(settings.encoding);
     QByteArray out;
+    // A row's text and its positions take about two bytes a cell.
+    out.reserve(16 + document.lines.size() * 2 * columns.columns);
     if (settings.encoding == PrinterEncoding::Gb18030)
         out += command({FS, '&'});
     if (columns.smallFont)
         out += command({ESC, 'M', 1});
-    for (const PrintedRuns& row : layOutRuns(document.lines, columns.columns)) {
-        for (const PlacedRun& run : row) {
-            if (run.cell > 0) {
-                const int dots = run.cell * columns.cellDots;
-                out += command({ESC, '$', dots & 0xFF, dots >> 8});
+    const QChar replacement(QChar::ReplacementCharacter);
+    LineScratch scratch;
+    for (const PrintedLine& line : document.lines) {
+        const int rows = placeLine(line, columns.columns, scratch);
+        for (int row = 0; row < rows; ++row) {
+            for (const PlacedSpan& span : scratch.spans) {
+                if (span.row != row)
+                    continue;
+                if (span.startsRun && span.cell > 0) {
+                    const int dots = span.cell * columns.cellDots;
+                    const char position[] = {ESC, '$', char(dots & 0xFF), char(dots >> 8)};
+                    out.append(position, sizeof position);
+                }
+                encoder.append(out, span.replacement
+                                        ? QStringView(&replacement, 1)
+                                        : QStringView(line.at(span.piece).text).sliced(span.from, span.to - span.from));
             }
-            out += encoded(run.text);
+            out += '\n';
         }
-        out += '\n';
     }
     if (settings.encoding == PrinterEncoding::Gb18030)
         out += command({FS, '.'});

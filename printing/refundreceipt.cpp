@@ -8,15 +8,6 @@
 #include "printing/printedheader.h"
 #include "printing/receipt.h"
 
-namespace {
-
-void printRefundPart(LinePrinter& printer, const QString& label, double amount) {
-    if (amount > 0)
-        printer.PrintLine(label + moneyText(amount) + QStringLiteral("元"));
-}
-
-} // namespace
-
 QString PrintRefundReceipt(LinePrinter& printer, const ReturnRecord& record, const QString& jobName,
                            const QString& copyMark) {
     try {
@@ -31,9 +22,8 @@ QString PrintRefundReceipt(LinePrinter& printer, const ReturnRecord& record, con
             printItemLine(printer, line.name, quantityText(line.quantity, line.weighing), line.price, line.amount);
         printer.PrintLine(ruler());
         printer.PrintLine(QStringLiteral("退款: ") + moneyText(record.total) + QStringLiteral("元"));
-        printRefundPart(printer, QStringLiteral("现金: "), record.cash);
-        printRefundPart(printer, QStringLiteral("支票: "), record.cheque);
-        printRefundPart(printer, QStringLiteral("刷卡: "), record.card);
+        for (const TenderAmount& refund : record.refunds())
+            printer.PrintLine(refund.name + QStringLiteral(": ") + moneyText(refund.amount) + QStringLiteral("元"));
         printer.PrintLine(ruler());
         printer.EndLine();
         printer.PrintLine(ruler());

@@ -83,10 +83,12 @@ const TableSet& tableSet(AddedTables set) {
     case AddedTables::Shifts:
         return shiftsTables();
     case AddedTables::Returns:
+        return returnsTables();
+    case AddedTables::ReturnTenders:
     case AddedTables::Count:
         break;
     }
-    return returnsTables();
+    return returnTendersTables();
 }
 
 std::vector<SetState> openAddedTables(const QSqlDatabase& db, bool writable, const std::function<void()>& keepCopy) {

@@ -155,6 +155,12 @@ ChainEntry entryOf(const ReturnRecord& record) {
             .number(line.price)
             .money(line.amount);
     }
+    // What it gave back to each tender, kept one by one for a return that has them.
+    for (qsizetype i = 0; i < record.refundRows.size(); ++i)
+        content.line(QStringLiteral("付款"))
+            .whole(i + 1)
+            .text(record.refundRows.at(i).name)
+            .money(record.refundRows.at(i).amount);
     return {returnKind,
             record.number,
             record.dayKey,

@@ -29,8 +29,9 @@
 // 抹零; then each of its rows of 销售付款 in the order of 行号: "付款" 行号, 方式, 金额.
 //
 // A return: "退货单" 退货号, 原单号, 时间, 日期, 操作员, 状态, 合计, 现金, 支票, 刷卡, 打印作业,
-// 说明; then each line in the order of 行号: "明细" 行号, 原行号, 商品编号, 商品名, 数量, 单价, 金额.
-// (A scale label's weight is the sale's, chained with the sale.)
+// 说明; then each line in the order of 行号: "明细" 行号, 原行号, 商品编号, 商品名, 数量, 单价, 金额;
+// then each of its rows of 退货付款 in the order of 行号: "付款" 行号, 方式, 金额. (A scale label's
+// weight is the sale's, chained with the sale.)
 //
 // A shift handed over: "班次" 班次号, 操作员, 开始, 结束, 日期, 状态, 备用金, 应有现金, 实点现金, 差额,
 // 此前单号, 此前退货号, 末单号, 末退货号, 打印作业, 备注.

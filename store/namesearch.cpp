@@ -10,7 +10,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,85 @@ QStringList gramsOfRun(const QString& run) {
     return grams;
 }
 
+// Below this many articles the index answers any set of n-grams at once.
+constexpr qint64 sampledFrom = 65536;
+// An n-gram's list is sampled at both ends for so many hits.
+constexpr int sampledHits = 64;
+// Checking a hit against the pattern (its article read, its name compared) costs about
+// as much as reading this many entries of the index's lists.
+constexpr double checkCost = 128;
+
+// A guess at the length of an n-gram's list from the rowids its first and its last hits
+// span: reading them costs what reading a short list costs, however long the list is. A
+// list shorter than the sample is counted.
+double guessedHits(sql::SqliteStatement& first, sql::SqliteStatement& last, const QString& token, qint64 lastRow) {
+    qint64 hits = 0;
+    qint64 reached = 0;
+    {
+        const sql::SqliteStatement::Run once(first);
+        first.bindText(1, token);
+        first.bind(2, sampledHits);
+        first.step();
+        hits = first.integer(0);
+        reached = first.integer(1);
+    }
+    if (hits < sampledHits)
+        return double(hits);
+    qint64 from = 0;
+    {
+        const sql::SqliteStatement::Run once(last);
+        last.bindText(1, token);
+        last.bind(2, sampledHits);
+        last.step();
+        from = last.integer(0);
+    }
+    const qint64 spanned = std::max<qint64>(1, reached + (lastRow - from + 1));
+    return std::min(double(lastRow), 2.0 * sampledHits * double(lastRow) / double(spanned));
+}
+
+// The n-grams worth asking the index for. Every n-gram asked for is a list the index walks
+// in step with the others, and in a large catalogue the common ones (a size, a place) hold
+// a fifth of all names: the rarest n-gram is asked for, and the next rarest only while its
+// list is short against the checks it would save. The rest are left to the LIKE.
+QStringList selectiveTokens(sqlite3* handle, const QStringList& tokens) {
+    if (tokens.size() <= 2)
+        return tokens;
+    sql::SqliteStatement highest(handle, "SELECT max(rowid) FROM 商品", QStringLiteral("查找商品名称"));
+    qint64 lastRow = 0;
+    {
+        const sql::SqliteStatement::Run once(highest);
+        if (highest.step())
+            lastRow = highest.integer(0);
+    }
+    if (lastRow < sampledFrom)
+        return tokens;
+    sql::SqliteStatement first(handle,
+                               "SELECT count(*), max(rowid) FROM (SELECT rowid FROM 商品名索引 "
+                               "WHERE 商品名索引 MATCH ?1 ORDER BY rowid LIMIT ?2)",
+                               QStringLiteral("查找商品名称"));
+    sql::SqliteStatement last(handle,
+                              "SELECT min(rowid) FROM (SELECT rowid FROM 商品名索引 "
+                              "WHERE 商品名索引 MATCH ?1 ORDER BY rowid DESC LIMIT ?2)",
+                              QStringLiteral("查找商品名称"));
+    struct Guessed {
+        QString token;
+        double hits;
+    };
+    std::vector<Guessed> guessed;
+    for (const QString& token : tokens)
+        guessed.push_back({token, guessedHits(first, last, token, lastRow)});
+    std::stable_sort(guessed.begin(), guessed.end(),
+                     [](const Guessed& a, const Guessed& b) { return a.hits < b.hits; });
+    QStringList chosen{guessed.front().token};
+    // The hits expected of the n-grams chosen so far, were they found apart from each other.
+    double expected = guessed.front().hits;
+    for (size_t i = 1; i < guessed.size() && guessed[i].hits <= checkCost * expected; ++i) {
+        chosen << guessed[i].token;
+        expected *= guessed[i].hits / double(lastRow);
+    }
+    return chosen;
+}
+
 template <typename Rows> Article articleOf(const Rows& row) {
     return {row.number(1, QStringLiteral("商品编号")), row.text(2), row.number(3, QStringLiteral("单价"))};
 }
@@ -109,14 +190,16 @@ void Store::openNameIndex(Access access) {
     }
 }
 
-// The index's query for a pattern: every n-gram of its literal runs, written as the index
-// writes them (the engine's lower() and hex() of the text), and the names too long to be
-// indexed. Empty when the pattern has no literal character: then every name is read.
+// The index's query for a pattern: n-grams of its literal runs, written as the index writes
+// them (the engine's lower() and hex() of the text), and the names too long to be indexed.
+// Empty when the pattern has no literal character: then every name is read. The hits are
+// checked with the pattern's LIKE, so the n-grams asked for need only narrow the names down.
 QString Store::gramsMatch(const QString& pattern) {
     const QStringList runs = literalRuns(pattern);
     if (runs.isEmpty())
         return {};
-    sql::SqliteStatement token(sql::sqliteHandle(db()), "SELECT hex(lower(?))", QStringLiteral("查找商品名称"));
+    sqlite3* handle = sql::sqliteHandle(db());
+    sql::SqliteStatement token(handle, "SELECT hex(lower(?))", QStringLiteral("查找商品名称"));
     QStringList tokens;
     for (const QString& run : runs) {
         for (const QString& gram : gramsOfRun(run)) {
@@ -127,7 +210,7 @@ QString Store::gramsMatch(const QString& pattern) {
         }
     }
     tokens.removeDuplicates();
-    return u'(' + tokens.join(u' ') + QStringLiteral(") OR long");
+    return u'(' + selectiveTokens(handle, tokens).join(u' ') + QStringLiteral(") OR long");
 }
 
 QList<Store::RowId> Store::articleRowsNamedLike(const QString& pattern) {

@@ -44,23 +44,58 @@ const TableSet& paymentsTables() {
     return tables;
 }
 
-void recordTenders(const QSqlDatabase& db, int saleNumber, const SaleRecord& sale) {
-    const QList<TenderAmount> tenders = sale.tenders();
+namespace {
+
+// One statement for all of them: on a server each is a round trip made while the numbering is
+// locked.
+void insertTenderRows(const QSqlDatabase& db, const QString& table, int number, const QList<TenderAmount>& tenders,
+                      const QString& what) {
     if (tenders.isEmpty())
         return;
-    // One statement for all of them: on a server each is a round trip made while the sale's
-    // numbering is locked.
     QSqlQuery insert =
-        prepared(db, QStringLiteral("INSERT INTO 销售付款 (单号, 行号, 方式, 金额) VALUES ") +
+        prepared(db, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES ") +
                          QStringList(tenders.size(), QStringLiteral("(?, ?, ?, ?)")).join(QStringLiteral(", ")));
     int position = 0;
     for (qsizetype i = 0; i < tenders.size(); ++i) {
-        insert.bindValue(position++, saleNumber);
+        insert.bindValue(position++, number);
         insert.bindValue(position++, int(i + 1));
         insert.bindValue(position++, tenders.at(i).name);
         insert.bindValue(position++, roundedToCent(tenders.at(i).amount));
     }
-    run(insert, QStringLiteral("记录付款方式"));
+    run(insert, what);
+}
+
+} // namespace
+
+void recordTenders(const QSqlDatabase& db, int saleNumber, const SaleRecord& sale) {
+    insertTenderRows(db, QStringLiteral("销售付款 (单号, 行号, 方式, 金额)"), saleNumber, sale.tenders(),
+                     QStringLiteral("记录付款方式"));
+}
+
+const TableSet& returnTendersTables() {
+    static const TableSet tables{
+        QStringLiteral("退货付款表"),
+        {{QStringLiteral("退货付款"), QStringLiteral("退货号, 行号, 方式, 金额")}},
+        {
+            QStringLiteral("CREATE TABLE 退货付款 (退货号 INTEGER NOT NULL, 行号 INTEGER NOT NULL, 方式 TEXT NOT NULL, "
+                           "金额 %2 NOT NULL, PRIMARY KEY (退货号, 行号))"),
+        },
+    };
+    return tables;
+}
+
+void recordRefunds(const QSqlDatabase& db, int returnNumber, const ReturnRecord& record) {
+    recordRefundRows(db, returnNumber, record.refunds());
+}
+
+void recordRefundRows(const QSqlDatabase& db, int returnNumber, const QList<TenderAmount>& rows) {
+    insertTenderRows(db, QStringLiteral("退货付款 (退货号, 行号, 方式, 金额)"), returnNumber, rows,
+                     QStringLiteral("记录退款方式"));
+}
+
+QString refundsSql(const QString& condition) {
+    return QStringLiteral("SELECT 退货号, 方式, 金额 FROM 退货付款 WHERE 退货号 IN (SELECT 退货号 FROM 退货单 WHERE ") +
+           condition + QStringLiteral(") ORDER BY 退货号, 行号");
 }
 
 void holdDiscount(const QSqlDatabase& db, const QString& operatorName, int heldNumber) {

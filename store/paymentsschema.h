@@ -3,6 +3,7 @@
 #include "core/amountdue.h"
 #include "store/addedtables.h"
 #include "store/sale.h"
+#include "store/salereturn.h"
 
 #include <QList>
 #include <QString>
@@ -18,6 +19,19 @@ class QSqlDatabase;
 namespace sql {
 
 const TableSet& paymentsTables();
+
+// 退货付款: what a return of the shop extensions gave back to each tender above zero (退货号, 行号
+// its place on the refund receipt, 方式, 金额), beside 退货单.
+const TableSet& returnTendersTables();
+
+// Inside the caller's transaction: the return's refunds above zero, in their order.
+void recordRefunds(const QSqlDatabase& db, int returnNumber, const ReturnRecord& record);
+// Rows as another journal holds them, 行号 counted from 1 in their order.
+void recordRefundRows(const QSqlDatabase& db, int returnNumber, const QList<TenderAmount>& rows);
+
+// The statement reading the refunds of the returns that meet a condition on 退货单: 退货号, 方式,
+// 金额, in number order and then in their order on the refund receipt.
+QString refundsSql(const QString& condition);
 
 // A discount as 临时优惠 and 挂单优惠 keep it: 折扣 and 金额, one of them set; none when neither is.
 std::optional<Discount> discountFrom(const QVariant& percentOff, const QVariant& amountOff);

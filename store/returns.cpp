@@ -1,6 +1,7 @@
 // Returns: 退货单 holds one row per return against a sale of the journal, 退货明细 its lines as
 // the refund receipt printed them.
 #include "store/engine.h"
+#include "store/paymentsschema.h"
 #include "store/recordstate.h"
 #include "store/returnsschema.h"
 #include "store/sqlsupport.h"
@@ -137,6 +138,21 @@ ReturnsSoFar Store::returnsSoFar(const SaleRecord& sale) {
         soFar.cheque = numberIn(refunds.value(1), QStringLiteral("支票"));
         soFar.card = numberIn(refunds.value(2), QStringLiteral("刷卡"));
     }
+    refunds.finish();
+    if (!returnTendersOn())
+        return soFar;
+    soFar.namedKept = true;
+    QSqlQuery named =
+        boundQuery(db,
+                   QStringLiteral("SELECT p.方式, sum(p.金额) FROM 退货付款 p JOIN 退货单 r ON r.退货号 = "
+                                  "p.退货号 WHERE r.原单号 = ? AND r.状态 <> ? GROUP BY p.方式 ORDER BY p.方式"),
+                   {sale.number, stateText(SaleState::Dropped)});
+    run(named, QStringLiteral("读取退款方式"));
+    while (named.next()) {
+        const QString name = named.value(0).toString();
+        if (isNamedTender(name))
+            soFar.named.append({name, numberIn(named.value(1), QStringLiteral("金额"))});
+    }
     return soFar;
 }
 
@@ -202,6 +218,8 @@ std::optional<int> Store::beginCheckedReturn(const ReturnRecord& record, const R
             lines.bindValue(int(j), lineValues.at(j));
         run(lines, QStringLiteral("记录退货明细"));
     }
+    if (returnTendersOn())
+        sql::recordRefunds(db, number, record);
     transaction.commit();
     return number;
 }
@@ -277,6 +295,23 @@ QList<ReturnRecord> Store::readReturnsWhere(const QString& condition, const QVar
             ++at;
         if (at < found.size() && found.at(at).number == number)
             found[at].lines.append(lineFrom(lines, weighedLinesOn()));
+    }
+    lines.finish();
+    if (!returnTendersOn())
+        return found;
+    QSqlQuery refunds = boundQuery(db, sql::refundsSql(condition), values);
+    run(refunds, QStringLiteral("读取退款方式"));
+    at = 0;
+    while (refunds.next()) {
+        const int number = refunds.value(0).toInt();
+        while (at < found.size() && found.at(at).number < number)
+            ++at;
+        if (at >= found.size() || found.at(at).number != number)
+            continue;
+        const TenderAmount row{refunds.value(1).toString(), numberIn(refunds.value(2), QStringLiteral("金额"))};
+        found[at].refundRows.append(row);
+        if (isNamedTender(row.name))
+            found[at].namedRefunds.append(row);
     }
     return found;
 }
@@ -373,6 +408,8 @@ void Store::carryOverReturnsInTransaction(const QList<ReturnRecord>& returns) {
                              line.price, line.amount});
                 run(lines, QStringLiteral("补入退货明细"));
             }
+            if (returnTendersOn() && !record.refundRows.isEmpty())
+                sql::recordRefundRows(db, record.number, record.refundRows);
         }
         if (record.state != SaleState::BeingPrinted)
             chainRecord(returnChainEntry(record.number));

@@ -25,7 +25,7 @@ struct ReturnLine {
 // One return of the journal 退货单 with its lines of 退货明细, kept under the sale's rule: written
 // as being printed before its refund receipt goes out, settled together with the lowered
 // takings of its day, or dropped when the receipt never got there. The refund is total, paid
-// back as cash, cheque and card.
+// back as cash, cheque and card, and to the named tenders the sale was paid with.
 struct ReturnRecord {
     int number = 0;
     int saleNumber = 0;
@@ -39,12 +39,16 @@ struct ReturnRecord {
     double cash = 0;
     double cheque = 0;
     double card = 0;
+    // What went back to the sale's named tenders, in the order of its tenders.
+    QList<TenderAmount> namedRefunds;
+    // Read back from the journal: its rows of 退货付款 as they stand, in the order of 行号.
+    QList<TenderAmount> refundRows;
     SaleState state = SaleState::BeingPrinted;
     QString jobReference;
     QString remark;
     QList<ReturnLine> lines;
 
-    // Every tender given back above zero: cash, cheque and card.
+    // Every tender given back above zero: cash, cheque and card, then the named ones.
     QList<TenderAmount> refunds() const;
 };
 
@@ -56,11 +60,19 @@ struct ReturnsSoFar {
     // printed now.
     QList<double> returned;
     QList<double> beingReturned;
-    // Given back to each tender by those returns.
+    // Given back to each tender by those returns; the named ones in the order of their names.
     double cash = 0;
     double cheque = 0;
     double card = 0;
+    QList<TenderAmount> named;
+    // The journal keeps what returns give back to each tender (退货付款): without it, a return
+    // gives nothing back to the named tenders, their share going back in cash.
+    bool namedKept = false;
     bool operator==(const ReturnsSoFar&) const = default;
+
+    // Given back in all; and to the named tender of that name.
+    double refunded() const;
+    double refundedTo(const QString& name) const;
 };
 
 // A sale of the journal as a return sees it.

@@ -7,6 +7,7 @@
 #include "store/engine.h"
 #include "store/journalstatements.h"
 #include "store/paymentsschema.h"
+#include "store/pendingarticles.h"
 #include "store/serveraddress.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
@@ -131,8 +132,7 @@ struct Store::Statements {
             deletePendingDiscount = prepared(db, deletePendingDiscountSql);
         }
         if (sql::engineOf(db) == sql::Engine::Sqlite) {
-            pendingLinesOnFile = std::make_unique<sql::SqliteStatement>(
-                sql::sqliteHandle(db), pendingLinesSql.toUtf8().constData(), QStringLiteral("读取待结算商品"));
+            pendingArticles = std::make_unique<sql::PendingArticles>(sql::sqliteHandle(db));
             if (withWeighed)
                 weighedLinesOnFile = std::make_unique<sql::SqliteStatement>(
                     sql::sqliteHandle(db), weighedLinesSql.toUtf8().constData(), QStringLiteral("读取称重商品"));
@@ -156,9 +156,10 @@ struct Store::Statements {
     QSqlQuery insertTakings;
     // Only where the engine needs a lock of its own to create the day's row once.
     std::optional<QSqlQuery> dayLock;
-    // The list is read back after every scan: on the file through SQLite's own statement,
-    // where Qt's work per value would cost as much as the query.
-    std::unique_ptr<sql::SqliteStatement> pendingLinesOnFile;
+    // The list is read back after every scan: on the file through SQLite's own statements,
+    // where Qt's work per value would cost as much as the query, and with the articles kept
+    // while nothing has changed them.
+    std::unique_ptr<sql::PendingArticles> pendingArticles;
     std::unique_ptr<sql::SqliteStatement> weighedLinesOnFile;
 };
 
@@ -333,6 +334,9 @@ void Store::openAddedTables(Access access) {
     m_heldWaiting = tablesState(states.at(size_t(sql::AddedTables::HeldWaiting)));
     // A return is against a sale of the journal, and settles under its rule.
     m_returns = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Returns))) : TablesState::Off;
+    // The named tenders a return gives back to are those the sales kept one by one.
+    m_returnTenders = returnsOn() && paymentsOn() ? tablesState(states.at(size_t(sql::AddedTables::ReturnTenders)))
+                                                  : TablesState::Off;
     // A shift counts the journal's sales.
     m_shifts = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Shifts))) : TablesState::Off;
 }
@@ -435,8 +439,11 @@ QList<PendingLine> Store::pendingLines(const QString& operatorName) {
     QList<PendingLine> lines;
     operation(QStringLiteral("读取待结算商品"), Rerun::Reads, [&] {
         lines.clear();
-        readLines(m_statements->pendingLinesOnFile.get(), m_statements->pendingLines, operatorName, lines,
-                  [](auto& rows, QList<PendingLine>& into) { readPendingLines(rows, into); });
+        if (m_statements->pendingArticles)
+            m_statements->pendingArticles->readLines(operatorName, lines);
+        else
+            readLines(nullptr, m_statements->pendingLines, operatorName, lines,
+                      [](auto& rows, QList<PendingLine>& into) { readPendingLines(rows, into); });
         if (m_statements->weighedLines)
             readLines(m_statements->weighedLinesOnFile.get(), *m_statements->weighedLines, operatorName, lines,
                       [](auto& rows, QList<PendingLine>& into) { readWeighedLines(rows, into); });

@@ -340,6 +340,8 @@ public:
     // Returns 退货单 and 退货明细 (returns.cpp), numbered from 1 without gaps, seen by every till.
     // They stand only beside the journal.
     bool returnsOn() const { return m_returns != TablesState::Off; }
+    // What a return gave back to each tender is kept one by one in 退货付款 (payments.cpp).
+    bool returnTendersOn() const { return m_returnTenders != TablesState::Off; }
     // A sale of the journal with its lines and what its returns have taken of it; none when
     // there is no such sale.
     std::optional<SaleReturns> saleReturns(int saleNumber);
@@ -464,6 +466,7 @@ private:
     TablesState m_chain = TablesState::Off;
     TablesState m_heldWaiting = TablesState::Off;
     TablesState m_returns = TablesState::Off;
+    TablesState m_returnTenders = TablesState::Off;
     TablesState m_shifts = TablesState::Off;
     bool m_nameIndex = false;
     // The copy before a change of the shape has been kept in this opening.

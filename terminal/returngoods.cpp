@@ -16,12 +16,8 @@ namespace {
 // "退款12.50元: 现金2.50元, 刷卡10.00元", the parts above zero.
 QString refundMessage(const ReturnRecord& record) {
     QStringList parts;
-    for (const auto& [name, amount] :
-         {std::pair{QStringLiteral("现金"), record.cash}, std::pair{QStringLiteral("支票"), record.cheque},
-          std::pair{QStringLiteral("刷卡"), record.card}}) {
-        if (amount > 0)
-            parts << name + moneyText(amount) + QStringLiteral("元");
-    }
+    for (const TenderAmount& refund : record.refunds())
+        parts << refund.name + moneyText(refund.amount) + QStringLiteral("元");
     return QStringLiteral("退款") + moneyText(record.total) + QStringLiteral("元: ") + parts.join(QStringLiteral(", "));
 }
 

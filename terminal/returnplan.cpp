@@ -5,9 +5,14 @@
 #include <algorithm>
 
 QList<PaidTender> paidTenders(const SaleReturns& sale) {
-    return {{QStringLiteral("现金"), sale.sale.cash, sale.soFar.cash, true},
-            {QStringLiteral("支票"), sale.sale.cheque, sale.soFar.cheque, false},
-            {QStringLiteral("刷卡"), sale.sale.card, sale.soFar.card, false}};
+    QList<PaidTender> tenders{{QString::fromUtf16(cashTenderName), sale.sale.cash, sale.soFar.cash, true},
+                              {QString::fromUtf16(chequeTenderName), sale.sale.cheque, sale.soFar.cheque, false},
+                              {QString::fromUtf16(cardTenderName), sale.sale.card, sale.soFar.card, false}};
+    if (!sale.soFar.namedKept)
+        return tenders;
+    for (const TenderAmount& tender : sale.sale.namedTenders)
+        tenders.append({tender.name, tender.amount, sale.soFar.refundedTo(tender.name), false});
+    return tenders;
 }
 
 double returnedAmount(const SaleLine& line, double quantity) {
@@ -29,12 +34,14 @@ ReturnRecord plannedReturn(const SaleReturns& sale, const QList<double>& quantit
         refund += amount;
     }
     // A sale given a discount or 抹零 was due less than its lines: its refunds never come to more.
-    const double refundedBefore = sale.soFar.cash + sale.soFar.cheque + sale.soFar.card;
+    const double refundedBefore = sale.soFar.refunded();
     record.total =
         std::min(roundedToCent(refund), std::max(0.0, roundedToCent(sale.sale.amountDue() - refundedBefore)));
     const QList<double> split = splitRefund(record.total, paidTenders(sale));
     record.cash = split.at(0);
     record.cheque = split.at(1);
     record.card = split.at(2);
+    for (qsizetype i = 3; i < split.size(); ++i)
+        record.namedRefunds.append({sale.sale.namedTenders.at(i - 3).name, split.at(i)});
     return record;
 }

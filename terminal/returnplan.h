@@ -6,7 +6,8 @@
 #include <QList>
 
 // The sale's tenders as a return pays them back, in that order: cash (which takes the rest),
-// cheque and card, each with what it paid and what earlier returns of the sale gave back to it.
+// cheque, card and the named tenders in the order of the sale's, each with what it paid and
+// what earlier returns of the sale gave back to it.
 QList<PaidTender> paidTenders(const SaleReturns& sale);
 
 // What returning this quantity of a sale's line gives back: quantity times the unit price the

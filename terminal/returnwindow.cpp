@@ -34,12 +34,10 @@ QString yuan(double amount) {
 }
 
 // The tenders above zero, as the receipt names them: "现金: 20.00元   刷卡: 10.00元".
-QString tendersText(const QList<std::pair<QString, double>>& tenders) {
+QString tendersText(const QList<TenderAmount>& tenders) {
     QStringList parts;
-    for (const auto& [name, amount] : tenders) {
-        if (amount > 0)
-            parts << name + QStringLiteral(": ") + yuan(amount);
-    }
+    for (const TenderAmount& tender : tenders)
+        parts << tender.name + QStringLiteral(": ") + yuan(tender.amount);
     return parts.join(QStringLiteral("   "));
 }
 
@@ -247,10 +245,7 @@ void ReturnWindow::showSale(int number) {
     m_saleText->setText(
         QStringLiteral("单号: %1   时间: %2   操作员: %3\n合计: %4   ")
             .arg(QString::number(sale.number), sale.timeText, sale.operatorName, yuan(sale.goodsTotal)) +
-        tendersText({{QStringLiteral("现金"), sale.cash},
-                     {QStringLiteral("支票"), sale.cheque},
-                     {QStringLiteral("刷卡"), sale.card}}) +
-        QStringLiteral("   找零: ") + yuan(sale.change));
+        tendersText(sale.tenders()) + QStringLiteral("   找零: ") + yuan(sale.change));
     fillList();
     showRefund();
     m_list->setFocus();
@@ -294,9 +289,7 @@ void ReturnWindow::showRefund() {
         return;
     }
     const ReturnRecord planned = plannedReturn(*m_sale, m_quantities);
-    const QString split = tendersText({{QStringLiteral("现金"), planned.cash},
-                                       {QStringLiteral("支票"), planned.cheque},
-                                       {QStringLiteral("刷卡"), planned.card}});
+    const QString split = tendersText(planned.refunds());
     m_refund->setText(QStringLiteral("退款: ") + yuan(planned.total) +
                       (split.isEmpty() ? QString() : QStringLiteral("   ") + split));
 }

@@ -136,7 +136,8 @@ ReturnRecord returnOf(Store& store, int saleNumber, const QDate& day) {
     return record;
 }
 
-// Each return as one line: number, sale, state, day, refund, job, remark and every line.
+// Each return as one line: number, sale, state, day, refund, job, remark, every line and what
+// it gave back to each tender.
 QStringList returnsIn(const QString& path) {
     Store store;
     store.open(path, Store::Access::ReadOnly);
@@ -155,6 +156,8 @@ QStringList returnsIn(const QString& path) {
                         .arg(line.goodsNumber)
                         .arg(line.quantity)
                         .arg(line.amount);
+        for (const TenderAmount& refund : record.refundRows)
+            text += QStringLiteral("|%1=%2").arg(refund.name).arg(refund.amount);
         returns << text;
     }
     return returns;

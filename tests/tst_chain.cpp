@@ -133,6 +133,14 @@ QByteArray auditedContent(TestShop& shop, const QString& kind, qint64 number) {
             money(line.at(6));
             content += '\n';
         }
+        const QList<QVariantList> refunds =
+            shop.rows(QStringLiteral("SELECT 方式, 金额 FROM 退货付款 WHERE 退货号 = ? ORDER BY 行号"), {number});
+        for (qsizetype i = 0; i < refunds.size(); ++i) {
+            content += "付款\t" + QByteArray::number(i + 1);
+            text(refunds.at(i).at(0));
+            money(refunds.at(i).at(1));
+            content += '\n';
+        }
         return content;
     }
     const QVariantList sale = shop.rows(QStringLiteral("SELECT 单号, 时间, 日期, 操作员, 状态, 合计, 现金, 支票, 刷卡, "
@@ -308,17 +316,23 @@ void ChainTest::aReturnIsARecordOfTheChain() {
              QList<QVariantList>({{QStringLiteral("退货单"), 1}, {QStringLiteral("退货单"), 2}}));
     QCOMPARE(auditedContent(shop, QStringLiteral("退货单"), 1),
              QByteArray("退货单\t1\t1\t2026-01-06 09:30:00\t20260106\tDefault\t已结算\t2.50\t2.50\t0.00\t0.00\t"
-                        "recorded/7\t\n明细\t1\t1\t7\t可乐\t1\t2.5\t2.50\n"));
+                        "recorded/7\t\n明细\t1\t1\t7\t可乐\t1\t2.5\t2.50\n付款\t1\t现金\t2.50\n"));
     Run run = salesTool(shop, {QStringLiteral("verify")});
     QCOMPARE(run.status, 0);
     QVERIFY2(run.lines.contains(QStringLiteral("业绩: 2 天与校验链中的记录相符")), qPrintable(lines(run)));
+    const QString changed = QStringLiteral(
+        "校验不符: 第 7 条记录 (退货单 1, 2026-01-06 09:30:00): 内容与校验值不符 (记录或校验值被改动过)");
+    // What it gave back to a tender, and then its refund.
+    shop.exec(QStringLiteral("UPDATE 退货付款 SET 方式 = '刷卡' WHERE 退货号 = 1"));
+    run = salesTool(shop, {QStringLiteral("verify")});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.lines.contains(changed), qPrintable(lines(run)));
+    shop.exec(QStringLiteral("UPDATE 退货付款 SET 方式 = '现金' WHERE 退货号 = 1"));
+    QCOMPARE(salesTool(shop, {QStringLiteral("verify")}).status, 0);
     shop.exec(QStringLiteral("UPDATE 退货单 SET 合计 = 0.5 WHERE 退货号 = 1"));
     run = salesTool(shop, {QStringLiteral("verify")});
     QCOMPARE(run.status, 1);
-    QVERIFY2(
-        run.lines.contains(QStringLiteral("校验不符: 第 7 条记录 (退货单 1, 2026-01-06 09:30:00): 内容与校验值不符 "
-                                          "(记录或校验值被改动过)")),
-        qPrintable(lines(run)));
+    QVERIFY2(run.lines.contains(changed), qPrintable(lines(run)));
 }
 
 void ChainTest::aSalesTendersAndDiscountAreChained_data() {

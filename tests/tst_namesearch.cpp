@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace {
 
 // A catalogue as a shop has one, Chinese and Latin names mixed, with the characters a
@@ -37,6 +39,45 @@ void addCatalogue(TestShop& shop) {
     shop.addArticle(number++, QString(1200, u'长') + QStringLiteral("尾巴"), 1);
     shop.addArticle(number++, QString(), 1);
     shop.exec(QStringLiteral("COMMIT"));
+}
+
+// A catalogue large enough that the search samples the index's lists before it asks: names
+// of a place, a kind, a product and a size, where a size or a place is in every fifth or
+// tenth name and some names hold a keyword's pairs of characters apart.
+void addLargeCatalogue(TestShop& shop, int articles) {
+    auto choice = [](const QString& of, const QStringList& parts) {
+        QString text = QStringLiteral("CASE %1").arg(of);
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            text += QStringLiteral(" WHEN %1 THEN '%2'").arg(i).arg(parts.at(i));
+        return text + QStringLiteral(" END");
+    };
+    const QStringList places = {QStringLiteral("四川"), QStringLiteral("云南"), QStringLiteral("北京"),
+                                QStringLiteral("上海"), QStringLiteral("广东"), QStringLiteral("山东"),
+                                QStringLiteral("湖南"), QStringLiteral("福建"), QStringLiteral("浙江"),
+                                QStringLiteral("江苏")};
+    const QStringList kinds = {QStringLiteral("香辣"),   QStringLiteral("原味"), QStringLiteral("无糖"),
+                               QStringLiteral("低脂"),   QStringLiteral("特级"), QStringLiteral("经典"),
+                               QStringLiteral("家庭装"), QStringLiteral("清爽"), QStringLiteral("浓香"),
+                               QStringLiteral("麻辣"),   QStringLiteral("酸辣"), QStringLiteral("五香"),
+                               QStringLiteral("Light"),  QStringLiteral("Zero"), QStringLiteral("特价")};
+    const QStringList products = {QStringLiteral("牛肉面"),   QStringLiteral("鸡肉面"),     QStringLiteral("牛肉干"),
+                                  QStringLiteral("面包"),     QStringLiteral("可乐"),       QStringLiteral("Cola"),
+                                  QStringLiteral("牛奶"),     QStringLiteral("茶"),         QStringLiteral("酸奶"),
+                                  QStringLiteral("牛肉炒面"), QStringLiteral("辣牛肉配面"), QStringLiteral("肉面饼"),
+                                  QStringLiteral("方便面"),   QStringLiteral("薯片"),       QStringLiteral("饼干")};
+    const QStringList sizes = {QStringLiteral(" 500毫升"),
+                               QStringLiteral(" 250克"),
+                               QStringLiteral(" 1升"),
+                               QStringLiteral(" 500克"),
+                               QString(),
+                               QStringLiteral(" 100%"),
+                               QStringLiteral(" 2.5L")};
+    shop.exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO 商品 (商品编号, 商品名, 单价) SELECT i, (%2) || (%3) || (%4) || (%5), 1 FROM n")
+            .arg(articles)
+            .arg(choice(QStringLiteral("i % 10"), places), choice(QStringLiteral("(i / 10) % 15"), kinds),
+                 choice(QStringLiteral("(i / 150) % 15"), products), choice(QStringLiteral("i % 7"), sizes)));
 }
 
 // What the plain LIKE finds, in table order, read on the test's own connection.
@@ -86,6 +127,8 @@ class NameSearchTest : public QObject {
 private slots:
     void theIndexFindsWhatLikeFinds_data();
     void theIndexFindsWhatLikeFinds();
+    void theIndexOfALargeCatalogueFindsWhatLikeFinds_data();
+    void theIndexOfALargeCatalogueFindsWhatLikeFinds();
     void theIndexFollowsEveryChangeOfTheCatalogue();
     void aLargeImportKeepsItsOrderAndTheIndex();
     void anotherSqliteConnectionChangesTheCatalogue();
@@ -94,6 +137,9 @@ private slots:
     void theTillGivesAnOlderDatabaseTheIndex();
     void aDatabaseOpenedForReadingSearchesWithoutTheIndex();
     void aServerDatabaseWithoutTheIndexIsGivenIt();
+
+private:
+    std::unique_ptr<TestShop> m_largeShop;
 };
 
 void NameSearchTest::theIndexFindsWhatLikeFinds_data() {
@@ -126,6 +172,39 @@ void NameSearchTest::theIndexFindsWhatLikeFinds() {
     QFETCH(QString, keys);
     TestShop shop;
     addCatalogue(shop);
+    Store store;
+    store.open(shop.databasePath());
+    QVERIFY(store.hasNameIndex());
+    QCOMPARE(namesFound(store, patternOf(keys)), namesLike(shop, patternOf(keys)));
+}
+
+void NameSearchTest::theIndexOfALargeCatalogueFindsWhatLikeFinds_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("one Chinese character") << QStringLiteral("饼");
+    QTest::newRow("two Chinese characters") << QStringLiteral("辣牛");
+    QTest::newRow("a long keyword of common pairs") << QStringLiteral("四川香辣牛肉面 500毫升");
+    QTest::newRow("a keyword whose pairs also stand apart in other names") << QStringLiteral("辣牛肉面");
+    QTest::newRow("several keywords in order") << QStringLiteral("香辣 牛肉面 毫升");
+    QTest::newRow("keywords in the other order") << QStringLiteral("毫升 四川 香辣");
+    QTest::newRow("Latin letters in another case") << QStringLiteral("light COLA 2.5l");
+    QTest::newRow("an underscore stands for any one character") << QStringLiteral("辣_肉面");
+    QTest::newRow("a percent sign typed stands for any run") << QStringLiteral("四川%面 100%");
+    QTest::newRow("keywords no name holds together") << QStringLiteral("茶 牛肉面");
+}
+
+// Past the size from which the index's lists are sampled, only the rarer pairs are asked of
+// the index: the LIKE still decides.
+void NameSearchTest::theIndexOfALargeCatalogueFindsWhatLikeFinds() {
+    QFETCH(QString, keys);
+    // Made once for all the rows: the catalogue takes a second to write.
+    if (!m_largeShop) {
+        m_largeShop = std::make_unique<TestShop>();
+        if (!m_largeShop->onServer())
+            addLargeCatalogue(*m_largeShop, 70000);
+    }
+    TestShop& shop = *m_largeShop;
+    if (shop.onServer())
+        QSKIP("the server's trigram index serves the LIKE itself");
     Store store;
     store.open(shop.databasePath());
     QVERIFY(store.hasNameIndex());

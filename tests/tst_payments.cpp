@@ -18,6 +18,7 @@
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
 #include "terminal/payments.h"
+#include "terminal/returnplan.h"
 
 #include <QAction>
 #include <QApplication>
@@ -146,6 +147,7 @@ private slots:
     void aDatabaseWithHalfThePaymentsRunsWithoutThem();
     void aRestoreCarriesTendersAndDiscountOver();
     void theDayReportAndTheExportGiveEachTender();
+    void aReturnToANamedTenderShowsInTheDayReportAndTheExport();
 };
 
 void PaymentsTest::tenderSplits_data() {
@@ -783,6 +785,61 @@ void PaymentsTest::theDayReportAndTheExportGiveEachTender() {
                                       u"2:12.35,0.00,0.05,12.30,20.00,0.00,0.00,0.00,0.00,7.70,"_s,
                                       u"3:12.35,0.00,0.00,12.35,0.00,0.00,10.00,0.00,2.35,0.00,"_s,
                                       u"4:12.35,0.00,0.00,12.35,0.00,0.00,0.00,12.35,0.00,0.00,"_s}));
+}
+
+// A sale of 12.35 paid 10.00 by 微信 and 5.00 in cash, and the return of its 面包 (4.00), which
+// goes back to 微信: the day's three columns give 微信 its refund and cash none, the drawer keeps
+// its cash, and the export's return line gives 微信 −4.00.
+void PaymentsTest::aReturnToANamedTenderShowsInTheDayReportAndTheExport() {
+    TestShop shop;
+    openShop(shop, {threeTenders});
+    {
+        Program program(shop.platform, shop.folder());
+        QVERIFY(program.start());
+        Main& main = program.main();
+        ringUp(shop, main, oneOfEach);
+        tender(main, {u"微信=10"_s, u"现金=5"_s});
+        TerminalControls(main).Command1->click();
+    }
+    {
+        Store store;
+        store.open(shop.databasePath());
+        ReturnRecord record = plannedReturn(*store.saleReturns(1), {0, 1, 0, 0});
+        QCOMPARE(record.refunds(), (QList<TenderAmount>{{u"微信"_s, 4}}));
+        record.time = shop.clock.time;
+        record.dayKey = u"20260105"_s;
+        record.operatorName = u"Default"_s;
+        const std::optional<int> number = store.beginReturn(record, store.saleReturns(1)->soFar);
+        QVERIFY(number);
+        store.settleReturn(*number, u"recorded/9"_s, QString());
+    }
+    RecordingPrinter printer;
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    QCOMPARE(SalesTool(shop.folder(), printer, shop.clock, outStream, errStream).run({u"day"_s}), 0);
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList expected{u"销售单数: 1"_s,
+                               u"退货单数: 1"_s,
+                               QString(12, u' ') + u"销售        退货        净额"_s,
+                               u"商品合计    12.35       4.00        8.35"_s,
+                               u"现金        5.00        0.00        5.00"_s,
+                               u"支票        0.00        0.00        0.00"_s,
+                               u"刷卡        0.00        0.00        0.00"_s,
+                               u"微信        10.00       4.00        6.00"_s,
+                               u"找零        2.65"_s + QString(20, u' ') + u"2.65"_s,
+                               u"钱箱应有现金: 2.35元"_s};
+    QCOMPARE(lines.mid(2, expected.size()), expected);
+    QVERIFY2(lines.contains(u"业绩: 8.35元, 与销售记录相符"_s), qPrintable(out));
+
+    const QString csv = shop.folder() + u"/sales.csv"_s;
+    QCOMPARE(SalesTool(shop.folder(), printer, shop.clock, outStream, errStream)
+                 .run({u"export"_s, u"20260105"_s, u"20260105"_s, csv}),
+             0);
+    const QStringList rows = QString::fromUtf8(fileBytes(csv).mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(rows.first().section(u',', 10), u"合计,优惠,抹零,应收,现金,支票,刷卡,微信,找零,退货号"_s);
+    QCOMPARE(rows.last().section(u',', 4), u"2,12,面包,-1,4.00,-4.00,,,,-4.00,0.00,0.00,0.00,-4.00,,1"_s);
 }
 
 QTEST_MAIN(PaymentsTest)

@@ -4,6 +4,7 @@
 // journal and the takings after each, under the journal's printing rule.
 #include "app/program.h"
 #include "backup/backupfiles.h"
+#include "core/money.h"
 #include "support/backgroundrun.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,6 +43,33 @@ void openShop(TestShop& shop, bool extensions = true) {
 // Sells as the cashier does; the messages of the sale are forgotten.
 void sell(TestShop& shop, Main& main, const QStringList& scans, const QStringList& tenders) {
     scanAndSettle(main, scans, tenders);
+    shop.dialogs.clear();
+}
+
+// Sells with the named tenders too: the scans, a discount when one is given, then each tender
+// "名称=金额" typed into its box, and 结算.
+void sellWithTenders(TestShop& shop, Main& main, const QStringList& scans, const QString& discount,
+                     const QStringList& tenders) {
+    const TerminalControls ui(main);
+    for (const QString& scan : scans)
+        enter(ui.Text1, scan);
+    if (!discount.isEmpty()) {
+        shop.dialogs.textAnswers = {discount};
+        command(main, "优惠")->trigger();
+    }
+    const QHash<QString, QLineEdit*> ownBoxes{
+        {QStringLiteral("现金"), ui.Text2}, {QStringLiteral("支票"), ui.Text3}, {QStringLiteral("刷卡"), ui.Text4}};
+    for (const QString& tender : tenders) {
+        const QString name = tender.section(u'=', 0, 0);
+        QLineEdit* box = ownBoxes.value(name);
+        for (QLineEdit* named : main.findChildren<QLineEdit*>()) {
+            if (!box && named != ui.Text1 && named->accessibleName() == name)
+                box = named;
+        }
+        QVERIFY2(box, qPrintable(name));
+        box->setText(tender.section(u'=', 1));
+    }
+    ui.Command1->click();
     shop.dialogs.clear();
 }
 
@@ -78,6 +107,8 @@ private slots:
     void theRefundReceiptLineByLine();
     void aScaleLabelsLineComesBackWhole();
     void aDiscountedSaleRefundsNoMoreThanItWasDue();
+    void theNamedTendersHaveBackWhatTheyPaid_data();
+    void theNamedTendersHaveBackWhatTheyPaid();
     void aCashRefundOpensTheDrawer_data();
     void aCashRefundOpensTheDrawer();
     void aPrinterFailureVoidsTheReturn();
@@ -88,6 +119,7 @@ private slots:
     void withoutTheKeyThereIsNoReturn();
     void aWrongReturnPeriodStopsStartUp_data();
     void aWrongReturnPeriodStopsStartUp();
+    void anOlderDatabaseGetsTheReturnsAfterACopy_data();
     void anOlderDatabaseGetsTheReturnsAfterACopy();
     void aDatabaseWithHalfTheReturnsRunsWithoutThem();
 };
@@ -410,6 +442,121 @@ void ReturnsTest::aDiscountedSaleRefundsNoMoreThanItWasDue() {
     QCOMPARE(takingsOf(shop, QStringLiteral("20260105")), 0.0);
 }
 
+void ReturnsTest::theNamedTendersHaveBackWhatTheyPaid_data() {
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QStringList>("tenders");
+    // The steps of each return in turn, in the window of sale 1.
+    QTest::addColumn<QList<QStringList>>("returns");
+    // What the last window showed under its list.
+    QTest::addColumn<QString>("shown");
+    // 退货号, 原单号, 合计, 现金, 支票, 刷卡, 状态
+    QTest::addColumn<Rows>("records");
+    // 退货号, 行号, 方式, 金额
+    QTest::addColumn<Rows>("refunds");
+    QTest::addColumn<QStringList>("messages");
+    const QList<QStringList> all{{QStringLiteral("全部")}};
+    const QString wechat = QStringLiteral("微信");
+    const QString alipay = QStringLiteral("支付宝");
+    QTest::newRow("a sale paid by 微信 gives it all back to 微信")
+        << QString() << QStringList{QStringLiteral("微信=9")} << all << QStringLiteral("退款: 9.00元   微信: 9.00元")
+        << Rows{{1, 1, 9.0, 0.0, 0.0, 0.0, settled}} << Rows{{1, 1, wechat, 9.0}}
+        << QStringList{QStringLiteral("退款9.00元: 微信9.00元")};
+    QTest::newRow("微信 has back what it paid, cash the rest and never the change")
+        << QString() << QStringList{QStringLiteral("现金=10"), QStringLiteral("微信=4")} << all
+        << QStringLiteral("退款: 9.00元   现金: 5.00元   微信: 4.00元") << Rows{{1, 1, 9.0, 5.0, 0.0, 0.0, settled}}
+        << Rows{{1, 1, QStringLiteral("现金"), 5.0}, {1, 2, wechat, 4.0}}
+        << QStringList{QStringLiteral("退款9.00元: 现金5.00元, 微信4.00元")};
+    QTest::newRow("card, then 微信, then 支付宝, each only what it has not had back, over two returns")
+        << QString() << QStringList{QStringLiteral("刷卡=2"), QStringLiteral("微信=3"), QStringLiteral("支付宝=4")}
+        << QList<QStringList>{{QStringLiteral("1:1")}, {QStringLiteral("1:1"), QStringLiteral("2:1")}}
+        << QStringLiteral("退款: 6.50元   微信: 2.50元   支付宝: 4.00元")
+        << Rows{{1, 1, 2.5, 0.0, 0.0, 2.0, settled}, {2, 1, 6.5, 0.0, 0.0, 0.0, settled}}
+        << Rows{{1, 1, QStringLiteral("刷卡"), 2.0}, {1, 2, wechat, 0.5}, {2, 1, wechat, 2.5}, {2, 2, alipay, 4.0}}
+        << QStringList{QStringLiteral("退款2.50元: 刷卡2.00元, 微信0.50元"),
+                       QStringLiteral("退款6.50元: 微信2.50元, 支付宝4.00元")};
+    QTest::newRow("a discounted sale paid by 微信 gives it back no more than was due")
+        << QStringLiteral("2") << QStringList{QStringLiteral("微信=7")}
+        << QList<QStringList>{{QStringLiteral("2:1")}, {QStringLiteral("全部")}}
+        << QStringLiteral("退款: 3.00元   微信: 3.00元")
+        << Rows{{1, 1, 4.0, 0.0, 0.0, 0.0, settled}, {2, 1, 3.0, 0.0, 0.0, 0.0, settled}}
+        << Rows{{1, 1, wechat, 4.0}, {2, 1, wechat, 3.0}}
+        << QStringList{QStringLiteral("退款4.00元: 微信4.00元"), QStringLiteral("退款3.00元: 微信3.00元")};
+    QTest::newRow("all five tenders of a sale at once")
+        << QString()
+        << QStringList{QStringLiteral("现金=1"), QStringLiteral("支票=1"), QStringLiteral("刷卡=1"),
+                       QStringLiteral("微信=1"), QStringLiteral("支付宝=5")}
+        << all
+        << QStringLiteral("退款: 9.00元   现金: 1.00元   支票: 1.00元   刷卡: 1.00元   微信: 1.00元   支付宝: 5.00元")
+        << Rows{{1, 1, 9.0, 1.0, 1.0, 1.0, settled}}
+        << Rows{{1, 1, QStringLiteral("现金"), 1.0},
+                {1, 2, QStringLiteral("支票"), 1.0},
+                {1, 3, QStringLiteral("刷卡"), 1.0},
+                {1, 4, wechat, 1.0},
+                {1, 5, alipay, 5.0}}
+        << QStringList{QStringLiteral("退款9.00元: 现金1.00元, 支票1.00元, 刷卡1.00元, 微信1.00元, 支付宝5.00元")};
+}
+
+// 可乐 ×2 and 面包, 9.00, paid with named tenders: each return gives card, cheque and the named
+// tenders back up to what they paid less what they had back, the rest in cash; the window, the
+// message, 退货单, 退货付款 and the refund receipt agree, and 业绩 loses the refunds.
+void ReturnsTest::theNamedTendersHaveBackWhatTheyPaid() {
+    QFETCH(QString, discount);
+    QFETCH(QStringList, tenders);
+    QFETCH(QList<QStringList>, returns);
+    QFETCH(QString, shown);
+    QFETCH(Rows, records);
+    QFETCH(Rows, refunds);
+    QFETCH(QStringList, messages);
+    TestShop shop;
+    openShop(shop);
+    shop.addConfigLine(QStringLiteral("付款方式=微信,支付宝"));
+    Program program(shop.platform, shop.folder());
+    QVERIFY(program.start());
+    Main& main = program.main();
+    sellWithTenders(shop, main, {QStringLiteral("2*7"), QStringLiteral("12")}, discount, tenders);
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 销售单 WHERE 状态 = '已结算'")).toInt(), 1);
+    const double due = takingsOf(shop, QStringLiteral("20260105"));
+    WindowSeen seen;
+    for (const QStringList& steps : returns) {
+        answerReturnWindow(&seen, QStringLiteral("1"), steps);
+        returnCommand(main)->trigger();
+        QVERIFY(seen.opened);
+    }
+    // The sale as the window shows it names its named tenders too.
+    for (const QString& tender : tenders) {
+        const QString paid = tender.section(u'=', 0, 0) + QStringLiteral(": ") +
+                             moneyText(tender.section(u'=', 1).toDouble()) + QStringLiteral("元");
+        QVERIFY2(seen.sale.contains(paid), qPrintable(seen.sale));
+    }
+    QCOMPARE(seen.refund, shown);
+    QCOMPARE(shop.dialogs.messageTexts(), messages);
+    QCOMPARE(returnRecords(shop), records);
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 退货号, 行号, 方式, 金额 FROM 退货付款 ORDER BY 退货号, 行号")), refunds);
+    // The last refund receipt's money lines are the last return's rows of 退货付款.
+    const int last = records.last().at(0).toInt();
+    QStringList paidBack{QStringLiteral("退款: ") + moneyText(records.last().at(2).toDouble()) + QStringLiteral("元")};
+    QList<TenderAmount> lastRefunds;
+    for (const QVariantList& row : refunds) {
+        if (row.at(0).toInt() != last)
+            continue;
+        lastRefunds.append({row.at(2).toString(), row.at(3).toDouble()});
+        paidBack << row.at(2).toString() + QStringLiteral(": ") + moneyText(row.at(3).toDouble()) +
+                        QStringLiteral("元");
+    }
+    const QStringList receipt = shop.printer.lastDocumentLines();
+    const qsizetype refundLine = receipt.indexOf(paidBack.first());
+    QVERIFY2(refundLine > 0, qPrintable(receipt.join(u'\n')));
+    QCOMPARE(receipt.mid(refundLine, paidBack.size() + 1), paidBack + QStringList{QString(51, u'-')});
+    double refunded = 0;
+    for (const QVariantList& record : records)
+        refunded += record.at(2).toDouble();
+    QCOMPARE(moneyText(takingsOf(shop, QStringLiteral("20260105"))), moneyText(due - refunded));
+    // A reprint reads them back from the journal.
+    Store store;
+    store.open(shop.databasePath());
+    QCOMPARE(store.returnRecord(last)->refunds(), lastRefunds);
+}
+
 void ReturnsTest::aCashRefundOpensTheDrawer_data() {
     QTest::addColumn<QStringList>("tenders");
     QTest::addColumn<bool>("drawer");
@@ -635,11 +782,19 @@ void ReturnsTest::aWrongReturnPeriodStopsStartUp() {
 
 // The returns' tables are added to a database from before them, after a verified copy of the
 // file; the entry F6 opens the window there at once.
+void ReturnsTest::anOlderDatabaseGetsTheReturnsAfterACopy_data() {
+    QTest::addColumn<QStringList>("dropped");
+    QTest::newRow("a database from before the returns")
+        << QStringList{QStringLiteral("退货付款"), QStringLiteral("退货明细"), QStringLiteral("退货单")};
+    QTest::newRow("a database with returns from before 退货付款") << QStringList{QStringLiteral("退货付款")};
+}
+
 void ReturnsTest::anOlderDatabaseGetsTheReturnsAfterACopy() {
+    QFETCH(QStringList, dropped);
     TestShop shop;
     openShop(shop);
-    shop.exec(QStringLiteral("DROP TABLE 退货明细"));
-    shop.exec(QStringLiteral("DROP TABLE 退货单"));
+    for (const QString& table : dropped)
+        shop.exec(QStringLiteral("DROP TABLE ") + table);
     Program program(shop.platform, shop.folder());
     QVERIFY(program.start());
     QVERIFY(shop.dialogs.shown.isEmpty());
@@ -658,6 +813,8 @@ void ReturnsTest::anOlderDatabaseGetsTheReturnsAfterACopy() {
     QTest::keyClick(TerminalControls(main).Text1, Qt::Key_F6);
     QVERIFY(seen.opened);
     QCOMPARE(returnRecords(shop), Rows({{1, 1, 2.5, 2.5, 0.0, 0.0, settled}}));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT 退货号, 行号, 方式, 金额 FROM 退货付款")),
+             Rows({{1, 1, QStringLiteral("现金"), 2.5}}));
 }
 
 void ReturnsTest::aDatabaseWithHalfTheReturnsRunsWithoutThem() {

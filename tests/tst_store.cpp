@@ -39,6 +39,18 @@ void makeForeignDatabase(const QString& path) {
     QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
 }
 
+// What the pending lines say, line by line: the goods number, the quantity and the article.
+QStringList linesSaid(const QList<PendingLine>& lines) {
+    QStringList said;
+    for (const PendingLine& line : lines)
+        said << QStringLiteral("%1 x%2 %3")
+                    .arg(line.number)
+                    .arg(line.quantity)
+                    .arg(line.article ? line.article->name + u' ' + QString::number(line.article->price)
+                                      : QStringLiteral("(none)"));
+    return said;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::function<void(Store&)>)
@@ -52,6 +64,8 @@ private slots:
     void valuesNeverChangeAStatement();
     void aNumberNamesTheFirstArticleStoredWithIt();
     void pendingLineLookupSeesOnlyTheOperatorsLines();
+    void pendingLinesFollowTheStoresOwnChanges_data();
+    void pendingLinesFollowTheStoresOwnChanges();
     void takingsAreCreatedThenAddedTo();
     void emptyTakingsCountZeroAndTextIsRefused();
     void aMissingTableIsReportedByName_data();
@@ -149,6 +163,56 @@ void StoreTest::pendingLineLookupSeesOnlyTheOperatorsLines() {
     store.countUpPendingLine(*line);
     QCOMPARE(shop.rows(QStringLiteral("SELECT 操作员, 数量 FROM 临时 ORDER BY rowid")),
              QList<QVariantList>({{QStringLiteral("Other"), 4}, {QStringLiteral("Default"), 3}}));
+}
+
+void StoreTest::pendingLinesFollowTheStoresOwnChanges_data() {
+    using Change = std::function<void(Store&)>;
+    QTest::addColumn<Change>("change");
+    // Whether the lines read afterwards differ from those read before.
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("a price and a name changed by the edit window")
+        << Change([](Store& store) { QVERIFY(store.updateArticle(1, QStringLiteral("黑可乐"), 9.5)); }) << true;
+    QTest::newRow("an article deleted by the delete window")
+        << Change([](Store& store) { store.deleteArticles(2); }) << true;
+    QTest::newRow("an article added for a line that named none") << Change([](Store& store) {
+        store.insertArticle({5, QStringLiteral("盐"), 1.5});
+    }) << true;
+    QTest::newRow("an import that replaces an article") << Change([](Store& store) {
+        store.beginImport();
+        QVERIFY(store.replaceImportedArticle({3, QStringLiteral("新面包"), 6}));
+        store.commitImport();
+    }) << true;
+    QTest::newRow("an import rolled back after the lines were read inside it") << Change([](Store& store) {
+        store.beginImport();
+        QVERIFY(store.replaceImportedArticle({1, QStringLiteral("未导入"), 7}));
+        QVERIFY(linesSaid(store.pendingLines(QStringLiteral("Default"))).join(u',').contains(u"未导入"));
+        store.rollbackImport();
+    }) << false;
+    QTest::newRow("a line counted up") << Change([](Store& store) {
+        store.countUpPendingLine(*store.findPendingLine(2, QStringLiteral("Default")));
+    }) << true;
+}
+
+// The store's own writes to the catalogue show in the pending lines it reads next, as they
+// show to a store that reads the file afresh.
+void StoreTest::pendingLinesFollowTheStoresOwnChanges() {
+    QFETCH(std::function<void(Store&)>, change);
+    QFETCH(bool, changed);
+    TestShop shop;
+    shop.addArticle(1, QStringLiteral("可乐"), 2.5);
+    shop.addArticle(2, QStringLiteral("糖"), 0.125);
+    shop.addArticle(3, QStringLiteral("面包"), 4);
+    for (int number : {1, 2, 3, 5})
+        shop.addPendingLine(number, QStringLiteral("Default"), 1);
+    Store store;
+    store.open(shop.databasePath());
+    const QStringList before = linesSaid(store.pendingLines(QStringLiteral("Default")));
+    change(store);
+    Store fresh;
+    fresh.open(shop.databasePath(), Store::Access::ReadOnly);
+    const QStringList expected = linesSaid(fresh.pendingLines(QStringLiteral("Default")));
+    QCOMPARE(expected != before, changed);
+    QCOMPARE(linesSaid(store.pendingLines(QStringLiteral("Default"))), expected);
 }
 
 void StoreTest::takingsAreCreatedThenAddedTo() {
