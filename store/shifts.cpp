@@ -394,3 +394,102 @@ ChainEntry Store::movementChainEntry(int number) {
         throw Failure(QStringLiteral("数据库错误: 没有存取款 ") + QString::number(number));
     return chain::entryOf(found.first());
 }
+
+std::optional<int> Store::lastShiftNumber() {
+    const QList<Shift> found = shiftsWhere(QStringLiteral("班次号 = (SELECT max(班次号) FROM 班次)"), {});
+    return found.isEmpty() ? std::nullopt : std::optional(found.first().number);
+}
+
+QList<Shift> Store::shiftsAfter(int number) {
+    return shiftsWhere(QStringLiteral("班次号 > ?"), {number});
+}
+
+QList<Shift> Store::shiftsNotHandedOver() {
+    return shiftsWhere(QStringLiteral("状态 <> ?"), {shiftStateText(ShiftState::HandedOver)});
+}
+
+std::optional<int> Store::lastCashMovementNumber() {
+    const QList<CashMovement> found = movementsWhere(QStringLiteral("号 = (SELECT max(号) FROM 存取款)"), {});
+    return found.isEmpty() ? std::nullopt : std::optional(found.first().number);
+}
+
+QList<CashMovement> Store::cashMovementsAfter(int number) {
+    return movementsWhere(QStringLiteral("号 > ?"), {number});
+}
+
+QList<CashMovement> Store::cashMovementsStillPrinted() {
+    return movementsWhere(QStringLiteral("状态 = ?"), {stateText(SaleState::BeingPrinted)});
+}
+
+namespace {
+
+QVariantList shiftValues(const Shift& shift) {
+    const bool closing = shift.state != ShiftState::Open;
+    const auto ifClosing = [closing](const QVariant& value) { return closing ? value : QVariant(); };
+    return {shift.operatorName,           shift.startText,
+            textOrNull(shift.endText),    textOrNull(shift.dayKey),
+            shift.openingFloat,           ifClosing(shift.expectedCash),
+            ifClosing(shift.countedCash), ifClosing(shift.difference),
+            shiftStateText(shift.state),  shift.salesBefore,
+            shift.returnsBefore,          ifClosing(shift.lastSale),
+            ifClosing(shift.lastReturn),  textOrNull(shift.jobReference),
+            textOrNull(shift.remark),     shift.number};
+}
+
+std::optional<QString> stateIn(const QSqlDatabase& db, const QString& table, const QString& column, int number) {
+    QSqlQuery query = boundQuery(db, QStringLiteral("SELECT 状态 FROM %1 WHERE %2 = ?").arg(table, column), {number});
+    run(query, QStringLiteral("读取") + table);
+    return query.next() ? std::optional(query.value(0).toString()) : std::nullopt;
+}
+
+} // namespace
+
+// Inside the carry-over's transaction. A shift the copy holds handed over is final there; one it
+// holds open or being handed over takes the replaced file's row whole.
+void Store::carryOverShiftsInTransaction(const QList<Shift>& shifts, const QList<CashMovement>& movements) {
+    if (shifts.isEmpty() && movements.isEmpty())
+        return;
+    const QSqlDatabase db = this->db();
+    for (const Shift& shift : shifts) {
+        const std::optional<QString> state =
+            stateIn(db, QStringLiteral("班次"), QStringLiteral("班次号"), shift.number);
+        if (state == shiftStateText(ShiftState::HandedOver))
+            continue;
+        QSqlQuery write = boundQuery(
+            db,
+            state
+                ? QStringLiteral("UPDATE 班次 SET 操作员 = ?, 开始 = ?, 结束 = ?, 日期 = ?, 备用金 = ?, 应有现金 = ?, "
+                                 "实点现金 = ?, 差额 = ?, 状态 = ?, 此前单号 = ?, 此前退货号 = ?, 末单号 = ?, "
+                                 "末退货号 = ?, 打印作业 = ?, 备注 = ? WHERE 班次号 = ?")
+                : QStringLiteral("INSERT INTO 班次 (操作员, 开始, 结束, 日期, 备用金, 应有现金, 实点现金, 差额, 状态, "
+                                 "此前单号, 此前退货号, 末单号, 末退货号, 打印作业, 备注, 班次号) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            shiftValues(shift));
+        run(write, QStringLiteral("补入班次"));
+        if (shift.state == ShiftState::HandedOver)
+            chainRecord(shiftChainEntry(shift.number));
+    }
+    QSqlQuery mark = sql::prepared(
+        db, QStringLiteral("UPDATE 存取款 SET 状态 = ?, 打印作业 = ?, 备注 = ? WHERE 号 = ? AND 状态 = ?"));
+    for (const CashMovement& movement : movements) {
+        if (const std::optional<QString> state =
+                stateIn(db, QStringLiteral("存取款"), QStringLiteral("号"), movement.number)) {
+            // Only a movement still being printed here has an outcome to take.
+            if (*state != stateText(SaleState::BeingPrinted) || movement.state == SaleState::BeingPrinted ||
+                !sql::markBeingPrinted(mark, movement.number, movement.state, movement.jobReference, movement.remark,
+                                       QStringLiteral("修改存取款状态")))
+                continue;
+        } else {
+            QSqlQuery insert = boundQuery(db,
+                                          QStringLiteral("INSERT INTO 存取款 (") + movementColumns +
+                                              QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                          {movement.number, movement.shiftNumber, movement.timeText, movement.dayKey,
+                                           movement.operatorName, cashMovementKindText(movement.kind), movement.amount,
+                                           textOrNull(movement.reason), stateText(movement.state),
+                                           textOrNull(movement.jobReference), textOrNull(movement.remark)});
+            run(insert, QStringLiteral("补入存取款"));
+        }
+        if (movement.state != SaleState::BeingPrinted)
+            chainRecord(movementChainEntry(movement.number));
+    }
+}

@@ -294,7 +294,11 @@ public:
     // of each that becomes settled so added to the takings of its day.
     // The returns likewise, in the same transaction: inserted with their lines, or the outcome
     // of one the copy holds as being printed; a settled one's refund off its day's takings.
-    void carryOverSales(const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns = {});
+    // The shifts and cash movements likewise: a shift inserted as it stands, or, where the copy
+    // holds it unfinished, given its row as it stands; a movement inserted, or the outcome of one
+    // the copy holds as being printed; each finished one chained.
+    void carryOverSales(const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns = {},
+                        const QList<Shift>& shifts = {}, const QList<CashMovement>& movements = {});
 
     // The journal's chain 校验链 (chain.cpp): every sale settled or dropped, in the order of
     // the commits that finished it (on a server under the lock that numbers the sales), with
@@ -402,6 +406,14 @@ public:
     std::optional<CashMovement> cashMovement(int number);
     QList<CashMovement> cashMovementsOfDays(const QString& fromDayKey, const QString& toDayKey);
     QList<CashMovement> cashMovementsOfShift(int shiftNumber);
+    // What a restore carries: the shifts and movements numbered above a number, the shifts not
+    // handed over and the movements being printed.
+    std::optional<int> lastShiftNumber();
+    QList<Shift> shiftsAfter(int number);
+    QList<Shift> shiftsNotHandedOver();
+    std::optional<int> lastCashMovementNumber();
+    QList<CashMovement> cashMovementsAfter(int number);
+    QList<CashMovement> cashMovementsStillPrinted();
 
 private:
     // Runs one operation on the connection: reopened first when it was lost, run again once when
@@ -431,6 +443,7 @@ private:
     QList<ReturnRecord> returnsWhere(const QString& condition, const QVariantList& values);
     QList<ReturnRecord> readReturnsWhere(const QString& condition, const QVariantList& values);
     void carryOverReturnsInTransaction(const QList<ReturnRecord>& returns);
+    void carryOverShiftsInTransaction(const QList<Shift>& shifts, const QList<CashMovement>& movements);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
