@@ -86,6 +86,56 @@ void journalSettle(benchmark::State& state, int lines) {
     timing.report(state);
 }
 
+// A shop whose database cannot take the journal's chain: a table of that name that is not it
+// leaves the chain off, as a database that cannot be given a table runs without it.
+void withoutChain(const QString& databasePath) {
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(databasePath).constData(), &db);
+    sqlite3_exec(db, "DROP TABLE 校验链; DROP TABLE 校验链起点; CREATE TABLE 校验链 (x)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The CPU time of a settlement's database work with the chain (the sale read back, hashed and
+// linked in the transaction that settles it) beside the same on a shop whose chain is off.
+void chainSettle(benchmark::State& state, int lines) {
+    ShopFolder chained(1000);
+    ShopFolder unchained(1000);
+    withoutChain(unchained.databasePath());
+    Store withChain;
+    withChain.open(chained.databasePath());
+    Store withoutIt;
+    withoutIt.open(unchained.databasePath());
+    BareShop bareChained(chained.databasePath());
+    BareShop bareUnchained(unchained.databasePath());
+    QList<double> numbers;
+    for (int line = 0; line < lines; ++line)
+        numbers.append(shopdata::goodsNumber(shopdata::pendingArticle(1000, lines, line)));
+    PairedTiming timing;
+    bool agreed = withChain.chainOn() && !withoutIt.chainOn();
+    const auto settle = [](Store& store) {
+        const SaleRecord sale = saleOf(store);
+        return cpuSeconds([&] { store.settleSale(store.beginSale(sale), LinePrinter::sentReference, QString()); });
+    };
+    for (auto _ : state) {
+        bareChained.replacePendingLines(QStringLiteral("Default"), numbers);
+        bareUnchained.replacePendingLines(QStringLiteral("Default"), numbers);
+        const bool chainFirst = timing.turns() % 2 == 0;
+        double caseSeconds = 0;
+        double floorSeconds = 0;
+        if (chainFirst)
+            caseSeconds = settle(withChain);
+        floorSeconds = settle(withoutIt);
+        if (!chainFirst)
+            caseSeconds = settle(withChain);
+        timing.add(state, caseSeconds, floorSeconds);
+    }
+    const std::optional<int> last = withChain.lastSaleNumber();
+    agreed = agreed && last && withChain.chainOfDay(QStringLiteral("20260105")).records == *last;
+    if (!agreed)
+        state.SkipWithError("the chain was not on in the case, or not off in the floor, or missed a sale");
+    timing.report(state);
+}
+
 // corvane-sales with these arguments, as its main runs it; what it says goes to out.
 int runSalesTool(RecordingPrinter& printer, const FakeClock& clock, const QStringList& arguments, QString& out) {
     QString err;
@@ -145,6 +195,59 @@ void journalDay(benchmark::State& state, int days) {
     sqlite3_close(db);
     if (!answered)
         state.SkipWithError("the report did not show the day's 300 sales agreeing with 业绩");
+    timing.report(state);
+}
+
+// The least that reads what verify reads: every link, sale and line, every column, and the
+// takings by day.
+int bareChain(sqlite3* db) {
+    static const char* const queries[] = {
+        "SELECT 序号, 类别, 单号, 日期, 上一校验, 校验 FROM 校验链 ORDER BY 序号",
+        "SELECT 单号, 时间, 日期, 操作员, 合计, 现金, 支票, 刷卡, 找零, 店名, 附言, 状态, 打印作业, 说明 FROM 销售单 "
+        "ORDER BY 单号",
+        "SELECT 单号, 商品编号, 商品名, 数量, 单价 FROM 销售明细 ORDER BY 单号, 行号",
+        "SELECT 日期, 销售额 FROM 业绩",
+    };
+    int rows = 0;
+    for (const char* sql : queries) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(statement); ++column)
+                sqlite3_column_text(statement, column);
+            ++rows;
+        }
+        sqlite3_finalize(statement);
+    }
+    return rows;
+}
+
+// corvane-sales verify over the whole journal beside the bare reads of the same rows.
+void chainVerify(benchmark::State& state, int days) {
+    const QString path = journalyear::cachedJournalDatabase(benchCacheFolder(), days);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    RecordingPrinter printer;
+    const FakeClock clock;
+    PairedTiming timing;
+    bool intact = true;
+    const int records = days * journalyear::salesPerDay + 1;
+    for (auto _ : state) {
+        QString out;
+        int status = -1;
+        const double caseSeconds = PairedTiming::seconds([&] {
+            status = runSalesTool(printer, clock, {QStringLiteral("--db"), path, QStringLiteral("verify")}, out);
+        });
+        intact = intact && status == 0 && out.contains(QStringLiteral("检查了 %1 条记录").arg(records)) &&
+                 out.contains(QStringLiteral("业绩: %1 天与校验链中的记录相符").arg(days));
+        int rows = 0;
+        const double floorSeconds = PairedTiming::seconds([&] { rows = bareChain(db); });
+        intact = intact && rows > records;
+        timing.add(state, caseSeconds, floorSeconds);
+    }
+    sqlite3_close(db);
+    if (!intact)
+        state.SkipWithError("verify did not find the whole journal intact");
     timing.report(state);
 }
 
@@ -217,6 +320,16 @@ void journalExport(benchmark::State& state, int days) {
 
 void registerJournal(int days) {
     benchmark::RegisterBenchmark("journal_settle/lines:50", journalSettle, 50)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("chain_settle/lines:5", chainSettle, 5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("chain_settle/lines:50", chainSettle, 50)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(QStringLiteral("chain_verify/days:%1").arg(days).toUtf8().constData(), chainVerify,
+                                 days)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(QStringLiteral("journal_day/days:%1").arg(days).toUtf8().constData(), journalDay, days)

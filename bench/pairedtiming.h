@@ -47,6 +47,9 @@ public:
         state.SetIterationTime(caseSeconds);
     }
 
+    // The turns added so far.
+    int turns() const { return m_count; }
+
     void report(benchmark::State& state) const {
         if (m_count == 0)
             return;

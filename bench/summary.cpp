@@ -27,6 +27,10 @@ const char* targetOf(const std::string& name) {
         return "<= 2";
     if (name.rfind("scan_during_backup/", 0) == 0 || name.rfind("server_scan_during_dump/", 0) == 0)
         return "<= 1.5";
+    if (name.rfind("chain_settle/", 0) == 0)
+        return "case - floor < 0.1 ms CPU";
+    if (name.rfind("chain_verify/", 0) == 0)
+        return "case < 2000 ms";
     if (name.rfind("journal_settle/", 0) == 0)
         return "case - floor < 1 ms CPU";
     if (name.rfind("settle_tenders/", 0) == 0)

@@ -25,13 +25,13 @@ QString mismatchOf(const ChainLink& link, const std::optional<ChainEntry>& now,
         return QStringLiteral("与前一条记录接不上 (前一条记录的校验值不是这里记下的)");
     if (!now)
         return QStringLiteral("记录已被删除");
-    if (chain::hashFromText(link.hash).isEmpty())
-        return QStringLiteral("校验值无效");
     if (now->dayKey != link.dayKey)
         return QStringLiteral("日期与校验链中记下的不符");
-    if (chain::hashText(chain::hashOf(chain::hashFromText(link.previous), now->content)) != link.hash)
-        return QStringLiteral("内容与校验值不符 (记录或校验值被改动过)");
-    return {};
+    if (chain::hashText(chain::hashOf(QByteArray::fromHex(link.previous.toLatin1()), now->content)) == link.hash)
+        return {};
+    if (chain::hashFromText(link.hash).isEmpty())
+        return QStringLiteral("校验值无效");
+    return QStringLiteral("内容与校验值不符 (记录或校验值被改动过)");
 }
 
 QString recordName(const QString& kind, qint64 number) {

@@ -3,13 +3,13 @@
 #include "store/chainschema.h"
 #include "store/chainstatements.h"
 #include "store/engine.h"
+#include "store/sqlitestatement.h"
 #include "store/sqlsupport.h"
 #include "store/store.h"
 
-#include "core/failure.h"
-
 #include <QHash>
-#include <QSqlError>
+
+#include <limits>
 
 namespace {
 
@@ -46,6 +46,13 @@ ChainLink linkFrom(const QSqlQuery& query) {
             query.value(3).toString(),   query.value(4).toString(), query.value(5).toString()};
 }
 
+template <typename Rows> QList<ChainLink> linksFrom(Rows& rows) {
+    QList<ChainLink> links;
+    while (rows.step())
+        links.append({rows.integer(0), rows.text(1), rows.integer(2), rows.text(3), rows.text(4), rows.text(5)});
+    return links;
+}
+
 const auto linkColumns = QStringLiteral("序号, 类别, 单号, 日期, 上一校验, 校验");
 
 } // namespace
@@ -70,22 +77,57 @@ const TableSet& chainTables() {
 
 } // namespace sql
 
-ChainStatements::ChainStatements(const QSqlDatabase& db)
-    : db(db), lastLink(prepared(db, QStringLiteral("SELECT 序号, 校验 FROM 校验链 ORDER BY 序号 DESC LIMIT 1"))),
-      insertLink(prepared(db, QStringLiteral("INSERT INTO 校验链 (") + linkColumns +
-                                  QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?)"))) {}
+const auto lastLinkSql = QStringLiteral("SELECT 序号, 校验 FROM 校验链 ORDER BY 序号 DESC LIMIT 1");
+const auto insertLinkSql =
+    QStringLiteral("INSERT INTO 校验链 (") + linkColumns + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?)");
+
+ChainStatements::ChainStatements(const QSqlDatabase& db) : db(db) {
+    if (sql::engineOf(db) == sql::Engine::Sqlite) {
+        lastLinkOnFile = std::make_unique<sql::SqliteStatement>(sql::sqliteHandle(db), lastLinkSql.toUtf8().constData(),
+                                                                QStringLiteral("读取校验链"));
+        insertLinkOnFile = std::make_unique<sql::SqliteStatement>(
+            sql::sqliteHandle(db), insertLinkSql.toUtf8().constData(), QStringLiteral("记录校验链"));
+    } else {
+        lastLink = prepared(db, lastLinkSql);
+        insertLink = prepared(db, insertLinkSql);
+    }
+}
+
+ChainStatements::~ChainStatements() = default;
 
 namespace {
 
+// The chain's last link: its place and its hash; place 0 and the origin while it is empty.
+std::pair<qint64, QString> lastLinkOf(ChainStatements& statements) {
+    std::pair<qint64, QString> last{0, chain::hashText(chain::origin())};
+    if (sql::SqliteStatement* const onFile = statements.lastLinkOnFile.get()) {
+        const sql::SqliteStatement::Run reading(*onFile);
+        if (onFile->step())
+            last = {onFile->integer(0), onFile->text(1)};
+        return last;
+    }
+    QSqlQuery& query = *statements.lastLink;
+    run(query, QStringLiteral("读取校验链"));
+    if (query.next())
+        last = {query.value(0).toLongLong(), query.value(1).toString()};
+    query.finish();
+    return last;
+}
+
 // Writes the link and returns its hash.
-QString insertLink(QSqlQuery& insert, qint64 position, const ChainEntry& entry, const QString& previous) {
+QString insertLink(ChainStatements& statements, qint64 position, const ChainEntry& entry, const QString& previous) {
     const QString hash = chain::hashText(chain::hashOf(chain::hashFromText(previous), entry.content));
-    insert.bindValue(0, position);
-    insert.bindValue(1, entry.kind);
-    insert.bindValue(2, entry.number);
-    insert.bindValue(3, entry.dayKey);
-    insert.bindValue(4, previous);
-    insert.bindValue(5, hash);
+    const QVariantList values{position, entry.kind, entry.number, entry.dayKey, previous, hash};
+    if (sql::SqliteStatement* const onFile = statements.insertLinkOnFile.get()) {
+        const sql::SqliteStatement::Run writing(*onFile);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            onFile->bind(int(i + 1), values.at(i));
+        onFile->step();
+        return hash;
+    }
+    QSqlQuery& insert = *statements.insertLink;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        insert.bindValue(int(i), values.at(i));
     run(insert, QStringLiteral("记录校验链"));
     return hash;
 }
@@ -101,15 +143,7 @@ void Store::chainRecord(const ChainEntry& entry) {
     const QSqlDatabase db = this->db();
     if (const QString& lock = sql::dialectOf(db).saleNumberLock; !lock.isEmpty())
         sql::runText(db, lock, QStringLiteral("记录校验链"));
-    QSqlQuery& last = m_chainStatements->lastLink;
-    run(last, QStringLiteral("读取校验链"));
-    qint64 position = 0;
-    QString previous = chain::hashText(chain::origin());
-    if (last.next()) {
-        position = last.value(0).toLongLong();
-        previous = last.value(1).toString();
-    }
-    last.finish();
+    auto [position, previous] = lastLinkOf(*m_chainStatements);
     if (position == 0) {
         const QList<std::pair<QString, qint64>> before = finishedBeforeChain(entry);
         QSqlQuery start = prepared(db, QStringLiteral("INSERT INTO 校验链起点 (类别, 此前单号) VALUES (?, ?)"));
@@ -118,10 +152,9 @@ void Store::chainRecord(const ChainEntry& entry) {
             start.bindValue(1, number);
             run(start, QStringLiteral("记录校验链起点"));
         }
-        previous =
-            insertLink(m_chainStatements->insertLink, ++position, chain::startEntry(before, entry.dayKey), previous);
+        previous = insertLink(*m_chainStatements, ++position, chain::startEntry(before, entry.dayKey), previous);
     }
-    insertLink(m_chainStatements->insertLink, position + 1, entry, previous);
+    insertLink(*m_chainStatements, position + 1, entry, previous);
 }
 
 // The returns' and the shifts' tables stand only where the database could take them.
@@ -160,10 +193,7 @@ ChainEntry Store::returnChainEntry(int number) {
 }
 
 ChainEntry Store::saleChainEntry(int number) {
-    const QList<SaleRecord> sales = salesWhere(QStringLiteral("单号 = ?"), {number});
-    if (sales.isEmpty())
-        throw Failure(QStringLiteral("数据库错误: 没有销售单 ") + QString::number(number));
-    return chain::entryOf(sales.first());
+    return chain::entryOf(finishedSale(number));
 }
 
 std::optional<QList<std::pair<QString, qint64>>> Store::chainStart() {
@@ -225,18 +255,42 @@ void Store::forEachChainLink(qint64 from, qint64 to,
         QHash<qint64, ChainEntry> shifts;
         QHash<qint64, ChainEntry> movements;
         operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
-            read.clear();
-            QSqlQuery links = prepared(db(),
-                                       QStringLiteral("SELECT ") + linkColumns +
-                                           QStringLiteral(" FROM 校验链 WHERE 序号 BETWEEN ? AND ? ORDER BY 序号"),
-                                       sql::Walk::ForwardOnly);
+            const QString text = QStringLiteral("SELECT ") + linkColumns +
+                                 QStringLiteral(" FROM 校验链 WHERE 序号 BETWEEN ? AND ? ORDER BY 序号");
+            // On the file through SQLite's own statement: a year's links are many values for Qt.
+            if (sql::engineOf(db()) == sql::Engine::Sqlite) {
+                sql::SqliteStatement links(sql::sqliteHandle(db()), text.toUtf8().constData(),
+                                           QStringLiteral("读取校验链"));
+                links.bind(1, first);
+                links.bind(2, last);
+                read = linksFrom(links);
+                return;
+            }
+            QSqlQuery links = prepared(db(), text, sql::Walk::ForwardOnly);
             links.bindValue(0, first);
             links.bindValue(1, last);
             run(links, QStringLiteral("读取校验链"));
-            while (links.next())
-                read.append(linkFrom(links));
+            sql::QtRows rows(links);
+            read = linksFrom(rows);
         });
-        for (const SaleRecord& sale : salesWhere(inPiece, {chain::saleKind, first, last}))
+        qint64 lowest = std::numeric_limits<qint64>::max();
+        qint64 highest = 0;
+        qsizetype count = 0;
+        for (const ChainLink& link : std::as_const(read)) {
+            if (link.kind == chain::saleKind) {
+                lowest = std::min(lowest, link.number);
+                highest = std::max(highest, link.number);
+                ++count;
+            }
+        }
+        // The sales of a piece are numbered close together but for one decided late: a span of
+        // numbers is read by the key, far quicker than a list of them.
+        const bool span = count > 0 && highest - lowest < 2 * count + linksPerRead / 8;
+        const QList<SaleRecord> readSales = count == 0 ? QList<SaleRecord>()
+                                            : span
+                                                ? salesWhere(QStringLiteral("单号 BETWEEN ? AND ?"), {lowest, highest})
+                                                : salesWhere(inPiece, {chain::saleKind, first, last});
+        for (const SaleRecord& sale : readSales)
             sales.insert(sale.number, chain::entryOf(sale));
         if (returnsOn()) {
             const auto returnsInPiece =

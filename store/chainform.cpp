@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -68,8 +70,17 @@ ChainContent& ChainContent::money(double value) {
     return *this;
 }
 
+// As the till writes a goods number, printf's "%.15G", by to_chars, which rounds as printf does
+// at a fraction of its cost; a zero is written without a sign.
 ChainContent& ChainContent::number(double value) {
-    field(goodsNumberText(value).toLatin1());
+    if (value == 0 || !std::isfinite(value)) {
+        field(goodsNumberText(value).toLatin1());
+        return *this;
+    }
+    char buffer[32];
+    char* const end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    std::replace(buffer, end, 'e', 'E');
+    field(QByteArray(buffer, end - buffer));
     return *this;
 }
 

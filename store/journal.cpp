@@ -193,6 +193,8 @@ JournalStatements::JournalStatements(const QSqlDatabase& db, bool withPayments)
       mark(sql::prepared(
           db, QStringLiteral("UPDATE 销售单 SET 状态 = ?, 打印作业 = ?, 说明 = ? WHERE 单号 = ? AND 状态 = ?"))) {}
 
+JournalStatements::~JournalStatements() = default;
+
 QSqlQuery& JournalStatements::insertLines(int count) {
     std::optional<QSqlQuery>& statement = insertLinesOf.at(size_t(count - 1));
     if (!statement) {
@@ -542,6 +544,66 @@ QSqlQuery onServer(const QSqlDatabase& db, const QString& text, const QVariantLi
 }
 
 } // namespace
+
+// A sale with its lines and tenders, inside the operation that finishes it, by statements
+// prepared once: the chain's read of each settlement.
+SaleRecord Store::finishedSale(int number) {
+    const QSqlDatabase db = this->db();
+    JournalStatements& statements = *m_journalStatements;
+    const auto bySaleNumber = QStringLiteral("单号 = ?");
+    const bool withPayments = paymentsOn();
+    QList<SaleRecord> found;
+    if (sql::engineOf(db) == sql::Engine::Sqlite) {
+        if (!statements.saleOnFile) {
+            statements.saleOnFile = onFile(db, salesSql(bySaleNumber, withPayments), QStringLiteral("读取销售单"), {});
+            statements.linesOnFile =
+                onFile(db, linesSql(bySaleNumber, weighedLinesOn()), QStringLiteral("读取销售明细"), {});
+            if (withPayments)
+                statements.tendersOnFile =
+                    onFile(db, sql::tendersSql(bySaleNumber), QStringLiteral("读取付款方式"), {});
+        }
+        const sql::SqliteStatement::Run sale(*statements.saleOnFile);
+        const sql::SqliteStatement::Run lines(*statements.linesOnFile);
+        statements.saleOnFile->bind(1, number);
+        statements.linesOnFile->bind(1, number);
+        found = readSales(*statements.saleOnFile, *statements.linesOnFile, weighedLinesOn(), withPayments, [] {});
+        if (withPayments) {
+            const sql::SqliteStatement::Run tenders(*statements.tendersOnFile);
+            statements.tendersOnFile->bind(1, number);
+            putTenders(*statements.tendersOnFile, found);
+        }
+    } else {
+        if (!statements.saleOnServer) {
+            statements.saleOnServer = onServer(db, salesSql(bySaleNumber, withPayments), {});
+            statements.linesOnServer = onServer(db, linesSql(bySaleNumber, weighedLinesOn()), {});
+            if (withPayments)
+                statements.tendersOnServer = onServer(db, sql::tendersSql(bySaleNumber), {});
+        }
+        QSqlQuery& sales = *statements.saleOnServer;
+        QSqlQuery& lines = *statements.linesOnServer;
+        sales.bindValue(0, number);
+        lines.bindValue(0, number);
+        run(sales, QStringLiteral("读取销售单"));
+        sql::QtRows saleRows(sales);
+        sql::QtRows lineRows(lines);
+        found = readSales(saleRows, lineRows, weighedLinesOn(), withPayments, [&] {
+            sales.finish();
+            run(lines, QStringLiteral("读取销售明细"));
+        });
+        lines.finish();
+        if (withPayments) {
+            QSqlQuery& tenders = *statements.tendersOnServer;
+            tenders.bindValue(0, number);
+            run(tenders, QStringLiteral("读取付款方式"));
+            sql::QtRows tenderRows(tenders);
+            putTenders(tenderRows, found);
+            tenders.finish();
+        }
+    }
+    if (found.isEmpty())
+        throw Failure(QStringLiteral("数据库错误: 没有销售单 ") + QString::number(number));
+    return found.first();
+}
 
 // The sales that meet a condition on 销售单, with their lines, in number order.
 QList<SaleRecord> Store::salesWhere(const QString& condition, const QVariantList& values) {

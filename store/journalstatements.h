@@ -4,7 +4,12 @@
 #include <QSqlQuery>
 
 #include <array>
+#include <memory>
 #include <optional>
+
+namespace sql {
+class SqliteStatement;
+}
 
 // The journal's statements of a settlement, prepared once when the journal is opened, so
 // that a sale of many lines pays for no prepare.
@@ -14,6 +19,7 @@ struct JournalStatements {
 
     // withPayments: the sales carry their discount and round-off (the database has them).
     JournalStatements(const QSqlDatabase& db, bool withPayments);
+    ~JournalStatements();
     // The statement that inserts this many lines (1 … linesPerStatement), prepared when first asked for.
     QSqlQuery& insertLines(int count);
 
@@ -31,5 +37,13 @@ struct JournalStatements {
     // decision, where the database has the table.
     std::optional<QSqlQuery> unwaitHeldSales;
     std::array<std::optional<QSqlQuery>, linesPerStatement> insertLinesOf;
+    // A sale and its lines by number, read back for the journal's chain in the transaction that
+    // finishes it; on the file through SQLite's own statements. Prepared when first asked for.
+    std::unique_ptr<sql::SqliteStatement> saleOnFile;
+    std::unique_ptr<sql::SqliteStatement> linesOnFile;
+    std::unique_ptr<sql::SqliteStatement> tendersOnFile;
+    std::optional<QSqlQuery> saleOnServer;
+    std::optional<QSqlQuery> linesOnServer;
+    std::optional<QSqlQuery> tendersOnServer;
     std::array<std::optional<QSqlQuery>, linesPerStatement> insertSaleWithLinesOf;
 };

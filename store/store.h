@@ -449,6 +449,7 @@ private:
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
     void chainRecord(const ChainEntry& entry);
     ChainEntry saleChainEntry(int number);
+    SaleRecord finishedSale(int number);
     ChainEntry returnChainEntry(int number);
     ChainEntry shiftChainEntry(int number);
     ChainEntry movementChainEntry(int number);

@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "core/numbers.h"
 #include "printing/lineprinter.h"
 #include "sales/salestool.h"
 #include "store/store.h"
@@ -243,6 +244,8 @@ const auto notIntact = QStringLiteral("校验结果: 不符");
 class ChainTest : public QObject {
     Q_OBJECT
 private slots:
+    void aNumberIsWrittenAsTheTillWritesAGoodsNumber_data();
+    void aNumberIsWrittenAsTheTillWritesAGoodsNumber();
     void anAuditorRecomputesEveryHashFromTheTables();
     void aReturnIsARecordOfTheChain();
     void tamperingBehindTheTillsBackIsReportedAtItsRecord_data();
@@ -256,6 +259,31 @@ private slots:
     void anOlderDatabaseStartsItsChainAtItsFirstNewRecord();
     void aDatabaseWithoutTheChainIsRefused();
 };
+
+void ChainTest::aNumberIsWrittenAsTheTillWritesAGoodsNumber_data() {
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("a whole number as its digits") << 7.0 << QByteArray("7");
+    QTest::newRow("a barcode of 13 digits") << 6901234567892.0 << QByteArray("6901234567892");
+    QTest::newRow("15 digits stay plain") << 123456789012345.0 << QByteArray("123456789012345");
+    QTest::newRow("10^15 takes an exponent") << 1e15 << QByteArray("1E+15");
+    QTest::newRow("a price without trailing zeros") << 12.5 << QByteArray("12.5");
+    QTest::newRow("a weight to the gram") << 1.235 << QByteArray("1.235");
+    QTest::newRow("a price with a binary tail") << 1.15 << QByteArray("1.15");
+    QTest::newRow("a third to 15 digits") << 1.0 / 3 << QByteArray("0.333333333333333");
+    QTest::newRow("a ten-thousandth is plain") << 0.0001 << QByteArray("0.0001");
+    QTest::newRow("below it an exponent") << 0.00001 << QByteArray("1E-05");
+    QTest::newRow("a negative number") << -2.5 << QByteArray("-2.5");
+    QTest::newRow("zero") << 0.0 << QByteArray("0");
+    QTest::newRow("negative zero is written as zero") << -0.0 << QByteArray("0");
+}
+
+void ChainTest::aNumberIsWrittenAsTheTillWritesAGoodsNumber() {
+    QFETCH(double, number);
+    QFETCH(QByteArray, written);
+    QCOMPARE(ChainContent().line(QStringLiteral("x")).number(number).bytes(), "x\t" + written + '\n');
+    QCOMPARE(goodsNumberText(number).toLatin1(), written);
+}
 
 void ChainTest::anAuditorRecomputesEveryHashFromTheTables() {
     TestShop shop;
