@@ -93,6 +93,16 @@ QByteArray auditedContent(TestShop& shop, const QString& kind, qint64 number) {
     const auto number15 = [&](const QVariant& value) {
         field(QString::asprintf("%.15G", value.toDouble()).toLatin1());
     };
+    // A record's rows of its tenders, 方式 and 金额 in the order of 行号: a line 付款 each.
+    const auto tenderLines = [&](const QString& query) {
+        const QList<QVariantList> tenders = shop.rows(query, {number});
+        for (qsizetype i = 0; i < tenders.size(); ++i) {
+            content += "付款\t" + QByteArray::number(i + 1);
+            text(tenders.at(i).at(0));
+            money(tenders.at(i).at(1));
+            content += '\n';
+        }
+    };
     if (kind == QStringLiteral("起点")) {
         QList<std::pair<QByteArray, qint64>> before;
         for (const QVariantList& row : shop.rows(QStringLiteral("SELECT 类别, 此前单号 FROM 校验链起点")))
@@ -134,14 +144,7 @@ QByteArray auditedContent(TestShop& shop, const QString& kind, qint64 number) {
             money(line.at(6));
             content += '\n';
         }
-        const QList<QVariantList> refunds =
-            shop.rows(QStringLiteral("SELECT 方式, 金额 FROM 退货付款 WHERE 退货号 = ? ORDER BY 行号"), {number});
-        for (qsizetype i = 0; i < refunds.size(); ++i) {
-            content += "付款\t" + QByteArray::number(i + 1);
-            text(refunds.at(i).at(0));
-            money(refunds.at(i).at(1));
-            content += '\n';
-        }
+        tenderLines(QStringLiteral("SELECT 方式, 金额 FROM 退货付款 WHERE 退货号 = ? ORDER BY 行号"));
         return content;
     }
     const QVariantList sale = shop.rows(QStringLiteral("SELECT 单号, 时间, 日期, 操作员, 状态, 合计, 现金, 支票, 刷卡, "
@@ -187,14 +190,7 @@ QByteArray auditedContent(TestShop& shop, const QString& kind, qint64 number) {
         money(takenOff.at(1));
         content += '\n';
     }
-    const QList<QVariantList> tenders =
-        shop.rows(QStringLiteral("SELECT 方式, 金额 FROM 销售付款 WHERE 单号 = ? ORDER BY 行号"), {number});
-    for (qsizetype i = 0; i < tenders.size(); ++i) {
-        content += "付款\t" + QByteArray::number(i + 1);
-        text(tenders.at(i).at(0));
-        money(tenders.at(i).at(1));
-        content += '\n';
-    }
+    tenderLines(QStringLiteral("SELECT 方式, 金额 FROM 销售付款 WHERE 单号 = ? ORDER BY 行号"));
     return content;
 }
 

@@ -15,6 +15,11 @@ namespace {
 
 const QString mainTitle = QStringLiteral("Corvane");
 
+// The build tree of the test's own configured, and the programs built in it from nothing: each
+// may take minutes while other builds share the machine. The test's time limit in
+// tests/CMakeLists.txt leaves room for both.
+constexpr int buildWaitMs = 10 * 60 * 1000;
+
 // The title of the first window a till mapped, none when it mapped none, and what it wrote
 // to its standard error.
 struct FirstWindow {
@@ -54,12 +59,13 @@ void InstalledFolderTest::initTestCase() {
     const CommandResult configured = runCommand(
         QStringLiteral("cmake"),
         {QStringLiteral("-S"), source, QStringLiteral("-B"), buildDir(), QStringLiteral("-G"), QStringLiteral("Ninja"),
-         QStringLiteral("-DCMAKE_BUILD_TYPE=Debug"), QStringLiteral("-DCORVANE_BENCH=OFF")});
+         QStringLiteral("-DCMAKE_BUILD_TYPE=Debug"), QStringLiteral("-DCORVANE_BENCH=OFF")},
+        buildWaitMs);
     QVERIFY2(configured.status == 0, configured.all().constData());
     const CommandResult built = runCommand(
         QStringLiteral("cmake"),
         {QStringLiteral("--build"), buildDir(), QStringLiteral("--target"), QStringLiteral("corvane-programs")},
-        240000);
+        buildWaitMs);
     QVERIFY2(built.status == 0, built.all().constData());
 }
 

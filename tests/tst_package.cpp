@@ -20,6 +20,10 @@
 
 namespace {
 
+// Runs of other build trees ahead of this one, a few minutes each under load; the test's time
+// limit in tests/CMakeLists.txt leaves room for this wait and a run of its own.
+constexpr int lockWaitMs = 20 * 60 * 1000;
+
 const QString folder = QStringLiteral("/opt/corvane");
 const QString databasePath = folder + QStringLiteral("/数据库.mdb");
 const QString iniPath = folder + QStringLiteral("/Config.ini");
@@ -102,10 +106,15 @@ void PackageTest::initTestCase() {
     if (qEnvironmentVariableIsEmpty("CORVANE_BUILD_DIR"))
         QSKIP("CORVANE_BUILD_DIR is not set; run through ctest");
     QVERIFY(m_dir.isValid());
-    // Two runs of this test on one machine (two build trees) take turns.
+    // Two runs of this test on one machine (two build trees) take turns, and several may be
+    // waiting: a turn ends with its run, which its own time limit bounds.
     m_lock = open("/tmp/corvane-package-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     QVERIFY(m_lock >= 0);
-    QVERIFY(QTest::qWaitFor([this] { return flock(m_lock, LOCK_EX | LOCK_NB) == 0; }, 280000));
+    if (flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+        qInfo("Another run of the package test has the machine; waiting for its turn.");
+        QVERIFY2(QTest::qWaitFor([this] { return flock(m_lock, LOCK_EX | LOCK_NB) == 0; }, lockWaitMs),
+                 "Other runs of the package test kept the machine for 20 minutes.");
+    }
     if (!installedVersion().isEmpty() || QFileInfo::exists(folder))
         QSKIP("A corvane package or /opt/corvane is on this machine; the package test would replace it.");
     m_machineIsOurs = true;

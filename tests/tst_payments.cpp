@@ -112,6 +112,25 @@ QAction* command(Main& main, const char* caption) {
 }
 
 // Scans the articles and gives the sale the discount typed into 优惠's box.
+// What corvane-sales shows of these arguments, line by line; a status other than 0 fails the test.
+QStringList salesToolLines(TestShop& shop, const QStringList& arguments) {
+    RecordingPrinter printer;
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int status = SalesTool(shop.folder(), printer, shop.clock, outStream, errStream).run(arguments);
+    [&] { QVERIFY2(status == 0, qPrintable(err)); }();
+    return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The export's rows of that day after the byte-order mark.
+QStringList exportedRows(TestShop& shop, const QString& day) {
+    const QString csv = shop.folder() + u"/sales.csv"_s;
+    salesToolLines(shop, {u"export"_s, day, day, csv});
+    return QString::fromUtf8(fileBytes(csv).mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+}
+
 void ringUp(TestShop& shop, Main& main, const QStringList& scans, const QString& discount = {}) {
     const TerminalControls ui(main);
     for (const QString& scan : scans)
@@ -735,14 +754,7 @@ void PaymentsTest::theDayReportAndTheExportGiveEachTender() {
         ui.Command1->click();
     }
     QCOMPARE(moneyText(shop.value(u"SELECT 销售额 FROM 业绩"_s).toDouble()), u"48.12"_s);
-    RecordingPrinter printer;
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    SalesTool tool{shop.folder(), printer, shop.clock, outStream, errStream};
-    QCOMPARE(tool.run({u"day"_s}), 0);
-    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = salesToolLines(shop, {u"day"_s});
     const auto tenderRow = [](const QString& name, int sales, const QString& amount) {
         return padTo(padTo(name, 24) + QString::number(sales), 36) + amount;
     };
@@ -764,14 +776,10 @@ void PaymentsTest::theDayReportAndTheExportGiveEachTender() {
                                tenderRow(u"支付宝"_s, 1, u"2.35"_s),
                                rulerLine};
     QCOMPARE(lines.mid(2, expected.size()), expected);
-    QVERIFY2(lines.contains(u"业绩: 48.12元, 与销售记录相符"_s), qPrintable(out));
+    QVERIFY2(lines.contains(u"业绩: 48.12元, 与销售记录相符"_s), qPrintable(lines.join(u'\n')));
 
     // The export gives each sale's amounts and tenders on its first line.
-    const QString csv = shop.folder() + u"/sales.csv"_s;
-    QCOMPARE(SalesTool(shop.folder(), printer, shop.clock, outStream, errStream)
-                 .run({u"export"_s, u"20260105"_s, u"20260105"_s, csv}),
-             0);
-    const QStringList rows = QString::fromUtf8(fileBytes(csv).mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QStringList rows = exportedRows(shop, u"20260105"_s);
     QCOMPARE(rows.first().section(u',', 10), u"合计,优惠,抹零,应收,现金,支票,刷卡,微信,支付宝,找零,退货号"_s);
     QStringList firstLines;
     for (const QString& row : rows.mid(1)) {
@@ -812,13 +820,7 @@ void PaymentsTest::aReturnToANamedTenderShowsInTheDayReportAndTheExport() {
         QVERIFY(number);
         store.settleReturn(*number, u"recorded/9"_s, QString());
     }
-    RecordingPrinter printer;
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    QCOMPARE(SalesTool(shop.folder(), printer, shop.clock, outStream, errStream).run({u"day"_s}), 0);
-    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = salesToolLines(shop, {u"day"_s});
     const QStringList expected{u"销售单数: 1"_s,
                                u"退货单数: 1"_s,
                                QString(12, u' ') + u"销售        退货        净额"_s,
@@ -830,13 +832,9 @@ void PaymentsTest::aReturnToANamedTenderShowsInTheDayReportAndTheExport() {
                                u"找零        2.65"_s + QString(20, u' ') + u"2.65"_s,
                                u"钱箱应有现金: 2.35元"_s};
     QCOMPARE(lines.mid(2, expected.size()), expected);
-    QVERIFY2(lines.contains(u"业绩: 8.35元, 与销售记录相符"_s), qPrintable(out));
+    QVERIFY2(lines.contains(u"业绩: 8.35元, 与销售记录相符"_s), qPrintable(lines.join(u'\n')));
 
-    const QString csv = shop.folder() + u"/sales.csv"_s;
-    QCOMPARE(SalesTool(shop.folder(), printer, shop.clock, outStream, errStream)
-                 .run({u"export"_s, u"20260105"_s, u"20260105"_s, csv}),
-             0);
-    const QStringList rows = QString::fromUtf8(fileBytes(csv).mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QStringList rows = exportedRows(shop, u"20260105"_s);
     QCOMPARE(rows.first().section(u',', 10), u"合计,优惠,抹零,应收,现金,支票,刷卡,微信,找零,退货号"_s);
     QCOMPARE(rows.last().section(u',', 4), u"2,12,面包,-1,4.00,-4.00,,,,-4.00,0.00,0.00,0.00,-4.00,,1"_s);
 }
