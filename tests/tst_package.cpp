@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,9 @@ namespace {
 // Runs of other build trees ahead of this one, a few minutes each under load; the test's time
 // limit in tests/CMakeLists.txt leaves room for this wait and a run of its own.
 constexpr int lockWaitMs = 20 * 60 * 1000;
+// A package made from the build tree: its dependency list reads every program's libraries, which
+// takes minutes on a machine busy with other builds.
+constexpr int packageWaitMs = 5 * 60 * 1000;
 
 const QString folder = QStringLiteral("/opt/corvane");
 const QString databasePath = folder + QStringLiteral("/数据库.mdb");
@@ -59,6 +63,24 @@ bool groupExists(const QString& name) {
     return getgrnam(name.toLocal8Bit().constData()) != nullptr;
 }
 
+// The lock file holds a mark from before a run's first install to the end of its clean-up, '1'
+// or '0' for whether the group was there before it: a run killed in between (at its time limit,
+// on a loaded machine) left its package and folder behind, and the next run takes them back
+// rather than skipping for ever.
+void markTheMachine(int lock, std::optional<bool> groupWasThere) {
+    QVERIFY(ftruncate(lock, 0) == 0);
+    if (groupWasThere)
+        QVERIFY(pwrite(lock, *groupWasThere ? "1" : "0", 1, 0) == 1);
+    QVERIFY(fsync(lock) == 0);
+}
+
+std::optional<bool> markOf(int lock) {
+    char mark = 0;
+    if (pread(lock, &mark, 1, 0) != 1)
+        return std::nullopt;
+    return mark == '1';
+}
+
 // The lines of the desktop entry's main group, "key=value" each.
 QStringList desktopEntryLines() {
     return QString::fromUtf8(fileBytes(desktopEntry)).split(u'\n');
@@ -85,6 +107,7 @@ private slots:
     void cleanupTestCase();
 
 private:
+    void removeWhatTheTestInstalled();
     void buildPackage(const QString& release);
     QString packagePath(const QString& release) const;
     QString packageVersion(const QString& release) const;
@@ -115,10 +138,16 @@ void PackageTest::initTestCase() {
         QVERIFY2(QTest::qWaitFor([this] { return flock(m_lock, LOCK_EX | LOCK_NB) == 0; }, lockWaitMs),
                  "Other runs of the package test kept the machine for 20 minutes.");
     }
+    m_groupWasThere = groupExists(QStringLiteral("corvane"));
+    if (const std::optional<bool> left = markOf(m_lock)) {
+        qInfo("An earlier run of the package test ended before its clean-up; removing what it installed.");
+        m_groupWasThere = *left;
+        removeWhatTheTestInstalled();
+    }
     if (!installedVersion().isEmpty() || QFileInfo::exists(folder))
         QSKIP("A corvane package or /opt/corvane is on this machine; the package test would replace it.");
     m_machineIsOurs = true;
-    m_groupWasThere = groupExists(QStringLiteral("corvane"));
+    markTheMachine(m_lock, m_groupWasThere);
     buildPackage(QStringLiteral("1"));
     buildPackage(QStringLiteral("2"));
 }
@@ -256,14 +285,19 @@ void PackageTest::removeAndPurgeLeaveTheShopsData() {
 
 void PackageTest::cleanupTestCase() {
     if (m_machineIsOurs) {
-        if (!installedVersion().isEmpty())
-            runCommand(QStringLiteral("dpkg"), {QStringLiteral("--purge"), QStringLiteral("corvane")});
-        QDir(folder).removeRecursively();
-        if (!m_groupWasThere && groupExists(QStringLiteral("corvane")))
-            runCommand(QStringLiteral("delgroup"), {QStringLiteral("--quiet"), QStringLiteral("corvane")});
+        removeWhatTheTestInstalled();
+        markTheMachine(m_lock, std::nullopt);
     }
     if (m_lock >= 0)
         close(m_lock);
+}
+
+void PackageTest::removeWhatTheTestInstalled() {
+    if (!installedVersion().isEmpty())
+        runCommand(QStringLiteral("dpkg"), {QStringLiteral("--purge"), QStringLiteral("corvane")});
+    QDir(folder).removeRecursively();
+    if (!m_groupWasThere && groupExists(QStringLiteral("corvane")))
+        runCommand(QStringLiteral("delgroup"), {QStringLiteral("--quiet"), QStringLiteral("corvane")});
 }
 
 // Packages from the suite's own build tree; cpack only collects what the build made.
@@ -273,7 +307,8 @@ void PackageTest::buildPackage(const QString& release) {
         runCommand(QStringLiteral("cpack"),
                    {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
                     build + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), m_dir.filePath(release),
-                    QStringLiteral("-D"), QStringLiteral("CPACK_DEBIAN_PACKAGE_RELEASE=") + release});
+                    QStringLiteral("-D"), QStringLiteral("CPACK_DEBIAN_PACKAGE_RELEASE=") + release},
+                   packageWaitMs);
     QVERIFY2(made.status == 0, made.all().constData());
     QVERIFY2(!packagePath(release).isEmpty(), made.all().constData());
     QVERIFY(packageVersion(release).endsWith(u'-' + release));
