@@ -19,6 +19,10 @@
 
 namespace {
 
+// A till's run up to the moment a round kills it: a start-up and a few sales, seconds alone; on a
+// machine busy with other builds and test runs it has taken more than half a minute.
+constexpr int tillRunMs = 120000;
+
 QString till() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/settlingloop");
 }
@@ -151,7 +155,7 @@ void DurabilityTest::killedAtAnyMomentLosesNoSettledTakings() {
                 output += child.readAllStandardOutput();
                 return output.count("settled\n") >= wanted || child.state() == QProcess::NotRunning;
             },
-            30000);
+            tillRunMs);
         child.kill();
         QVERIFY(child.waitForFinished(10000));
         output += child.readAllStandardOutput();
@@ -179,7 +183,7 @@ void DurabilityTest::killedRightAfterTheReceiptReachedThePrinter() {
         const int job = 1 + round % 3;
         child.start(till(), {shop.folder(), QString::number(job)});
         QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
-        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.waitForFinished(tillRunMs));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QCOMPARE(child.readAllStandardOutput().count("settled\n"), job - 1);
         QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 销售单 WHERE 状态 = '打印中'")).toInt(), 1);
@@ -213,8 +217,8 @@ void DurabilityTest::killedRightAfterTheLastByteReachedANetworkPrinter() {
     QProcess child;
     child.start(till(), {shop.folder(), QStringLiteral("--shop-printer")});
     QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
-    const bool lastByteRead =
-        QTest::qWaitFor([&] { return printer->requestsAfter() > 0 || child.state() == QProcess::NotRunning; }, 30000);
+    const bool lastByteRead = QTest::qWaitFor(
+        [&] { return printer->requestsAfter() > 0 || child.state() == QProcess::NotRunning; }, tillRunMs);
     child.kill();
     QVERIFY(child.waitForFinished(10000));
     QVERIFY2(lastByteRead && printer->requestsAfter() > 0, child.readAllStandardError().constData());
@@ -264,7 +268,7 @@ void DurabilityTest::killedInTheMiddleOfASaleWithTheExtensionsKeepsTheSaleHeld()
                 output += child.readAllStandardOutput();
                 return output.count("scanned\n") >= wanted || child.state() == QProcess::NotRunning;
             },
-            30000);
+            tillRunMs);
         child.kill();
         QVERIFY(child.waitForFinished(10000));
         output += child.readAllStandardOutput();
@@ -316,7 +320,7 @@ void DurabilityTest::killedAtAnyMomentOfReturnsLosesNoRefund() {
                 output += child.readAllStandardOutput();
                 return output.count("returned\n") >= wanted || child.state() == QProcess::NotRunning;
             },
-            30000);
+            tillRunMs);
         child.kill();
         QVERIFY(child.waitForFinished(10000));
         output += child.readAllStandardOutput();
@@ -345,7 +349,7 @@ void DurabilityTest::killedRightAfterTheRefundReceiptReachedThePrinter() {
         const int job = 2 * round;
         child.start(till(), {shop.folder(), QStringLiteral("--returns"), QString::number(job)});
         QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
-        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.waitForFinished(tillRunMs));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QCOMPARE(child.readAllStandardOutput().count("returned\n"), round - 1);
         QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 退货单 WHERE 状态 = '打印中'")).toInt(), 1);
@@ -377,7 +381,7 @@ void DurabilityTest::killedWhilePrintingWithThePrintSystemAwayHoldsTheSaleUntilI
     QProcess child;
     child.start(till(), {shop.folder(), QStringLiteral("2")});
     QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
-    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.waitForFinished(tillRunMs));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     QCOMPARE(child.readAllStandardOutput().count("settled\n"), 1);
 
