@@ -141,35 +141,50 @@ bool saleInRestoredCopy(Store& copy, int number, const QSet<int>& carriedSales) 
     return carriedSales.contains(number) || copy.saleWithoutLines(number).has_value();
 }
 
-// The returns the copy lacks: a damaged file's are read whole or not at all, since a return is
-// small beside the sales its takings lowered. A return stands against its sale: one whose sale
-// the restored copy will not hold is left out and told, for the copy's next sale would take
-// that number and with it the return.
+// A return read whole has lines, and they add up to its refund: each line's amount is stored
+// to the cent, the refund is their unrounded sum rounded once.
+bool wholeReturn(const ReturnRecord& record) {
+    double sum = 0;
+    for (const ReturnLine& line : record.lines)
+        sum += line.amount;
+    return !record.lines.isEmpty() && std::abs(sum - record.total) < halfACent * double(record.lines.size() + 1);
+}
+
+// The returns the copy lacks, each read on its own as the sales are: those numbered after the
+// copy's last, and the outcome of those the copy holds as being printed. A return stands
+// against its sale: one whose sale the restored copy will not hold is left out and told, for
+// the copy's next sale would take that number and with it the return.
 void readCurrentReturns(Store& current, Store& copy, CarryOver& carried) {
     if (!copy.returnsOn() || !current.returnsOn())
         return;
-    QList<ReturnRecord> found;
+    const QList<int> undecidedInCopy = copy.returnNumbersBeingPrinted();
+    QList<int> numbers;
     try {
-        found = current.returnsAfter(copy.lastReturnNumber().value_or(0));
-        for (const int number : copy.returnNumbersBeingPrinted()) {
-            const std::optional<ReturnRecord> decided = current.returnRecord(number);
-            if (decided && decided->state != SaleState::BeingPrinted)
-                found.append(*decided);
-        }
+        numbers = current.returnNumbersAfter(copy.lastReturnNumber().value_or(0));
     } catch (const Failure&) {
         carried.returnsUnread = true;
         return;
     }
-    std::sort(found.begin(), found.end(),
-              [](const ReturnRecord& a, const ReturnRecord& b) { return a.number < b.number; });
+    numbers = undecidedInCopy + numbers;
     QSet<int> carriedSales;
     for (const SaleRecord& sale : carried.sales)
         carriedSales.insert(sale.number);
-    for (const ReturnRecord& record : found) {
-        if (saleInRestoredCopy(copy, record.saleNumber, carriedSales))
-            carried.returns.append(record);
+    for (const int number : numbers) {
+        std::optional<ReturnRecord> record;
+        try {
+            record = current.returnRecord(number);
+        } catch (const Failure&) {
+            carried.unreadableReturns.append(number);
+            continue;
+        }
+        if (!record || (undecidedInCopy.contains(number) && record->state == SaleState::BeingPrinted))
+            continue;
+        if (!wholeReturn(*record))
+            carried.unreadableReturns.append(number);
+        else if (saleInRestoredCopy(copy, record->saleNumber, carriedSales))
+            carried.returns.append(*record);
         else
-            carried.returnsWithoutSale.append(record);
+            carried.returnsWithoutSale.append(*record);
     }
 }
 
@@ -290,6 +305,10 @@ QStringList carryOverLines(const CarryOver& carried) {
     }
     if (carried.returnsUnread)
         lines << QStringLiteral("现在的数据库中的退货记录读不出来, 备份之后的退货单没有补入。");
+    if (!carried.unreadableReturns.isEmpty())
+        lines << QStringLiteral("读不出来、没有补入的退货单 %1 张 (退货号 %2)。")
+                     .arg(carried.unreadableReturns.size())
+                     .arg(numberRanges(carried.unreadableReturns));
     if (!carried.returnsWithoutSale.isEmpty()) {
         lines
             << QStringLiteral("原销售单没有补入、因此也没有补入的退货单 %1 张:").arg(carried.returnsWithoutSale.size());

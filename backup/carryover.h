@@ -12,7 +12,8 @@
 
 // What a restore carries from the database it replaces into the copy it puts in place: the
 // journal's sales and returns the copy does not hold, with their takings. The file replaced may be
-// damaged: each sale is read on its own, so that a damaged page costs only the sales on it.
+// damaged: each sale and each return is read on its own, so that a damaged page costs only the
+// records on it.
 
 // A sale of the replaced file that could not be read whole.
 struct UnreadableSale {
@@ -33,7 +34,9 @@ struct CarryOver {
     QList<ReturnRecord> returns;
     // Returns whose sale the restored copy does not hold (it could not be read): not carried.
     QList<ReturnRecord> returnsWithoutSale;
-    // The replaced file's returns could not be read: none was carried.
+    // Returns of the replaced file that could not be read whole: not carried.
+    QList<int> unreadableReturns;
+    // The replaced file's return numbers could not be read: no return was carried.
     bool returnsUnread = false;
     // By day key: what the replaced file's takings hold beyond the copy's after the carry-over.
     QMap<QString, double> missingTakings;

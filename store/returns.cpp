@@ -10,6 +10,7 @@
 #include "core/failure.h"
 #include "core/money.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -80,6 +81,13 @@ QString returnLinesSql(const QString& condition, bool weighings) {
            inReturns;
 }
 
+// A walk over rows that a damaged page or a lost connection stopped fails: it never reads as
+// the end of the rows.
+void walkedToTheEnd(const QSqlQuery& query, const QString& what) {
+    if (query.lastError().isValid())
+        sql::fail(what, query.lastError());
+}
+
 [[noreturn]] void notBeingPrinted(int number) {
     throw Failure(QStringLiteral("数据库错误: 退货单 ") + QString::number(number) + QStringLiteral(" 不在打印中"));
 }
@@ -132,6 +140,7 @@ ReturnsSoFar Store::returnsSoFar(const SaleRecord& sale) {
         else
             soFar.beingReturned[line] += quantity;
     }
+    walkedToTheEnd(lines, QStringLiteral("读取退货明细"));
     lines.finish();
     QSqlQuery refunds = boundQuery(
         db,
@@ -143,6 +152,8 @@ ReturnsSoFar Store::returnsSoFar(const SaleRecord& sale) {
         soFar.cash = numberIn(refunds.value(0), QStringLiteral("现金"));
         soFar.cheque = numberIn(refunds.value(1), QStringLiteral("支票"));
         soFar.card = numberIn(refunds.value(2), QStringLiteral("刷卡"));
+    } else {
+        walkedToTheEnd(refunds, QStringLiteral("读取退货单"));
     }
     refunds.finish();
     if (!returnTendersOn())
@@ -159,6 +170,7 @@ ReturnsSoFar Store::returnsSoFar(const SaleRecord& sale) {
         if (isNamedTender(name))
             soFar.named.append({name, numberIn(named.value(1), QStringLiteral("金额"))});
     }
+    walkedToTheEnd(named, QStringLiteral("读取退款方式"));
     return soFar;
 }
 
@@ -291,6 +303,7 @@ QList<ReturnRecord> Store::readReturnsWhere(const QString& condition, const QVar
     QList<ReturnRecord> found;
     while (returns.next())
         found.append(returnFrom(returns));
+    walkedToTheEnd(returns, QStringLiteral("读取退货单"));
     returns.finish();
     QSqlQuery lines = boundQuery(db, returnLinesSql(condition, weighedLinesOn()), values);
     run(lines, QStringLiteral("读取退货明细"));
@@ -302,6 +315,7 @@ QList<ReturnRecord> Store::readReturnsWhere(const QString& condition, const QVar
         if (at < found.size() && found.at(at).number == number)
             found[at].lines.append(lineFrom(lines, weighedLinesOn()));
     }
+    walkedToTheEnd(lines, QStringLiteral("读取退货明细"));
     lines.finish();
     if (!returnTendersOn())
         return found;
@@ -319,6 +333,7 @@ QList<ReturnRecord> Store::readReturnsWhere(const QString& condition, const QVar
         if (isNamedTender(row.name))
             found[at].namedRefunds.append(row);
     }
+    walkedToTheEnd(refunds, QStringLiteral("读取退款方式"));
     return found;
 }
 
@@ -358,21 +373,27 @@ std::optional<int> Store::lastReturnNumber() {
     return number;
 }
 
-QList<int> Store::returnNumbersBeingPrinted() {
+QList<int> Store::returnNumbersWhere(const QString& condition, const QVariantList& values) {
     QList<int> numbers;
-    operation(QStringLiteral("查找打印中的退货单"), Rerun::Reads, [&] {
+    operation(QStringLiteral("读取退货号"), Rerun::Reads, [&] {
         numbers.clear();
-        QSqlQuery query = boundQuery(db(), QStringLiteral("SELECT 退货号 FROM 退货单 WHERE 状态 = ? ORDER BY 退货号"),
-                                     {stateText(SaleState::BeingPrinted)});
-        run(query, QStringLiteral("查找打印中的退货单"));
+        QSqlQuery query = boundQuery(
+            db(), QStringLiteral("SELECT 退货号 FROM 退货单 WHERE ") + condition + QStringLiteral(" ORDER BY 退货号"),
+            values);
+        run(query, QStringLiteral("读取退货号"));
         while (query.next())
             numbers.append(query.value(0).toInt());
+        walkedToTheEnd(query, QStringLiteral("读取退货号"));
     });
     return numbers;
 }
 
-QList<ReturnRecord> Store::returnsAfter(int number) {
-    return returnsWhere(QStringLiteral("退货号 > ?"), {number});
+QList<int> Store::returnNumbersBeingPrinted() {
+    return returnNumbersWhere(QStringLiteral("状态 = ?"), {stateText(SaleState::BeingPrinted)});
+}
+
+QList<int> Store::returnNumbersAfter(int number) {
+    return returnNumbersWhere(QStringLiteral("退货号 > ?"), {number});
 }
 
 // Inside the carry-over's transaction: each return as the replaced file holds it.

@@ -358,11 +358,11 @@ public:
     QList<ReturnRecord> returnsBeingPrinted(const QString& operatorName);
     std::optional<ReturnRecord> returnRecord(int number);
     std::optional<int> lastSettledReturnNumber();
-    // For a restore's carry-over: the highest return number of any state, those being printed,
-    // and the returns numbered after one, with their lines.
+    // For a restore's carry-over: the highest return number of any state, the numbers of those
+    // being printed, and the numbers after one.
     std::optional<int> lastReturnNumber();
     QList<int> returnNumbersBeingPrinted();
-    QList<ReturnRecord> returnsAfter(int number);
+    QList<int> returnNumbersAfter(int number);
     // The returns of the days from one key to another, both included, in number order.
     QList<ReturnRecord> returnsOfDays(const QString& fromDayKey, const QString& toDayKey);
 
@@ -393,6 +393,7 @@ private:
     void settleBegunReturn(int number, const QString& jobReference, const QString& remark);
     QList<ReturnRecord> returnsWhere(const QString& condition, const QVariantList& values);
     QList<ReturnRecord> readReturnsWhere(const QString& condition, const QVariantList& values);
+    QList<int> returnNumbersWhere(const QString& condition, const QVariantList& values);
     void carryOverReturnsInTransaction(const QList<ReturnRecord>& returns);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);

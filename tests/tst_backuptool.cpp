@@ -131,7 +131,10 @@ ReturnRecord returnOf(Store& store, int saleNumber, const QDate& day) {
     record.dayKey = dayKey(day);
     record.operatorName = QStringLiteral("Default");
     const SaleLine& line = sale.lines.first();
-    record.lines = {{1, line.goodsNumber, line.name, line.quantity, line.price, line.subtotal()}};
+    // A name of its own, so that a page of 退货明细 can be told from the sale's line.
+    QString name = line.name;
+    name.replace(QStringLiteral("line-"), QStringLiteral("back-"));
+    record.lines = {{1, line.goodsNumber, name, line.quantity, line.price, line.subtotal()}};
     record.total = record.cash = line.subtotal();
     return record;
 }
@@ -142,7 +145,7 @@ QStringList returnsIn(const QString& path) {
     Store store;
     store.open(path, Store::Access::ReadOnly);
     QStringList returns;
-    for (const ReturnRecord& record : store.returnsAfter(0)) {
+    for (const ReturnRecord& record : store.returnsOfDays(QStringLiteral("0"), QStringLiteral("99999999"))) {
         QString text = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                            .arg(record.number)
                            .arg(record.saleNumber)
@@ -194,6 +197,8 @@ private slots:
     void restoreReadsTheReplacedFileAsItsLastCommitLeftIt();
     void restoreCarriesOverTheReturnsMadeAfterTheCopy();
     void restoreLeavesOutTheReturnsOfASaleItCannotCarry();
+    void restoreCarriesNoReturnWithoutItsLines_data();
+    void restoreCarriesNoReturnWithoutItsLines();
     void aHeldSaleOfTheCopyFollowsTheOutcomeCarriedOver_data();
     void aHeldSaleOfTheCopyFollowsTheOutcomeCarriedOver();
     void restoreAsksForForceBeforeTakingsAreLost_data();
@@ -632,6 +637,50 @@ void BackupToolTest::restoreLeavesOutTheReturnsOfASaleItCannotCarry() {
     // Sale 4 and its refund are both left out: the day's takings agree with the file's.
     QCOMPARE(moneyText(takingsOf(shop.databasePath()).value(dayKey(tuesday))),
              moneyText(takings.value(dayKey(tuesday))));
+    const QString verified = chainVerdict(shop);
+    QVERIFY2(verified.isEmpty(), qPrintable(verified));
+}
+
+void BackupToolTest::restoreCarriesNoReturnWithoutItsLines_data() {
+    QTest::addColumn<bool>("damaged"); // else the line is deleted behind the till's back
+    QTest::newRow("a page of its lines cannot be read") << true;
+    QTest::newRow("its line is gone, the rest of the file sound") << false;
+}
+
+// Lines of 退货明细 that cannot be read cost their return alone: no return goes in without
+// its lines, the others are carried.
+void BackupToolTest::restoreCarriesNoReturnWithoutItsLines() {
+    QFETCH(bool, damaged);
+    TestShop shop;
+    const QDate monday(2026, 12, 21);
+    QString copy;
+    {
+        Store store;
+        store.open(shop.databasePath());
+        for (int number = 1; number <= 3; ++number)
+            store.settleSale(store.beginSale(saleOf(number, 10 + number, monday)), QStringLiteral("recorded/1"),
+                             QString());
+        copy = makeDayCopy(shop.databasePath(), monday);
+        for (const int sale : {1, 2, 3})
+            store.settleReturn(*store.beginReturn(returnOf(store, sale, monday), store.saleReturns(sale)->soFar),
+                               QStringLiteral("recorded/2"), QString());
+    }
+    QStringList expected = returnsIn(shop.databasePath());
+    expected.removeAt(1);
+    if (damaged)
+        damagePageHolding(shop.databasePath(), "back-0002");
+    else
+        shop.exec(QStringLiteral("DELETE FROM 退货明细 WHERE 退货号 = 2"));
+
+    const ToolRun restored = runTool({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), copy});
+
+    QVERIFY2(restored.status == 0, qPrintable(restored.err));
+    QCOMPARE(returnsIn(shop.databasePath()), expected);
+    const QStringList out = restored.out.split(u'\n');
+    QVERIFY2(out.contains(QStringLiteral("补入备份之后的退货单 2 张 (退货号 1, 3), 业绩减少 24.00 元。")),
+             qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("读不出来、没有补入的退货单 1 张 (退货号 2)。")), qPrintable(restored.out));
+    QCOMPARE(moneyText(takingsOf(shop.databasePath()).value(dayKey(monday))), QStringLiteral("12.00"));
     const QString verified = chainVerdict(shop);
     QVERIFY2(verified.isEmpty(), qPrintable(verified));
 }

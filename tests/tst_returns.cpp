@@ -793,6 +793,11 @@ void ReturnsTest::theStatisticsShowTheNetTakings() {
     QCOMPARE(
         shop.dialogs.messageTexts(),
         QStringList{QStringLiteral("年销售额: 5.00元\r\n月销售额: 5.00元\r\n日销售额: 5.00元\r\n总销售额: 5.00元")});
+    control<QAction>(main, "打印")->trigger();
+    const QStringList printed = shop.printer.lastDocumentLines();
+    for (const QString& line : {QStringLiteral("年销售额: 5.00元"), QStringLiteral("月销售额: 5.00元"),
+                                QStringLiteral("日销售额: 5.00元"), QStringLiteral("总销售额: 5.00元")})
+        QVERIFY2(printed.contains(line), qPrintable(printed.join(u'\n')));
 }
 
 // Without 扩展功能=1 there is no 退货 entry and F6 does nothing, whatever 退货期限 says.
