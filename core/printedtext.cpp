@@ -21,10 +21,19 @@ int characterCells(char32_t character) {
     return isWide(character) ? 2 : 1;
 }
 
+// Walked code point by code point without a copy of the text: a report pads every cell. An
+// unpaired surrogate counts as U+FFFD, one cell, as QString::toUcs4 reads it.
 int textCells(const QString& text) {
     int cells = 0;
-    for (char32_t c : text.toUcs4())
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar unit = text.at(at);
+        char32_t c = unit.unicode();
+        if (unit.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(unit, text.at(++at));
+        else if (unit.isSurrogate())
+            c = QChar::ReplacementCharacter;
         cells += isWide(c) ? 2 : 1;
+    }
     return cells;
 }
 

@@ -55,6 +55,11 @@ bool soldByWeight(const std::optional<Weighing>& weighing) {
     return weighing && weighing->kilograms;
 }
 
+// Blanks appended up to the width in cells, at least one.
+void padInPlace(QString& text, int width) {
+    text.resize(text.size() + std::max(1, width - textCells(text)), u' ');
+}
+
 // The day's sales, returns and net side by side: the goods and each tender.
 QStringList tenderColumns(const DayReport& report) {
     const auto row = [](const QString& label, const QStringList& amounts) {
@@ -107,7 +112,9 @@ QString takingsLine(const DayReport& report) {
 } // namespace
 
 QString padToCells(const QString& text, int width) {
-    return text + QString(std::max(1, width - textCells(text)), u' ');
+    QString padded = text;
+    padInPlace(padded, width);
+    return padded;
 }
 
 bool DayReport::takingsAgree() const {
@@ -208,11 +215,17 @@ QStringList dayReportLines(const DayReport& report) {
         }
     }
     lines << ruler() << QStringLiteral("商品                    数量        金额");
-    for (const ArticleSold& article : report.articles)
-        lines << padToCells(padToCells(article.name, 24) +
-                                (article.byWeight ? weightText(article.quantity) : goodsNumberText(article.quantity)),
-                            36) +
-                     moneyText(article.amount);
+    // A line an article, made in one string: a day sells hundreds of articles.
+    for (const ArticleSold& article : report.articles) {
+        QString line;
+        line.reserve(article.name.size() + 48);
+        line += article.name;
+        padInPlace(line, 24);
+        line += article.byWeight ? weightText(article.quantity) : goodsNumberText(article.quantity);
+        padInPlace(line, 36);
+        line += moneyText(article.amount);
+        lines << line;
+    }
     lines << ruler() << takingsLine(report) << ruler();
     // Last, to be held against the database later: a sale deleted from the day's end shows
     // as fewer records and another hash.
