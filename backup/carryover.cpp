@@ -188,6 +188,36 @@ void readCurrentReturns(Store& current, Store& copy, CarryOver& carried) {
     }
 }
 
+// The shifts and cash movements the copy lacks, read whole or not at all as the returns.
+void readCurrentShifts(Store& current, Store& copy, CarryOver& carried) {
+    if (!copy.shiftsOn() || !current.shiftsOn())
+        return;
+    QList<Shift> shifts;
+    QList<CashMovement> movements;
+    try {
+        shifts = current.shiftsAfter(copy.lastShiftNumber().value_or(0));
+        for (const Shift& unfinished : copy.shiftsNotHandedOver()) {
+            const std::optional<Shift> now = current.shift(unfinished.number);
+            if (now && (now->state != unfinished.state || now->endText != unfinished.endText))
+                shifts.append(*now);
+        }
+        movements = current.cashMovementsAfter(copy.lastCashMovementNumber().value_or(0));
+        for (const CashMovement& printing : copy.cashMovementsStillPrinted()) {
+            const std::optional<CashMovement> decided = current.cashMovement(printing.number);
+            if (decided && decided->state != SaleState::BeingPrinted)
+                movements.append(*decided);
+        }
+    } catch (const Failure&) {
+        carried.shiftsUnread = true;
+        return;
+    }
+    std::sort(shifts.begin(), shifts.end(), [](const Shift& a, const Shift& b) { return a.number < b.number; });
+    std::sort(movements.begin(), movements.end(),
+              [](const CashMovement& a, const CashMovement& b) { return a.number < b.number; });
+    carried.shifts = shifts;
+    carried.cashMovements = movements;
+}
+
 QString numberRanges(QList<int> numbers) {
     std::sort(numbers.begin(), numbers.end());
     QStringList ranges;
@@ -256,6 +286,7 @@ CarryOver carryOver(const QString& currentPath, const QString& copyPath) {
             readCurrentJournal(current, copy.lastSaleNumber().value_or(0), undecided, carried);
             carried.sales = outcomesToCarry(carried.sales, undecided);
             readCurrentReturns(current, copy, carried);
+            readCurrentShifts(current, copy, carried);
         } else {
             carried.notCompared = QStringLiteral("备份中没有销售记录, 无法补入备份之后的销售。");
         }
@@ -266,8 +297,9 @@ CarryOver carryOver(const QString& currentPath, const QString& copyPath) {
     } catch (const Failure&) {
         carried.notCompared = QStringLiteral("现在的数据库读不出来。");
     }
-    if (!carried.sales.isEmpty() || !carried.returns.isEmpty())
-        copy.carryOverSales(carried.sales, carried.returns);
+    if (!carried.sales.isEmpty() || !carried.returns.isEmpty() || !carried.shifts.isEmpty() ||
+        !carried.cashMovements.isEmpty())
+        copy.carryOverSales(carried.sales, carried.returns, carried.shifts, carried.cashMovements);
     if (!currentTakings) {
         carried.takingsUnknown = true;
         return carried;
@@ -305,6 +337,22 @@ QStringList carryOverLines(const CarryOver& carried) {
     }
     if (carried.returnsUnread)
         lines << QStringLiteral("现在的数据库中的退货记录读不出来, 备份之后的退货单没有补入。");
+    if (!carried.shifts.isEmpty()) {
+        QList<int> numbers;
+        for (const Shift& shift : carried.shifts)
+            numbers << shift.number;
+        lines
+            << QStringLiteral("补入备份之后的班次 %1 个 (班次号 %2)。").arg(numbers.size()).arg(numberRanges(numbers));
+    }
+    if (!carried.cashMovements.isEmpty()) {
+        QList<int> numbers;
+        for (const CashMovement& movement : carried.cashMovements)
+            numbers << movement.number;
+        lines
+            << QStringLiteral("补入备份之后的存取款 %1 笔 (编号 %2)。").arg(numbers.size()).arg(numberRanges(numbers));
+    }
+    if (carried.shiftsUnread)
+        lines << QStringLiteral("现在的数据库中的班次记录读不出来, 备份之后的班次和存取款没有补入。");
     if (!carried.unreadableReturns.isEmpty())
         lines << QStringLiteral("读不出来、没有补入的退货单 %1 张 (退货号 %2)。")
                      .arg(carried.unreadableReturns.size())

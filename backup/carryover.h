@@ -2,6 +2,7 @@
 
 #include "store/sale.h"
 #include "store/salereturn.h"
+#include "store/shift.h"
 
 #include <QList>
 #include <QMap>
@@ -11,9 +12,9 @@
 #include <optional>
 
 // What a restore carries from the database it replaces into the copy it puts in place: the
-// journal's sales and returns the copy does not hold, with their takings. The file replaced may be
-// damaged: each sale and each return is read on its own, so that a damaged page costs only the
-// records on it.
+// journal's sales and returns the copy does not hold, with their takings, and the shifts and the
+// drawer's cash movements it does not hold. The file replaced may be damaged: each sale and each
+// return is read on its own, so that a damaged page costs only the records on it.
 
 // A sale of the replaced file that could not be read whole.
 struct UnreadableSale {
@@ -38,6 +39,12 @@ struct CarryOver {
     QList<int> unreadableReturns;
     // The replaced file's return numbers could not be read: no return was carried.
     bool returnsUnread = false;
+    // Carried likewise: shifts newer than the copy's last one or that the copy holds not handed
+    // over, and cash movements newer than its last one or that it holds as being printed.
+    QList<Shift> shifts;
+    QList<CashMovement> cashMovements;
+    // The replaced file's shifts could not be read: none was carried.
+    bool shiftsUnread = false;
     // By day key: what the replaced file's takings hold beyond the copy's after the carry-over.
     QMap<QString, double> missingTakings;
     // The replaced file's takings could not be read: what it holds beyond the copy is unknown.

@@ -18,19 +18,6 @@ double yuan(qint64 cents) {
     return double(cents) / 100;
 }
 
-// A Chinese input method types the full-width forms; the blanks go wherever they stand.
-QString plainForm(const QString& text) {
-    QString plain;
-    for (QChar c : text) {
-        if (c.isSpace())
-            continue;
-        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(c.unicode() - 0xFEE0);
-        plain += c;
-    }
-    return plain;
-}
-
 QString unreadable() {
     return QStringLiteral("优惠请输入折扣(如 9折、95折、10%)或金额(如 5)!");
 }
@@ -52,6 +39,31 @@ std::optional<double> tenthsKept(const QString& number) {
 
 } // namespace
 
+// A Chinese input method types the full-width forms; the blanks go wherever they stand.
+QString typedPlainForm(const QString& text) {
+    QString plain;
+    for (QChar c : text) {
+        if (c.isSpace())
+            continue;
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(c.unicode() - 0xFEE0);
+        plain += c;
+    }
+    return plain;
+}
+
+std::optional<double> typedAmount(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d+(?:\\.\\d{0,2})?|\\.\\d{1,2})元?$"));
+    const QRegularExpressionMatch match = form.match(typedPlainForm(text));
+    if (!match.hasMatch())
+        return std::nullopt;
+    const double amount = match.captured(1).toDouble();
+    // A barcode scanned into the box is no amount of cash.
+    if (amount >= 10'000'000)
+        return std::nullopt;
+    return roundedToCent(amount);
+}
+
 double Discount::amountOff(double goodsTotal) const {
     const qint64 total = cents(goodsTotal);
     if (kind == Kind::AmountOff)
@@ -62,7 +74,7 @@ double Discount::amountOff(double goodsTotal) const {
 
 DiscountReading readDiscount(const QString& text, double goodsTotal) {
     static const QRegularExpression form(QStringLiteral("^([-+]?)(\\d+(?:\\.\\d*)?|\\.\\d+)(折|%|元)?$"));
-    const QRegularExpressionMatch match = form.match(plainForm(text));
+    const QRegularExpressionMatch match = form.match(typedPlainForm(text));
     if (!match.hasMatch())
         return {std::nullopt, unreadable()};
     const QString number = match.captured(2);

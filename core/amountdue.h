@@ -28,6 +28,14 @@ struct DiscountReading {
 };
 DiscountReading readDiscount(const QString& text, double goodsTotal);
 
+// A typed text without its blanks, full-width digits and signs in their ASCII forms.
+QString typedPlainForm(const QString& text);
+
+// An amount of money typed into an input box: digits with at most two decimals, "元" after them
+// allowed, read as typedPlainForm reads; none for anything else, for a negative amount and for
+// 10,000,000 or more.
+std::optional<double> typedAmount(const QString& text);
+
 // 抹零: the amount due rounded down to a multiple of 0.10 (角) or of 1.00 (元), or left (0).
 enum class RoundOff { None, ToJiao, ToYuan };
 

@@ -174,6 +174,46 @@ DayReport dayReport(const QString& dayKey, const QList<SaleRecord>& sales, const
     return report;
 }
 
+namespace {
+
+// The day's shifts, each with its float and, once handed over, the cash expected, counted and
+// the difference; then the day's cash put in and taken out and the drawer's openings.
+QStringList shiftLines(const DayReport& report) {
+    QStringList lines;
+    if (!report.shifts.isEmpty())
+        lines << ruler();
+    for (const Shift& shift : report.shifts) {
+        const bool handedOver = shift.state == ShiftState::HandedOver;
+        lines << QStringLiteral("班次 %1  %2  %3 - %4")
+                     .arg(QString::number(shift.number), shift.operatorName, shift.startText.mid(5, 11),
+                          handedOver ? shift.endText.mid(5, 11) : QStringLiteral("当班"));
+        lines << QStringLiteral("  备用金: ") + yuan(shift.openingFloat);
+        if (handedOver)
+            lines << QStringLiteral("  应有现金: ") + yuan(shift.expectedCash) + QStringLiteral("  实点现金: ") +
+                         yuan(shift.countedCash)
+                  << QStringLiteral("  差额: ") + yuan(shift.difference);
+    }
+    QList<CashMovement> settled;
+    for (const CashMovement& movement : report.cashMovements) {
+        if (movement.state == SaleState::Settled)
+            settled << movement;
+    }
+    if (settled.isEmpty())
+        return lines;
+    lines << ruler() << QStringLiteral("存取款    操作员    类别    金额      说明");
+    for (const CashMovement& movement : settled) {
+        const QString kind = cashMovementKindText(movement.kind);
+        const QString head = padToCells(movement.timeText.mid(11), 10) + padToCells(movement.operatorName, 10);
+        // An opening of the drawer moves no money and has no reason.
+        lines << (movement.kind == CashMovementKind::DrawerOpened
+                      ? head + kind
+                      : head + padToCells(kind, 8) + padToCells(moneyText(movement.amount), 10) + movement.reason);
+    }
+    return lines;
+}
+
+} // namespace
+
 QStringList dayReportLines(const DayReport& report) {
     QStringList lines{QStringLiteral("日结 ") + printedDay(report.dayKey), ruler()};
     if (report.beforeJournal) {
@@ -214,6 +254,7 @@ QStringList dayReportLines(const DayReport& report) {
                              moneyText(tender.sold);
         }
     }
+    lines << shiftLines(report);
     lines << ruler() << QStringLiteral("商品                    数量        金额");
     // A line an article, made in one string: a day sells hundreds of articles.
     for (const ArticleSold& article : report.articles) {

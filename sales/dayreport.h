@@ -62,6 +62,9 @@ struct DayReport {
     // The day's records in the journal's chain, with the hash of the last; none where the
     // chain holds none of the day.
     std::optional<ChainDay> chain;
+    // The shifts opened or handed over on the day, and its settled cash movements.
+    QList<Shift> shifts;
+    QList<CashMovement> cashMovements;
 
     // The day's takings as 业绩 should hold them: what the sales were due less the refunds.
     double net() const { return amountDue - refunds; }

@@ -8,6 +8,7 @@
 #include "printing/lineprinter.h"
 #include "printing/receipt.h"
 #include "printing/refundreceipt.h"
+#include "printing/shiftslip.h"
 #include "sales/chaincheck.h"
 #include "sales/dayreport.h"
 #include "sales/salesexport.h"
@@ -157,6 +158,27 @@ void reprint(Store& store, const QStringList& arguments, LinePrinter& printer, R
         << sale->time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << QStringLiteral(")") << Qt::endl;
 }
 
+// A 交班单 again, from the figures written at its handover and the records it counted.
+void reprintShift(Store& store, const QStringList& arguments, LinePrinter& printer, QTextStream& out) {
+    if (!store.shiftsOn())
+        throw Refusal{QStringLiteral("这个数据库还没有班次记录 (班次, 存取款): 收银程序打开它时会建立")};
+    const int number = numberArgument(
+        arguments, 1, [&] { return store.lastHandedOverShiftNumber(); }, QStringLiteral("还没有交班的班次"),
+        QStringLiteral("班次号不对: "));
+    const std::optional<Shift> shift = store.shift(number);
+    if (!shift)
+        throw Refusal{QStringLiteral("没有这个班次: ") + QString::number(number)};
+    if (shift->state != ShiftState::HandedOver)
+        throw Refusal{QStringLiteral("班次 ") + QString::number(number) +
+                      QStringLiteral(" 还没有交班, 没有交班单可以重印")};
+    printer.setFontFace(printerFace);
+    PrintHandoverSlip(printer, *shift, shiftFigures(store.shiftRecords(*shift)), {},
+                      QStringLiteral("Corvane 重印 交班单 ") + QString::number(number), copyMark);
+    out << QStringLiteral("已重印交班单 ") << number << QStringLiteral(" (") << shift->operatorName
+        << QStringLiteral(", ") << shift->startText << QStringLiteral(" - ") << shift->endText << QStringLiteral(")")
+        << Qt::endl;
+}
+
 DayReport reportOf(Store& store, const QString& day) {
     const QList<SaleRecord> sales = store.journalOn() ? store.salesOfDays(day, day) : QList<SaleRecord>();
     const QList<ReturnRecord> returns = store.returnsOn() ? store.returnsOfDays(day, day) : QList<ReturnRecord>();
@@ -166,6 +188,11 @@ DayReport reportOf(Store& store, const QString& day) {
     if (sales.isEmpty() && returns.isEmpty() && !takings)
         throw Refusal{QStringLiteral("没有这一天的销售: ") + day};
     DayReport report = dayReport(day, sales, returns, takings, beforeJournal);
+    if (store.shiftsOn()) {
+        const QDate date = QDate::fromString(day, QStringLiteral("yyyyMMdd"));
+        report.shifts = store.shiftsOfDays(date, date);
+        report.cashMovements = store.cashMovementsOfDays(day, day);
+    }
     if (store.chainOn()) {
         if (const ChainDay chain = store.chainOfDay(day); chain.records > 0)
             report.chain = chain;
@@ -238,6 +265,8 @@ bool understood(const QStringList& arguments) {
         return count == 4;
     if (command == QStringLiteral("verify"))
         return count == 1 || count == 3;
+    if (command == QStringLiteral("shift"))
+        return count <= 2;
     return false;
 }
 
@@ -255,7 +284,8 @@ QString salesToolHelp() {
                           "                               重印退货单 (默认最后一张)\n"
                           "  day [日期] [--print]         日结: 销售单数, 商品合计, 现金, 支票, 刷卡, 找零,\n"
                           "                               有退货时: 销售、退货和净额, 钱箱应有现金, 售出商品,\n"
-                          "                               与业绩是否相符; --print 同时打印\n"
+                          "                               与业绩是否相符, 当天的班次和存取款; --print 同时打印\n"
+                          "  shift [班次号]               重印交班单 (默认最后交班的班次)\n"
                           "  export 起始日期 结束日期 文件.csv\n"
                           "                               导出每一行销售明细和退货明细 (退货的数量和小计为负数;\n"
                           "                               UTF-8 带 BOM, 表格程序可直接打开)\n"
@@ -268,8 +298,8 @@ QString salesToolHelp() {
 }
 
 bool salesToolNeedsToolkit(const QStringList& arguments) {
-    return arguments.contains(QStringLiteral("reprint")) || arguments.contains(QStringLiteral("--print")) ||
-           arguments.contains(QStringLiteral("--message"));
+    return arguments.contains(QStringLiteral("reprint")) || arguments.contains(QStringLiteral("shift")) ||
+           arguments.contains(QStringLiteral("--print")) || arguments.contains(QStringLiteral("--message"));
 }
 
 int SalesTool::run(const QStringList& given) {
@@ -317,6 +347,8 @@ int SalesTool::runCommand(QStringList arguments) {
             out << lines.join(u'\n') << Qt::endl;
             if (print)
                 printLines(printer, QStringLiteral("Corvane 日结 ") + day, lines);
+        } else if (command == QStringLiteral("shift")) {
+            reprintShift(store, arguments, printer, out);
         } else if (command == QStringLiteral("verify")) {
             return verify(store, arguments, clock, out);
         } else {

@@ -7,6 +7,7 @@
 #include "store/journalschema.h"
 #include "store/paymentsschema.h"
 #include "store/returnsschema.h"
+#include "store/shiftsschema.h"
 #include "store/sqlsupport.h"
 #include "store/weighedlines.h"
 
@@ -79,6 +80,8 @@ const TableSet& tableSet(AddedTables set) {
         return paymentsTables();
     case AddedTables::HeldWaiting:
         return heldWaitingTables();
+    case AddedTables::Shifts:
+        return shiftsTables();
     case AddedTables::Returns:
         return returnsTables();
     case AddedTables::ReturnTenders:

@@ -31,8 +31,19 @@ struct TableSet {
 
 // The sets in the order they are made: the sales journal, the held sales, the scale labels'
 // lines, the journal's chain, the tenders and discounts, the held sales that wait on a sale
-// being printed, the returns, what returns gave back to each tender.
-enum class AddedTables { Journal, HeldSales, Weighed, Chain, Payments, HeldWaiting, Returns, ReturnTenders, Count };
+// being printed, the returns, what returns gave back to each tender, the shifts.
+enum class AddedTables {
+    Journal,
+    HeldSales,
+    Weighed,
+    Chain,
+    Payments,
+    HeldWaiting,
+    Returns,
+    ReturnTenders,
+    Shifts,
+    Count
+};
 const TableSet& tableSet(AddedTables set);
 
 // Whether a database carries a set.

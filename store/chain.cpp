@@ -17,18 +17,24 @@ using sql::prepared;
 using sql::run;
 
 const auto beingPrinted = QStringLiteral("打印中");
+// A shift still open is no more finished than a record being printed.
+const auto onShift = QStringLiteral("当班");
 
-// The kinds of records the chain holds and the column that numbers each kind's table, which
-// is named after the kind and keeps 日期, 时间 and 状态 as the sales do. A new kind of record
-// joins the chain with a row here, its content in chainform and its reading in recordsNow.
+// The kinds of records the chain holds, the column that numbers each kind's table and the one
+// that holds the time it finished; the table is named after the kind and keeps 日期 and 状态 as
+// the sales do. A new kind of record joins the chain with a row here, its content in chainform
+// and its reading in forEachChainLink.
 struct ChainedTable {
     QString kind;
     QString numberColumn;
+    QString timeColumn;
 };
 
 const QList<ChainedTable>& chainedTables() {
-    static const QList<ChainedTable> tables{{chain::saleKind, QStringLiteral("单号")},
-                                            {chain::returnKind, QStringLiteral("退货号")}};
+    static const QList<ChainedTable> tables{{chain::saleKind, QStringLiteral("单号"), QStringLiteral("时间")},
+                                            {chain::returnKind, QStringLiteral("退货号"), QStringLiteral("时间")},
+                                            {chain::shiftKind, QStringLiteral("班次号"), QStringLiteral("结束")},
+                                            {chain::cashMovementKind, QStringLiteral("号"), QStringLiteral("时间")}};
     return tables;
 }
 
@@ -151,9 +157,13 @@ void Store::chainRecord(const ChainEntry& entry) {
     insertLink(*m_chainStatements, position + 1, entry, previous);
 }
 
-// The returns' table stands only where the database could take it.
+// The returns' and the shifts' tables stand only where the database could take them.
 bool Store::holdsTableOf(const QString& kind) const {
-    return kind != chain::returnKind || returnsOn();
+    if (kind == chain::returnKind)
+        return returnsOn();
+    if (kind == chain::shiftKind || kind == chain::cashMovementKind)
+        return shiftsOn();
+    return true;
 }
 
 // For each kind, the highest number finished before this first chained record.
@@ -164,10 +174,11 @@ QList<std::pair<QString, qint64>> Store::finishedBeforeChain(const ChainEntry& f
         if (!holdsTableOf(table.kind))
             continue;
         QSqlQuery highest =
-            prepared(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2 WHERE 状态 <> ? AND %1 <> ?")
+            prepared(db, QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2 WHERE 状态 NOT IN (?, ?) AND %1 <> ?")
                              .arg(table.numberColumn, table.kind));
         highest.bindValue(0, beingPrinted);
-        highest.bindValue(1, table.kind == first.kind ? first.number : qint64(-1));
+        highest.bindValue(1, onShift);
+        highest.bindValue(2, table.kind == first.kind ? first.number : qint64(-1));
         run(highest, QStringLiteral("读取校验链起点"));
         before.append({table.kind, highest.next() ? highest.value(0).toLongLong() : 0});
     }
@@ -241,6 +252,8 @@ void Store::forEachChainLink(qint64 from, qint64 to,
         QList<ChainLink> read;
         QHash<qint64, ChainEntry> sales;
         QHash<qint64, ChainEntry> returns;
+        QHash<qint64, ChainEntry> shifts;
+        QHash<qint64, ChainEntry> movements;
         operation(QStringLiteral("读取校验链"), Rerun::Reads, [&] {
             const QString text = QStringLiteral("SELECT ") + linkColumns +
                                  QStringLiteral(" FROM 校验链 WHERE 序号 BETWEEN ? AND ? ORDER BY 序号");
@@ -285,6 +298,14 @@ void Store::forEachChainLink(qint64 from, qint64 to,
             for (const ReturnRecord& record : returnsWhere(returnsInPiece, {chain::returnKind, first, last}))
                 returns.insert(record.number, chain::entryOf(record));
         }
+        if (shiftsOn()) {
+            const auto linked = QStringLiteral(" IN (SELECT 单号 FROM 校验链 WHERE 类别 = ? AND 序号 BETWEEN ? AND ?)");
+            for (const Shift& shift : shiftsWhere(QStringLiteral("班次号") + linked, {chain::shiftKind, first, last}))
+                shifts.insert(shift.number, chain::entryOf(shift));
+            for (const CashMovement& movement :
+                 movementsWhere(QStringLiteral("号") + linked, {chain::cashMovementKind, first, last}))
+                movements.insert(movement.number, chain::entryOf(movement));
+        }
         for (const ChainLink& link : std::as_const(read)) {
             std::optional<ChainEntry> now;
             if (link.kind == chain::saleKind) {
@@ -292,6 +313,10 @@ void Store::forEachChainLink(qint64 from, qint64 to,
                     now = *found;
             } else if (link.kind == chain::returnKind) {
                 if (const auto found = returns.constFind(link.number); found != returns.constEnd())
+                    now = *found;
+            } else if (link.kind == chain::shiftKind || link.kind == chain::cashMovementKind) {
+                const QHash<qint64, ChainEntry>& records = link.kind == chain::shiftKind ? shifts : movements;
+                if (const auto found = records.constFind(link.number); found != records.constEnd())
                     now = *found;
             } else if (link.kind == chain::startKind) {
                 now = chain::startEntry(start.value_or(QList<std::pair<QString, qint64>>()), link.dayKey);
@@ -320,14 +345,16 @@ QList<UnchainedRecord> Store::unchainedRecords(const QString& fromDayKey, const 
             }
             QSqlQuery query = prepared(
                 db(),
-                QStringLiteral("SELECT r.%1, r.日期, r.时间 FROM %2 r WHERE r.日期 BETWEEN ? AND ? AND r.状态 <> ? AND "
+                QStringLiteral("SELECT r.%1, r.日期, r.%3 FROM %2 r WHERE r.日期 BETWEEN ? AND ? AND "
+                               "r.状态 NOT IN (?, ?) AND "
                                "NOT EXISTS (SELECT 1 FROM 校验链 c WHERE c.类别 = ? AND c.单号 = r.%1) ORDER BY r.%1")
-                    .arg(table.numberColumn, table.kind),
+                    .arg(table.numberColumn, table.kind, table.timeColumn),
                 sql::Walk::ForwardOnly);
             query.bindValue(0, fromDayKey);
             query.bindValue(1, toDayKey);
             query.bindValue(2, beingPrinted);
-            query.bindValue(3, table.kind);
+            query.bindValue(3, onShift);
+            query.bindValue(4, table.kind);
             run(query, QStringLiteral("读取校验链"));
             while (query.next()) {
                 const qint64 number = query.value(0).toLongLong();

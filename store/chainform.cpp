@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "core/numbers.h"
 #include "store/recordstate.h"
+#include "store/shiftsschema.h"
 
 #include <QCryptographicHash>
 
@@ -177,6 +178,45 @@ ChainEntry entryOf(const ReturnRecord& record) {
             record.timeText,
             record.state == SaleState::Settled ? -record.total : 0,
             content.bytes()};
+}
+
+ChainEntry entryOf(const Shift& shift) {
+    ChainContent content;
+    content.line(shiftKind)
+        .whole(shift.number)
+        .text(shift.operatorName)
+        .text(shift.startText)
+        .text(shift.endText)
+        .text(shift.dayKey)
+        .text(sql::shiftStateText(shift.state))
+        .money(shift.openingFloat)
+        .money(shift.expectedCash)
+        .money(shift.countedCash)
+        .money(shift.difference)
+        .whole(shift.salesBefore)
+        .whole(shift.returnsBefore)
+        .whole(shift.lastSale)
+        .whole(shift.lastReturn)
+        .text(shift.jobReference)
+        .text(shift.remark);
+    return {shiftKind, shift.number, shift.dayKey, shift.endText, 0, content.bytes()};
+}
+
+ChainEntry entryOf(const CashMovement& movement) {
+    ChainContent content;
+    content.line(cashMovementKind)
+        .whole(movement.number)
+        .whole(movement.shiftNumber)
+        .text(movement.timeText)
+        .text(movement.dayKey)
+        .text(movement.operatorName)
+        .text(cashMovementKindText(movement.kind))
+        .text(sql::stateText(movement.state))
+        .money(movement.amount)
+        .text(movement.reason)
+        .text(movement.jobReference)
+        .text(movement.remark);
+    return {cashMovementKind, movement.number, movement.dayKey, movement.timeText, 0, content.bytes()};
 }
 
 ChainEntry startEntry(const QList<std::pair<QString, qint64>>& before, const QString& dayKey) {

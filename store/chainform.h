@@ -2,6 +2,7 @@
 
 #include "store/sale.h"
 #include "store/salereturn.h"
+#include "store/shift.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +33,12 @@
 // then each of its rows of 退货付款 in the order of 行号: "付款" 行号, 方式, 金额. (A scale label's
 // weight is the sale's, chained with the sale.)
 //
+// A shift handed over: "班次" 班次号, 操作员, 开始, 结束, 日期, 状态, 备用金, 应有现金, 实点现金, 差额,
+// 此前单号, 此前退货号, 末单号, 末退货号, 打印作业, 备注.
+//
+// A cash movement or a drawer opening: "存取款" 号, 班次号, 时间, 日期, 操作员, 类别, 状态, 金额, 说明,
+// 打印作业, 备注.
+//
 // The start of a database's chain, its first record: "起点", then for each kind of record
 // "此前" 类别, the highest number of that kind finished before the chain began (0 for none),
 // in the byte order of the kinds' UTF-8 names.
@@ -42,7 +49,7 @@
 
 // What a finished record gives the chain.
 struct ChainEntry {
-    // The record's table: 销售单, 退货单, or 起点 for the chain's start.
+    // The record's table: 销售单, 退货单, 班次, 存取款, or 起点 for the chain's start.
     QString kind;
     qint64 number = 0;
     // The day the record belongs to (yyyymmdd): its takings go to that day's 业绩.
@@ -80,11 +87,16 @@ namespace chain {
 const auto startKind = QStringLiteral("起点");
 const auto saleKind = QStringLiteral("销售单");
 const auto returnKind = QStringLiteral("退货单");
+const auto shiftKind = QStringLiteral("班次");
+const auto cashMovementKind = QStringLiteral("存取款");
 
 // A sale as read from the journal, settled or dropped.
 ChainEntry entryOf(const SaleRecord& sale);
 // A return likewise.
 ChainEntry entryOf(const ReturnRecord& record);
+// A shift handed over, and a cash movement settled or dropped: they add nothing to the takings.
+ChainEntry entryOf(const Shift& shift);
+ChainEntry entryOf(const CashMovement& movement);
 
 // The start of a chain: each kind with the highest number of it finished before the chain.
 ChainEntry startEntry(const QList<std::pair<QString, qint64>>& before, const QString& dayKey);

@@ -51,6 +51,7 @@ const Dialect sqlite{
     .rowIdInIndex = {},
     .saleNumberLock = {},
     .returnLock = {},
+    .shiftLock = {},
     .dayLock = {},
     .catalogueLock = {},
     .insertsIntoTwoTablesAtOnce = false,
@@ -84,6 +85,7 @@ const Dialect postgres{
     // One lock for every return: returns are few, and the lock covers both their numbering and
     // the check of what a sale still has to return.
     .returnLock = QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('退货单'))"),
+    .shiftLock = QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('班次'))"),
     // A lock on the day alone: tills settling on other days, and every reader, go on.
     .dayLock = QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('业绩' || ?))"),
     .catalogueLock = QStringLiteral("LOCK TABLE 商品 IN EXCLUSIVE MODE"),

@@ -30,6 +30,9 @@ struct Dialect {
     // nor give back the same line twice; empty where the write transaction already excludes
     // every other writer.
     QString returnLock;
+    // Run first in a shift's or a cash movement's transaction: their numbering, and the one open
+    // shift of an operator; empty where the write transaction already excludes every other writer.
+    QString shiftLock;
     // Run with the day key bound before a day's takings are added, so that the day's row is
     // created once; empty where the write transaction already excludes every other writer.
     QString dayLock;

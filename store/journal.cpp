@@ -455,7 +455,8 @@ std::optional<SaleRecord> Store::saleWithoutLines(int number) {
     return result;
 }
 
-void Store::carryOverSales(const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns) {
+void Store::carryOverSales(const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns,
+                           const QList<Shift>& shifts, const QList<CashMovement>& movements) {
     operation(QStringLiteral("补入销售单"), Rerun::WritesNotBegun, [&] {
         const QSqlDatabase db = this->db();
         sql::Transaction transaction(db, QStringLiteral("补入销售单"));
@@ -499,6 +500,7 @@ void Store::carryOverSales(const QList<SaleRecord>& sales, const QList<ReturnRec
                 addTakingsInTransaction(sale.dayKey, sale.amountDue());
         }
         carryOverReturnsInTransaction(returns);
+        carryOverShiftsInTransaction(shifts, movements);
         transaction.commit();
     });
 }

@@ -15,6 +15,7 @@
 
 namespace {
 
+using sql::boundQuery;
 using sql::numberIn;
 using sql::run;
 using sql::stateText;
@@ -23,13 +24,6 @@ const auto timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const auto returnColumns =
     QStringLiteral("退货号, 原单号, 时间, 日期, 操作员, 合计, 现金, 支票, 刷卡, 状态, 打印作业, 说明");
 const auto lineColumns = QStringLiteral("退货号, 行号, 原行号, 商品编号, 商品名, 数量, 单价, 金额");
-
-QSqlQuery boundQuery(const QSqlDatabase& db, const QString& text, const QVariantList& values) {
-    QSqlQuery query = sql::prepared(db, text, sql::Walk::ForwardOnly);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(int(i), values.at(i));
-    return query;
-}
 
 ReturnRecord returnFrom(const QSqlQuery& row) {
     ReturnRecord record;

@@ -67,6 +67,13 @@ QSqlQuery prepared(const QSqlDatabase& db, const QString& text, Walk walk, const
     return query;
 }
 
+QSqlQuery boundQuery(const QSqlDatabase& db, const QString& text, const QVariantList& values) {
+    QSqlQuery query = prepared(db, text, Walk::ForwardOnly);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values.at(i));
+    return query;
+}
+
 double numberIn(const QVariant& value, const QString& column) {
     if (value.isNull())
         return 0;

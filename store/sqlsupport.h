@@ -29,6 +29,8 @@ enum class Walk { Any, ForwardOnly };
 // A failed prepare reports the engine's reason ("no such table: 商品"); run unchecked, the
 // statement would only fail later with a parameter count mismatch.
 QSqlQuery prepared(const QSqlDatabase& db, const QString& text, Walk walk = Walk::Any, const QString& what = {});
+// A statement prepared to be walked once, with the values bound in order.
+QSqlQuery boundQuery(const QSqlDatabase& db, const QString& text, const QVariantList& values);
 // A column value as a number: empty counts as 0, a text must read as a number.
 double numberIn(const QVariant& value, const QString& column);
 

@@ -337,6 +337,8 @@ void Store::openAddedTables(Access access) {
     // The named tenders a return gives back to are those the sales kept one by one.
     m_returnTenders = returnsOn() && paymentsOn() ? tablesState(states.at(size_t(sql::AddedTables::ReturnTenders)))
                                                   : TablesState::Off;
+    // A shift counts the journal's sales.
+    m_shifts = journalOn() ? tablesState(states.at(size_t(sql::AddedTables::Shifts))) : TablesState::Off;
 }
 
 // Once for all the changes of one opening, the tables and the index of the names alike.

@@ -4,6 +4,7 @@
 #include "store/chainform.h"
 #include "store/sale.h"
 #include "store/salereturn.h"
+#include "store/shift.h"
 
 #include <QDateTime>
 #include <QList>
@@ -293,7 +294,11 @@ public:
     // of each that becomes settled so added to the takings of its day.
     // The returns likewise, in the same transaction: inserted with their lines, or the outcome
     // of one the copy holds as being printed; a settled one's refund off its day's takings.
-    void carryOverSales(const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns = {});
+    // The shifts and cash movements likewise: a shift inserted as it stands, or, where the copy
+    // holds it unfinished, given its row as it stands; a movement inserted, or the outcome of one
+    // the copy holds as being printed; each finished one chained.
+    void carryOverSales(const QList<SaleRecord>& sales, const QList<ReturnRecord>& returns = {},
+                        const QList<Shift>& shifts = {}, const QList<CashMovement>& movements = {});
 
     // The journal's chain 校验链 (chain.cpp): every sale settled or dropped, in the order of
     // the commits that finished it (on a server under the lock that numbers the sales), with
@@ -366,6 +371,50 @@ public:
     // The returns of the days from one key to another, both included, in number order.
     QList<ReturnRecord> returnsOfDays(const QString& fromDayKey, const QString& toDayKey);
 
+    // Shifts 班次 and the drawer's cash movements 存取款 (shifts.cpp), beside the journal, whose
+    // sales and returns a shift counts.
+    bool shiftsOn() const { return m_shifts != TablesState::Off; }
+    // The operator's shift that is open or whose handover is being printed; none when neither.
+    std::optional<Shift> currentShift(const QString& operatorName);
+    std::optional<Shift> shift(int number);
+    // One transaction: a new open shift of the operator with its float, numbered from 1 without
+    // gaps, returning its number; none when the operator has a shift open or being handed over
+    // already (another run of the same operator), and then nothing is written.
+    std::optional<int> openShift(const QString& operatorName, const QDateTime& start, double openingFloat);
+    // The shift's settled sales, returns and cash movements: while it is open, those so far.
+    ShiftRecords shiftRecords(const Shift& shift);
+    // One transaction: the open shift given its end, day, figures and job reference as handover
+    // says, and the highest sale and return numbers now as its last, marked as being printed;
+    // false when it is not open (any more), and then nothing is written.
+    bool beginHandover(const Shift& handover);
+    // One transaction: the handover being printed settled and chained.
+    void settleHandover(int number, const QString& jobReference, const QString& remark);
+    // One transaction: the handover being printed undone, the shift open again with the remark.
+    void dropHandover(int number, const QString& remark);
+    QList<Shift> shiftsBeingPrinted(const QString& operatorName);
+    std::optional<int> lastHandedOverShiftNumber();
+    // The shifts opened or handed over on the days from one to the other, in number order.
+    QList<Shift> shiftsOfDays(const QDate& from, const QDate& to);
+    // Writes the movement as being printed under the next number, in one transaction, and
+    // returns the number; only while its shift is open, otherwise none and nothing is written.
+    // Its number, state and remark are not read.
+    std::optional<int> beginCashMovement(const CashMovement& movement);
+    // One transaction each: the movement settled, or dropped, and chained.
+    void settleCashMovement(int number, const QString& jobReference, const QString& remark);
+    void dropCashMovement(int number, const QString& remark);
+    QList<CashMovement> cashMovementsBeingPrinted(const QString& operatorName);
+    std::optional<CashMovement> cashMovement(int number);
+    QList<CashMovement> cashMovementsOfDays(const QString& fromDayKey, const QString& toDayKey);
+    QList<CashMovement> cashMovementsOfShift(int shiftNumber);
+    // What a restore carries: the shifts and movements numbered above a number, the shifts not
+    // handed over and the movements being printed.
+    std::optional<int> lastShiftNumber();
+    QList<Shift> shiftsAfter(int number);
+    QList<Shift> shiftsNotHandedOver();
+    std::optional<int> lastCashMovementNumber();
+    QList<CashMovement> cashMovementsAfter(int number);
+    QList<CashMovement> cashMovementsStillPrinted();
+
 private:
     // Runs one operation on the connection: reopened first when it was lost, run again once when
     // rerun allows it, bounded by the watch on the server's answers. A nested call runs inside
@@ -395,6 +444,7 @@ private:
     QList<ReturnRecord> readReturnsWhere(const QString& condition, const QVariantList& values);
     QList<int> returnNumbersWhere(const QString& condition, const QVariantList& values);
     void carryOverReturnsInTransaction(const QList<ReturnRecord>& returns);
+    void carryOverShiftsInTransaction(const QList<Shift>& shifts, const QList<CashMovement>& movements);
     void addTakingsInTransaction(const QString& dayKey, double amount);
     bool addToFirstTakings(const QString& dayKey, double amount);
     QList<SaleRecord> salesWhere(const QString& condition, const QVariantList& values);
@@ -402,6 +452,11 @@ private:
     ChainEntry saleChainEntry(int number);
     SaleRecord finishedSale(int number);
     ChainEntry returnChainEntry(int number);
+    ChainEntry shiftChainEntry(int number);
+    ChainEntry movementChainEntry(int number);
+    QList<Shift> shiftsWhere(const QString& condition, const QVariantList& values);
+    QList<CashMovement> movementsWhere(const QString& condition, const QVariantList& values);
+    void finishCashMovement(int number, SaleState state, const QString& jobReference, const QString& remark);
     bool holdsTableOf(const QString& chainKind) const;
     QList<std::pair<QString, qint64>> finishedBeforeChain(const ChainEntry& first);
 
@@ -427,6 +482,7 @@ private:
     TablesState m_heldWaiting = TablesState::Off;
     TablesState m_returns = TablesState::Off;
     TablesState m_returnTenders = TablesState::Off;
+    TablesState m_shifts = TablesState::Off;
     bool m_nameIndex = false;
     // The copy before a change of the shape has been kept in this opening.
     bool m_copyKept = false;

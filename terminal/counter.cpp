@@ -125,6 +125,18 @@ void Main::runCounterCommand(CounterCommand command) {
     case CounterCommand::Discount:
         setDiscount();
         break;
+    case CounterCommand::CashIn:
+        moveCash(CashMovementKind::In);
+        break;
+    case CounterCommand::CashOut:
+        moveCash(CashMovementKind::Out);
+        break;
+    case CounterCommand::HandOver:
+        handOver();
+        break;
+    case CounterCommand::OpenDrawer:
+        moveCash(CashMovementKind::DrawerOpened);
+        break;
     }
 }
 

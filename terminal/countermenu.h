@@ -12,6 +12,10 @@ enum class CounterCommand {
     Recall,     // 取单: a held sale made the pending sale again
     Return,     // 退货: goods taken back against their receipt, with the money
     Discount,   // 优惠: a discount on the whole pending sale
+    CashIn,     // 存入: cash put into the drawer, with its slip
+    CashOut,    // 取出: cash taken out of the drawer, with its slip
+    HandOver,   // 交班: the shift's figures, the counted cash and the 交班单
+    OpenDrawer, // 开钱箱: the drawer opened without a sale, recorded
 };
 
 // One entry of the menu: its caption, which is also its object name, and its function key,

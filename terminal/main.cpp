@@ -15,6 +15,7 @@
 #include "terminal/pendinglist.h"
 #include "terminal/recordedreturn.h"
 #include "terminal/recordedsettlement.h"
+#include "terminal/recordedshift.h"
 #include "terminal/statusline.h"
 #include "terminal/storewaits.h"
 
@@ -211,7 +212,11 @@ void Main::runStartUp() {
         // Without the journal there is no sale to return from, which its own message says.
         if (conn.journalOn() && !conn.returnsOn())
             m_platform.dialogs.showMessage(returnsOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
+        if (conn.journalOn() && !conn.shiftsOn())
+            m_platform.dialogs.showMessage(shiftsOffMessage(), QStringLiteral("提示"), Dialogs::Icon::Information);
         createCounterMenu();
+        if (conn.shiftsOn())
+            openShiftAtStartUp();
     }
     ReList();
     adjustSize();

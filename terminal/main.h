@@ -2,6 +2,7 @@
 
 #include "core/amountdue.h"
 #include "settings/configkeys.h"
+#include "store/shift.h"
 #include "terminal/countermenu.h"
 
 #include <QMainWindow>
@@ -106,6 +107,15 @@ private:
     void returnGoods();
     void takeGoodsBack();
     void selectLine(PendingLineId line, int orRow);
+    // The shift and the drawer's cash (shiftcommands.cpp).
+    void openShiftAtStartUp();
+    bool askOpeningFloat();
+    std::optional<Shift> openShiftOrSaySo();
+    void moveCash(CashMovementKind kind);
+    void recordCashMovement(CashMovementKind kind);
+    void handOver();
+    void handOverShift();
+    QStringList handoverNotes();
 
     void about();
 

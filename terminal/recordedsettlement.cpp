@@ -7,6 +7,7 @@
 #include "printing/receipt.h"
 #include "store/store.h"
 #include "terminal/recordedreturn.h"
+#include "terminal/recordedshift.h"
 #include "terminal/storewaits.h"
 
 #include <QElapsedTimer>
@@ -167,15 +168,36 @@ void settleLeftSales(Store& conn, LinePrinter& printer, Dialogs& dialogs, const 
              [&](const QString& remark) { conn.dropSale(sale.number, remark); }},
             printer, dialogs);
     }
-    if (!conn.returnsOn())
+    if (conn.returnsOn()) {
+        for (const ReturnRecord& record : conn.returnsBeingPrinted(operatorName)) {
+            decide({record.jobReference, refundJobName(record),
+                    [&](const QString& printerName) { return leftReturnQuestion(record, printerName); },
+                    [&](const QString& reference, const QString& remark) {
+                        conn.settleReturn(record.number, reference, remark);
+                    },
+                    [&](const QString& remark) { conn.dropReturn(record.number, remark); }},
+                   printer, dialogs);
+        }
+    }
+    if (!conn.shiftsOn())
         return;
-    for (const ReturnRecord& record : conn.returnsBeingPrinted(operatorName)) {
-        decide({record.jobReference, refundJobName(record),
-                [&](const QString& printerName) { return leftReturnQuestion(record, printerName); },
+    for (const CashMovement& movement : conn.cashMovementsBeingPrinted(operatorName)) {
+        decide({movement.jobReference, cashSlipJobName(movement),
+                [&](const QString& printerName) { return leftCashMovementQuestion(movement, printerName); },
                 [&](const QString& reference, const QString& remark) {
-                    conn.settleReturn(record.number, reference, remark);
+                    conn.settleCashMovement(movement.number, reference, remark);
                 },
-                [&](const QString& remark) { conn.dropReturn(record.number, remark); }},
+                [&](const QString& remark) { conn.dropCashMovement(movement.number, remark); }},
+               printer, dialogs);
+    }
+    // A handover that did not come out leaves the shift open, as it was.
+    for (const Shift& shift : conn.shiftsBeingPrinted(operatorName)) {
+        decide({shift.jobReference, handoverJobName(shift),
+                [&](const QString& printerName) { return leftHandoverQuestion(shift, printerName); },
+                [&](const QString& reference, const QString& remark) {
+                    conn.settleHandover(shift.number, reference, remark);
+                },
+                [&](const QString& remark) { conn.dropHandover(shift.number, remark); }},
                printer, dialogs);
     }
 }

@@ -166,6 +166,31 @@ QStringList returnsIn(const QString& path) {
     return returns;
 }
 
+// Each shift and each cash movement as one line of its columns as the store reads them.
+QStringList shiftsIn(const QString& path) {
+    Store store;
+    store.open(path, Store::Access::ReadOnly);
+    QStringList rows;
+    for (const Shift& shift : store.shiftsAfter(0))
+        rows << QStringLiteral("班次 %1|%2|%3|%4|%5|%6|%7|%8|%9")
+                    .arg(shift.number)
+                    .arg(shift.operatorName, shift.startText, shift.endText)
+                    .arg(int(shift.state))
+                    .arg(shift.openingFloat)
+                    .arg(shift.expectedCash)
+                    .arg(shift.countedCash)
+                    .arg(shift.lastSale);
+    for (const CashMovement& movement : store.cashMovementsAfter(0))
+        rows << QStringLiteral("存取款 %1|%2|%3|%4|%5|%6")
+                    .arg(movement.number)
+                    .arg(movement.shiftNumber)
+                    .arg(cashMovementKindText(movement.kind))
+                    .arg(movement.amount)
+                    .arg(int(movement.state))
+                    .arg(movement.jobReference);
+    return rows;
+}
+
 // What `corvane-sales verify` says against the shop's journal chain; empty when it holds.
 QString chainVerdict(TestShop& shop) {
     QString told;
@@ -197,6 +222,7 @@ private slots:
     void restoreReadsTheReplacedFileAsItsLastCommitLeftIt();
     void restoreCarriesOverTheReturnsMadeAfterTheCopy();
     void restoreLeavesOutTheReturnsOfASaleItCannotCarry();
+    void restoreCarriesOverTheShiftsAndTheDrawersCash();
     void restoreCarriesNoReturnWithoutItsLines_data();
     void restoreCarriesNoReturnWithoutItsLines();
     void aHeldSaleOfTheCopyFollowsTheOutcomeCarriedOver_data();
@@ -592,6 +618,57 @@ void BackupToolTest::restoreCarriesOverTheReturnsMadeAfterTheCopy() {
              qPrintable(restored.out));
     QVERIFY2(out.contains(QStringLiteral("其中 1 张退货单还在打印中, 收银程序下次启动时处理。")),
              qPrintable(restored.out));
+    const QString verified = chainVerdict(shop);
+    QVERIFY2(verified.isEmpty(), qPrintable(verified));
+}
+
+// The shifts and the drawer's cash movements made or finished after the copy go into the restored
+// copy: a shift the copy holds open takes its handover, a movement it holds being printed its
+// outcome, the newer ones come as they stand; the finished ones are chained.
+void BackupToolTest::restoreCarriesOverTheShiftsAndTheDrawersCash() {
+    TestShop shop;
+    const QDate monday(2026, 12, 21);
+    QString copy;
+    {
+        Store store;
+        store.open(shop.databasePath());
+        const int shift = *store.openShift(QStringLiteral("Default"), QDateTime(monday, QTime(8, 0)), 100);
+        CashMovement movement;
+        movement.shiftNumber = shift;
+        movement.time = QDateTime(monday, QTime(8, 30));
+        movement.dayKey = dayKey(monday);
+        movement.operatorName = QStringLiteral("Default");
+        movement.amount = 20;
+        movement.reason = QStringLiteral("找零备用");
+        store.settleCashMovement(*store.beginCashMovement(movement), QStringLiteral("recorded/1"), QString());
+        movement.kind = CashMovementKind::Out;
+        const int printing = *store.beginCashMovement(movement);
+        copy = makeDayCopy(shop.databasePath(), monday);
+        store.settleCashMovement(printing, QStringLiteral("recorded/2"), QString());
+        store.settleSale(store.beginSale(saleOf(1, 11, monday)), QStringLiteral("recorded/3"), QString());
+        movement.kind = CashMovementKind::DrawerOpened;
+        movement.amount = 0;
+        store.settleCashMovement(*store.beginCashMovement(movement), QStringLiteral("recorded/4"), QString());
+        Shift handover = *store.shift(shift);
+        handover.endText = QStringLiteral("2026-12-21 18:00:00");
+        handover.dayKey = dayKey(monday);
+        handover.expectedCash = 111;
+        handover.countedCash = 110.5;
+        handover.difference = -0.5;
+        QVERIFY(store.beginHandover(handover));
+        store.settleHandover(shift, QStringLiteral("recorded/5"), QString());
+        store.openShift(QStringLiteral("二号机"), QDateTime(monday, QTime(18, 5)), 50);
+    }
+    const QStringList before = shiftsIn(shop.databasePath());
+    QCOMPARE(before.size(), 5);
+
+    const ToolRun restored = runTool({QStringLiteral("--db"), shop.databasePath(), QStringLiteral("restore"), copy});
+
+    QVERIFY2(restored.status == 0, qPrintable(restored.err));
+    QCOMPARE(shiftsIn(shop.databasePath()), before);
+    const QStringList out = restored.out.split(u'\n');
+    QVERIFY2(out.contains(QStringLiteral("补入备份之后的班次 2 个 (班次号 1-2)。")), qPrintable(restored.out));
+    QVERIFY2(out.contains(QStringLiteral("补入备份之后的存取款 2 笔 (编号 2-3)。")), qPrintable(restored.out));
     const QString verified = chainVerdict(shop);
     QVERIFY2(verified.isEmpty(), qPrintable(verified));
 }

@@ -286,17 +286,19 @@ void ChainTest::anAuditorRecomputesEveryHashFromTheTables() {
     fillJournal(shop);
     auditTheChain(shop, 6);
     // Two contents written out in full, as the README documents the form.
-    QCOMPARE(auditedContent(shop, QStringLiteral("起点"), 0), QByteArray("起点\n此前\t退货单\t0\n此前\t销售单\t0\n"));
+    QCOMPARE(auditedContent(shop, QStringLiteral("起点"), 0),
+             QByteArray("起点\n此前\t存取款\t0\n此前\t班次\t0\n此前\t退货单\t0\n此前\t销售单\t0\n"));
     QCOMPARE(auditedContent(shop, QStringLiteral("销售单"), 5),
              QByteArray("销售单\t5\t2026-01-06 08:00:00\t20260106\tDefault\t已结算\t24.24\t30.00\t0.00\t0.00\t5.76\t"
                         "小店\t谢谢惠顾\\n欢迎再来\trecorded/1\t\n"
                         "明细\t1\t123\t苹果\t1.235\t12.5\n称重\t1\t1.235\t15.44\n"
                         "明细\t2\t124\t熟食\t1\t0\n称重\t2\t\t8.80\n"));
-    QCOMPARE(
-        shop.value(QStringLiteral("SELECT 校验 FROM 校验链 WHERE 序号 = 1")).toString(),
-        QString::fromLatin1(QCryptographicHash::hash(QByteArray(32, '\0') + "起点\n此前\t退货单\t0\n此前\t销售单\t0\n",
-                                                     QCryptographicHash::Sha256)
-                                .toHex()));
+    QCOMPARE(shop.value(QStringLiteral("SELECT 校验 FROM 校验链 WHERE 序号 = 1")).toString(),
+             QString::fromLatin1(
+                 QCryptographicHash::hash(
+                     QByteArray(32, '\0') + "起点\n此前\t存取款\t0\n此前\t班次\t0\n此前\t退货单\t0\n此前\t销售单\t0\n",
+                     QCryptographicHash::Sha256)
+                     .toHex()));
     const Run run = salesTool(shop, {QStringLiteral("verify")});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.lines,
@@ -619,7 +621,10 @@ void ChainTest::anOlderDatabaseStartsItsChainAtItsFirstNewRecord() {
              QList<QVariantList>(
                  {{QStringLiteral("起点"), 0}, {QStringLiteral("销售单"), 6}, {QStringLiteral("销售单"), 7}}));
     QCOMPARE(shop.rows(QStringLiteral("SELECT 类别, 此前单号 FROM 校验链起点 ORDER BY 类别")),
-             QList<QVariantList>({{QStringLiteral("退货单"), 0}, {QStringLiteral("销售单"), 5}}));
+             QList<QVariantList>({{QStringLiteral("存取款"), 0},
+                                  {QStringLiteral("班次"), 0},
+                                  {QStringLiteral("退货单"), 0},
+                                  {QStringLiteral("销售单"), 5}}));
     auditTheChain(shop, 3);
 
     // A sale from before the chain is not checked; a sale after its start must be in it.

@@ -32,8 +32,10 @@ void openShop(TestShop& shop, bool extensions = true) {
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     shop.addArticle(12, QStringLiteral("面包"), 4);
     shop.addArticle(30, QStringLiteral("牛奶"), 3);
-    if (extensions)
+    if (extensions) {
         shop.addConfigLine(QStringLiteral("扩展功能=1"));
+        shop.addOpenShift();
+    }
 }
 
 QList<QVariantList> pendingLines(TestShop& shop, const QString& operatorName = QStringLiteral("Default")) {
@@ -193,7 +195,9 @@ void CounterTest::theMenuShowsItsFunctionKeysAndTheyWork() {
     for (QAction* entry : control<QMenu>(main, "收银")->actions())
         keys << entry->text() + u' ' + entry->shortcut().toString();
     QCOMPARE(keys, QStringList({QStringLiteral("数量 F2"), QStringLiteral("删除行 F3"), QStringLiteral("挂单 F4"),
-                                QStringLiteral("取单 F5"), QStringLiteral("退货 F6"), QStringLiteral("优惠 F7")}));
+                                QStringLiteral("取单 F5"), QStringLiteral("退货 F6"), QStringLiteral("优惠 F7"),
+                                QStringLiteral("存入 F8"), QStringLiteral("取出 F9"), QStringLiteral("交班 F11"),
+                                QStringLiteral("开钱箱 F12")}));
     QVERIFY(QTest::qWaitForWindowActive(&main));
     enter(ui.Text1, QStringLiteral("7"));
     QTest::keyClick(ui.Text1, Qt::Key_F4);

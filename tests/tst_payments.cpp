@@ -52,6 +52,7 @@ void openShop(TestShop& shop, const QStringList& configLines) {
     shop.addArticle(30, u"牛奶"_s, 3);
     shop.addArticle(40, u"糖"_s, 2.85);
     shop.addConfigLine(u"扩展功能=1"_s);
+    shop.addOpenShift();
     for (const QString& line : configLines)
         shop.addConfigLine(line);
 }

@@ -8,6 +8,7 @@
 #include "support/backgroundrun.h"
 #include "support/counterdriving.h"
 #include "support/modalwindow.h"
+#include "support/returndriving.h"
 #include "support/testshop.h"
 #include "support/textfiles.h"
 #include "support/windowcontrols.h"
@@ -33,8 +34,10 @@ void openShop(TestShop& shop, bool extensions = true) {
     shop.addArticle(7, QStringLiteral("可乐"), 2.5);
     shop.addArticle(12, QStringLiteral("面包"), 4);
     shop.addArticle(30, QStringLiteral("牛奶"), 3);
-    if (extensions)
+    if (extensions) {
         shop.addConfigLine(QStringLiteral("扩展功能=1"));
+        shop.addOpenShift();
+    }
 }
 
 // Sells as the cashier does; the messages of the sale are forgotten.
@@ -68,64 +71,6 @@ void sellWithTenders(TestShop& shop, Main& main, const QStringList& scans, const
     }
     ui.Command1->click();
     shop.dialogs.clear();
-}
-
-// What a return window showed once the cashier's steps were done.
-struct WindowSeen {
-    QString title;
-    QString sale;
-    QList<QStringList> rows;
-    QString refund;
-    bool opened = false;
-};
-
-// Answers the next return window as a cashier with the keyboard: the number typed and Enter,
-// then each step, "全部" (F2) or "L:Q" (to line L with Home and Down, Enter, Q typed, Enter);
-// then F12 to confirm, or Escape; Escape too when F12 left the window open. before runs just
-// before the F12.
-void answerReturnWindow(WindowSeen* seen, const QString& number, const QStringList& steps, bool confirm = true,
-                        std::function<void()> before = {}) {
-    whenModalOpens([=](QWidget* window) {
-        seen->opened = true;
-        seen->title = window->windowTitle();
-        // A check that fails returns at once: the window is closed all the same.
-        const auto close = qScopeGuard([window] {
-            if (window->isVisible())
-                static_cast<QDialog*>(window)->reject();
-        });
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        auto* box = window->findChild<QLineEdit*>(QStringLiteral("单号"));
-        auto* list = window->findChild<QTreeWidget*>(QStringLiteral("list"));
-        auto* quantity = window->findChild<QLineEdit*>(QStringLiteral("数量"));
-        QVERIFY(box && list && quantity);
-        if (!number.isNull()) {
-            box->clear();
-            QTest::keyClicks(box, number);
-            QTest::keyClick(box, Qt::Key_Return);
-        }
-        for (const QString& step : steps) {
-            if (step == QStringLiteral("全部")) {
-                QTest::keyClick(list, Qt::Key_F2);
-                continue;
-            }
-            const QStringList parts = step.split(u':');
-            QTest::keyClick(list, Qt::Key_Home);
-            for (int line = 1; line < parts.at(0).toInt(); ++line)
-                QTest::keyClick(list, Qt::Key_Down);
-            QTest::keyClick(list, Qt::Key_Return);
-            QTest::keyClicks(quantity, parts.at(1));
-            QTest::keyClick(quantity, Qt::Key_Return);
-        }
-        seen->sale = window->findChild<QLabel*>(QStringLiteral("销售单"))->text();
-        seen->rows = listRows(list);
-        seen->refund = window->findChild<QLabel*>(QStringLiteral("退款"))->text();
-        if (before)
-            before();
-        if (confirm)
-            QTest::keyClick(list, Qt::Key_F12);
-        if (window->isVisible())
-            QTest::keyClick(list, Qt::Key_Escape);
-    });
 }
 
 QAction* returnCommand(Main& main) {

@@ -420,7 +420,7 @@ void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder_data() {
     QTest::newRow("扩展功能=0 is the same") << QStringLiteral("扩展功能=0") << plainMenus;
     QTest::newRow("扩展功能=1 adds the 收银 menu after them and moves nothing")
         << QStringLiteral("扩展功能=1")
-        << plainMenus + QStringList{QStringLiteral("收银 数量 删除行 挂单 取单 退货 优惠")};
+        << plainMenus + QStringList{QStringLiteral("收银 数量 删除行 挂单 取单 退货 优惠 存入 取出 交班 开钱箱")};
 }
 
 void TerminalTest::controlsCarryTheirNamesLayoutAndTabOrder() {

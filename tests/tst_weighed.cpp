@@ -46,8 +46,10 @@ void openShop(TestShop& shop, const QString& scaleLines = u"电子秤条码="_s 
     shop.addArticle(7, u"可乐"_s, 2.5);
     shop.addArticle(123, u"苹果"_s, 12.5);
     shop.addArticle(42, u"香蕉"_s, 2.98);
-    if (extensions)
+    if (extensions) {
         shop.addConfigLine(u"扩展功能=1"_s);
+        shop.addOpenShift();
+    }
     for (const QString& line : scaleLines.split(u'\n', Qt::SkipEmptyParts))
         shop.addConfigLine(line);
 }

@@ -131,6 +131,13 @@ void TestShop::addTakings(const QString& dayKey, const QVariant& amount) {
     exec(QStringLiteral("INSERT INTO 业绩 (日期, 销售额) VALUES (?, ?)"), {dayKey, amount});
 }
 
+void TestShop::addOpenShift(const QString& operatorName, double openingFloat) {
+    exec(QStringLiteral("INSERT INTO 班次 (班次号, 操作员, 开始, 备用金, 状态, 此前单号, 此前退货号) "
+                        "VALUES ((SELECT coalesce(max(班次号), 0) + 1 FROM 班次), ?, '2026-01-05 07:00:00', ?, '当班', "
+                        "(SELECT coalesce(max(单号), 0) FROM 销售单), (SELECT coalesce(max(退货号), 0) FROM 退货单))"),
+         {operatorName, openingFloat});
+}
+
 void TestShop::exec(const QString& sql, const QVariantList& values) {
     rows(sql, values);
 }

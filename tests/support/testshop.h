@@ -36,6 +36,9 @@ public:
     void addArticles(int count);
     void addPendingLine(double number, const QString& operatorName, double quantity);
     void addTakings(const QString& dayKey, const QVariant& amount);
+    // An open shift of the operator, as the till's first start makes one with the extensions on:
+    // a start-up then asks no float.
+    void addOpenShift(const QString& operatorName = QStringLiteral("Default"), double openingFloat = 0);
     // From now on every row the statement (INSERT, UPDATE or DELETE) would write to the table
     // is refused with "disk full".
     void refuse(const QString& statement, const QString& table);
