@@ -76,6 +76,9 @@ int main(int argc, char* argv[]) {
     Program program(shopPrinter ? platform : seams.platform, folder);
     if (!program.start())
         return 1;
+    // The start-up's own boxes (the opening float of a shift among them) are not a scan's: the
+    // loop reads a box shown after a scan as the server's answer lost, so it starts with none.
+    dialogs.clear();
     Main& main = program.main();
     const TerminalControls ui(main);
     const auto failed = [&] {
