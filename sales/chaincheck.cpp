@@ -93,7 +93,9 @@ ChainCheck checkChain(Store& store, const QString& fromDayKey, const QString& to
         }
         ++check.daysCompared;
         const double chained = chainedByDay.value(day.key());
-        if (!day.value() || moneyText(*day.value()) != moneyText(chained))
+        // A day whose every sale was dropped has no row in 业绩: nothing was taken.
+        const double taken = day.value().value_or(0.0);
+        if ((!day.value() && chained != 0.0) || moneyText(taken) != moneyText(chained))
             check.takingsDiffer.append({day.key(), day.value(), chained});
     }
     return check;

@@ -254,6 +254,7 @@ private slots:
     void aSalesTendersAndDiscountAreChained();
     void anOlderDatabaseStartsItsChainAtItsFirstNewRecord();
     void aDatabaseWithoutTheChainIsRefused();
+    void aDayOfDroppedSalesOnlyAgreesWithNoTakings();
 };
 
 void ChainTest::aNumberIsWrittenAsTheTillWritesAGoodsNumber_data() {
@@ -653,6 +654,22 @@ void ChainTest::aDatabaseWithoutTheChainIsRefused() {
              QStringList{QStringLiteral("这个数据库还没有校验链 (校验链, 校验链起点): 收银程序打开它时会建立")});
     // The tool only reads: the tables are still missing.
     QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 销售单")).toInt(), 5);
+}
+
+// A day whose only sale was dropped took nothing, so 业绩 has no row for it: that agrees with
+// the chain's records of the day, which come to nothing.
+void ChainTest::aDayOfDroppedSalesOnlyAgreesWithNoTakings() {
+    TestShop shop;
+    {
+        Store store;
+        store.open(shop.databasePath());
+        addSale(store, QDateTime(QDate(2026, 1, 5), QTime(9, 0, 0)), {{12, QStringLiteral("面包"), 1, 4}}, 4, 0, 0,
+                false);
+    }
+    QCOMPARE(shop.value(QStringLiteral("SELECT count(*) FROM 业绩")).toInt(), 0);
+    const Run run = salesTool(shop, {QStringLiteral("verify")});
+    QVERIFY2(run.lines.contains(intact), qPrintable(lines(run)));
+    QCOMPARE(run.status, 0);
 }
 
 QTEST_MAIN(ChainTest)
