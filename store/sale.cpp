@@ -14,7 +14,7 @@ double SaleRecord::tendered() const {
     return sum;
 }
 
-QList<TenderAmount> SaleRecord::tenders() const {
+QList<TenderAmount> tendersAboveZero(double cash, double cheque, double card, const QList<TenderAmount>& named) {
     QList<TenderAmount> all;
     const TenderAmount ownTenders[] = {{QString::fromUtf16(cashTenderName), cash},
                                        {QString::fromUtf16(chequeTenderName), cheque},
@@ -23,11 +23,15 @@ QList<TenderAmount> SaleRecord::tenders() const {
         if (tender.amount > 0)
             all.append(tender);
     }
-    for (const TenderAmount& tender : namedTenders) {
+    for (const TenderAmount& tender : named) {
         if (tender.amount > 0)
             all.append(tender);
     }
     return all;
+}
+
+QList<TenderAmount> SaleRecord::tenders() const {
+    return tendersAboveZero(cash, cheque, card, namedTenders);
 }
 
 double SaleRecord::amountDue() const {

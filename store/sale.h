@@ -31,6 +31,10 @@ struct TenderAmount {
     bool operator==(const TenderAmount&) const = default;
 };
 
+// Cash, cheque and card, then the named ones in their order: those above zero, as a receipt
+// prints them.
+QList<TenderAmount> tendersAboveZero(double cash, double cheque, double card, const QList<TenderAmount>& named);
+
 // The amounts tendered as the tender boxes read them, in the boxes' order: cash, cheque and
 // card, then the named tenders. A zero or negative amount is no tender.
 struct Tender {
